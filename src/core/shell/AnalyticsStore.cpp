@@ -1,0 +1,146 @@
+// Event files under p + "/Analytics", written through the platform's atomic
+// writes and confined deletes and moves.
+#include "core/shell/AnalyticsStore.h"
+
+#include <chrono>
+#include <unistd.h>
+
+#include "base/log.h"
+#include "base/text.h"
+#include "platform/files/checked_path.h"
+#include "platform/files/file_system.h"
+
+namespace analytics {
+namespace {
+
+constexpr std::string_view kJson = ".json";
+
+// The atomic writer's temporary file is the target's name + ".tmp-...".
+bool is_interrupted_write(std::string_view name) { return base::contains(name, ".json.tmp-"); }
+
+// A file's listing name: the part after the last "/" (with "\" read as "/"),
+// every ".json" and "/" removed.
+std::string listing_name(std::string_view entry) {
+    const std::string slashed = base::replace_all(entry, "\\", "/");
+    std::string name(base::after_last(slashed, '/'));
+    name = base::remove_all(name, kJson);
+    return base::remove_all(name, "/");
+}
+
+}  // namespace
+
+AnalyticsStore::AnalyticsStore(platform::DataFolder data_folder) : data_folder_(std::move(data_folder)) {}
+
+std::string AnalyticsStore::folder() const { return data_folder_.path() + "/" + std::string(kAnalyticsFolderName); }
+
+base::Result<std::vector<std::string>> AnalyticsStore::list_leftovers() const {
+    const std::string dir = folder();
+    if (!platform::directory_exists(dir)) {
+        if (base::Status created = platform::create_directories(dir); !created.ok()) return created.error();
+        return std::vector<std::string>{};
+    }
+    base::Result<std::vector<platform::FolderEntry>> entries = platform::list_folder(dir);
+    if (!entries.ok()) return entries.error();
+    std::vector<std::string> names;
+    for (const platform::FolderEntry& entry : *entries) {
+        if (entry.kind != platform::EntryKind::File) continue;
+        if (is_interrupted_write(entry.name)) {
+            if (base::Status deleted = data_folder_.delete_file(dir + "/" + entry.name); !deleted.ok())
+                base::log_warning("analytics: cannot remove an interrupted write: " + deleted.error().describe());
+            continue;
+        }
+        names.push_back(listing_name(entry.name));
+    }
+    return names;
+}
+
+base::Result<std::string> AnalyticsStore::file_path(std::string_view file_name) const {
+    return platform::join_checked(folder(), std::string(file_name) + std::string(kJson));
+}
+
+bool AnalyticsStore::exists(std::string_view file_name) const {
+    base::Result<std::string> path = file_path(file_name);
+    return path.ok() && platform::file_exists(*path);
+}
+
+base::Result<std::string> AnalyticsStore::read(std::string_view file_name) const {
+    base::Result<std::string> path = file_path(file_name);
+    if (!path.ok()) return path.error();
+    return platform::read_text(*path, kMaxEventFileBytes);
+}
+
+base::Status AnalyticsStore::remove(std::string_view file_name) {
+    base::Result<std::string> path = file_path(file_name);
+    if (!path.ok()) return path.error();
+    if (*path == cached_path_) cached_path_.clear();
+    return data_folder_.delete_file(*path);
+}
+
+base::Status AnalyticsStore::set_aside(const std::string& path, std::string_view file_name) const {
+    const std::string aside_folder = data_folder_.path() + "/" + std::string(kUnreadableFolderName);
+    if (base::Status created = platform::create_directories(aside_folder); !created.ok()) return created;
+    // Unique per move, so an earlier unreadable file of the same name stays.
+    const auto stamp = std::chrono::system_clock::now().time_since_epoch().count();
+    base::Result<std::string> target = platform::join_checked(
+        aside_folder, std::string(file_name) + "-" + std::to_string(stamp) + "-" + std::to_string(::getpid()) +
+                          std::string(kJson));
+    if (!target.ok()) return target.error();
+    return data_folder_.move(path, *target);
+}
+
+base::Status AnalyticsStore::record(std::string_view file_name, const Analytics_Data& event, Data& data) {
+    base::Result<std::string> path = file_path(file_name);
+    if (!path.ok()) return path.error();
+    if (!platform::directory_exists(folder())) {
+        if (base::Status created = platform::create_directories(folder()); !created.ok()) return created;
+    }
+
+    std::string text;
+    bool spliced = false;
+    if (platform::file_exists(*path)) {
+        base::Result<std::string> existing = platform::read_text(*path, kMaxEventFileBytes);
+        if (existing.ok() && *path == cached_path_ && *existing == cached_text_ &&
+            data.data.size() == cached_count_) {
+            base::Result<std::string> appended = append_event_json(*existing, event);
+            if (appended.ok()) {
+                text = std::move(*appended);
+                data.data.push_back(event);
+                spliced = true;
+            }
+        }
+        if (!spliced) {
+            base::Result<Data> parsed = existing.ok() ? parse_data(*existing) : base::Result<Data>(existing.error());
+            if (parsed.ok()) {
+                data = std::move(*parsed);
+            } else {
+                // Its events must not vanish under a rewrite: keep the file aside.
+                if (base::Status moved = set_aside(*path, file_name); !moved.ok()) {
+                    cached_path_.clear();
+                    return base::make_error(moved.error().kind, "analytics file " + *path + " is unreadable (" +
+                                                                    parsed.error().describe() +
+                                                                    ") and cannot be set aside: " +
+                                                                    moved.error().reason);
+                }
+                base::log_warning("analytics: unreadable file set aside: " + *path + " (" +
+                                  parsed.error().describe() + ")");
+                data = Data{};
+            }
+        }
+    } else {
+        data = Data{};
+    }
+    if (!spliced) {
+        data.data.push_back(event);
+        text = data_json(data);
+    }
+    if (base::Status written = platform::write_text_atomic(*path, text); !written.ok()) {
+        cached_path_.clear();
+        return written;
+    }
+    cached_path_ = *path;
+    cached_text_ = std::move(text);
+    cached_count_ = data.data.size();
+    return base::Status::success();
+}
+
+}  // namespace analytics
