@@ -1,0 +1,211 @@
+#include "platform/files/file_system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+using base::ErrorKind;
+using base::make_error;
+
+base::Error io_error(std::string_view what, const std::string& path, int error_number) {
+    const ErrorKind kind = (error_number == ENOENT || error_number == ENOTDIR) ? ErrorKind::NotFound : ErrorKind::Io;
+    return make_error(kind, std::string(what) + " " + path + ": " + std::strerror(error_number));
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+    // Closes now and reports the close's own error (which can carry a late
+    // write failure on some file systems).
+    int close_checked() {
+        const int result = ::close(fd_);
+        fd_ = -1;
+        return result;
+    }
+
+private:
+    int fd_;
+};
+
+std::string parent_of(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// A name nobody else picks: pid, a process-wide counter and a random part.
+std::string temporary_name_for(const std::string& path) {
+    static std::atomic<uint64_t> counter{0};
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    return path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) + "-" +
+           std::to_string(random() & 0xffffff);
+}
+
+base::Status write_all(int fd, const uint8_t* data, size_t size, const std::string& path) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return io_error("cannot write", path, errno);
+        }
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return base::Status::success();
+}
+
+bool stat_is(const std::string& path, mode_t type) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && (info.st_mode & S_IFMT) == type;
+}
+
+}  // namespace
+
+bool path_exists(const std::string& path) {
+    struct stat info {};
+    return !path.empty() && ::stat(path.c_str(), &info) == 0;
+}
+
+bool directory_exists(const std::string& path) { return !path.empty() && stat_is(path, S_IFDIR); }
+
+bool file_exists(const std::string& path) { return !path.empty() && stat_is(path, S_IFREG); }
+
+base::Result<uint64_t> file_size(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return io_error("cannot inspect", path, errno);
+    if (!S_ISREG(info.st_mode)) return make_error(ErrorKind::InvalidArgument, "not a regular file: " + path);
+    return static_cast<uint64_t>(info.st_size);
+}
+
+base::Result<std::vector<uint8_t>> read_bytes(const std::string& path, uint64_t limit) {
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (file.get() < 0) return io_error("cannot open", path, errno);
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) return io_error("cannot inspect", path, errno);
+    if (!S_ISREG(info.st_mode)) return make_error(ErrorKind::InvalidArgument, "not a regular file: " + path);
+    const uint64_t size = static_cast<uint64_t>(info.st_size);
+    if (size > limit)
+        return make_error(ErrorKind::TooLarge,
+                          path + " holds " + std::to_string(size) + " bytes, above the limit of " +
+                              std::to_string(limit));
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    size_t filled = 0;
+    // The file may shrink or grow while it is read: read what is there, up to
+    // the limit, and refuse a file that grew past it.
+    for (;;) {
+        if (filled == bytes.size()) {
+            if (bytes.size() >= limit) {
+                uint8_t probe = 0;
+                const ssize_t extra = ::read(file.get(), &probe, 1);
+                if (extra > 0) return make_error(ErrorKind::TooLarge, path + " grew above the read limit");
+                break;
+            }
+            bytes.resize(static_cast<size_t>(std::min<uint64_t>(limit, bytes.size() + 65536)));
+        }
+        const ssize_t got = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return io_error("cannot read", path, errno);
+        }
+        if (got == 0) break;
+        filled += static_cast<size_t>(got);
+    }
+    bytes.resize(filled);
+    return bytes;
+}
+
+base::Result<std::string> read_text(const std::string& path, uint64_t limit) {
+    base::Result<std::vector<uint8_t>> bytes = read_bytes(path, limit);
+    if (!bytes.ok()) return bytes.error();
+    return std::string(bytes->begin(), bytes->end());
+}
+
+base::Status write_bytes_atomic(const std::string& path, const void* data, size_t size) {
+    if (path.empty()) return make_error(ErrorKind::InvalidArgument, "empty path");
+    if (directory_exists(path)) return make_error(ErrorKind::InvalidArgument, "a folder is in the way: " + path);
+    const std::string temporary = temporary_name_for(path);
+    // 0666 lets the umask decide the final mode, as any ordinary file.
+    FileDescriptor file(
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
+    if (file.get() < 0) return io_error("cannot create", temporary, errno);
+    auto fail = [&](base::Error error) -> base::Status {
+        ::unlink(temporary.c_str());
+        return error;
+    };
+    if (base::Status status = write_all(file.get(), static_cast<const uint8_t*>(data), size, path); !status.ok())
+        return fail(status.error());
+    if (::fsync(file.get()) != 0) return fail(io_error("cannot flush", temporary, errno));
+    if (file.close_checked() != 0) return fail(io_error("cannot close", temporary, errno));
+    if (::rename(temporary.c_str(), path.c_str()) != 0) return fail(io_error("cannot replace", path, errno));
+    // Make the rename itself durable.
+    FileDescriptor folder(::open(parent_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() >= 0) ::fsync(folder.get());
+    return base::Status::success();
+}
+
+base::Status write_bytes_atomic(const std::string& path, const std::vector<uint8_t>& bytes) {
+    return write_bytes_atomic(path, bytes.data(), bytes.size());
+}
+
+base::Status write_text_atomic(const std::string& path, std::string_view text) {
+    return write_bytes_atomic(path, text.data(), text.size());
+}
+
+base::Status create_directories(const std::string& path) {
+    if (path.empty()) return make_error(ErrorKind::InvalidArgument, "empty path");
+    std::error_code error;
+    fs::create_directories(path, error);
+    if (error) return make_error(ErrorKind::Io, "cannot create folder " + path + ": " + error.message());
+    if (!directory_exists(path)) return make_error(ErrorKind::Io, "not a folder: " + path);
+    return base::Status::success();
+}
+
+base::Result<std::vector<FolderEntry>> list_folder(const std::string& path) {
+    std::error_code error;
+    fs::directory_iterator iterator(path, error);
+    if (error) {
+        const ErrorKind kind = (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory)
+                                   ? ErrorKind::NotFound
+                                   : ErrorKind::Io;
+        return make_error(kind, "cannot list " + path + ": " + error.message());
+    }
+    std::vector<FolderEntry> entries;
+    // Stepped by hand: the range-for increment would throw on an error.
+    for (; iterator != fs::directory_iterator(); ) {
+        const fs::directory_entry& entry = *iterator;
+        FolderEntry item;
+        item.name = entry.path().filename().string();
+        std::error_code status_error;
+        const fs::file_status status = entry.symlink_status(status_error);
+        if (!status_error) {
+            if (fs::is_regular_file(status)) item.kind = EntryKind::File;
+            else if (fs::is_directory(status)) item.kind = EntryKind::Directory;
+        }
+        entries.push_back(std::move(item));
+        iterator.increment(error);
+        if (error) return make_error(ErrorKind::Io, "cannot list " + path + ": " + error.message());
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+    return entries;
+}
+
+}  // namespace platform

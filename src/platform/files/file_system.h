@@ -1,0 +1,51 @@
+// Reading, writing and listing files and folders on the local disk. Writes are
+// atomic (a crash leaves the old file or the new one). Deleting things lives in
+// DataFolder, which confines it below the data folder; nothing here deletes
+// anything but its own temporary files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+
+namespace platform {
+
+// Reads are bounded: a file above the limit is refused before it is read.
+inline constexpr uint64_t kDefaultReadLimit = uint64_t{512} * 1024 * 1024;
+
+bool path_exists(const std::string& path);       // a file or a folder (a link counts by its target)
+bool directory_exists(const std::string& path);  // a folder
+bool file_exists(const std::string& path);       // a regular file
+
+base::Result<uint64_t> file_size(const std::string& path);  // regular files only
+
+// The whole of a regular file. Not a folder, not a device, not above `limit`.
+base::Result<std::vector<uint8_t>> read_bytes(const std::string& path, uint64_t limit = kDefaultReadLimit);
+// The file's bytes as text, unchanged: no transcoding, a byte-order mark stays.
+base::Result<std::string> read_text(const std::string& path, uint64_t limit = kDefaultReadLimit);
+
+// Writes through a temporary file in the same folder, flushed to disk, then
+// renamed over `path`. The folder must exist. On failure the old file (if
+// any) is untouched and no temporary file is left behind.
+base::Status write_bytes_atomic(const std::string& path, const void* data, size_t size);
+base::Status write_bytes_atomic(const std::string& path, const std::vector<uint8_t>& bytes);
+base::Status write_text_atomic(const std::string& path, std::string_view text);
+
+// Creates the folder and any missing parents; an existing folder is success.
+base::Status create_directories(const std::string& path);
+
+enum class EntryKind { File, Directory, Other };
+
+struct FolderEntry {
+    std::string name;                  // the entry's own name, no folder part
+    EntryKind kind = EntryKind::Other;  // links are reported as Other, never followed
+};
+
+// The entries of a folder sorted by name (byte order), so "the first file
+// found" is the same on every run and every machine.
+base::Result<std::vector<FolderEntry>> list_folder(const std::string& path);
+
+}  // namespace platform

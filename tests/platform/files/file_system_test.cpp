@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/files/file_system.h"
+#include "platform/files/temp_folder.h"
+
+namespace {
+
+using test_support::TempFolder;
+
+size_t count_entries(const std::string& folder) {
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++count;
+    return count;
+}
+
+TEST(FileSystem, AtomicWriteReplacesTheFileAndLeavesNoTemporary) {
+    TempFolder folder;
+    const std::string path = folder / "Story.xml";
+    ASSERT_TRUE(platform::write_text_atomic(path, "<old/>").ok());
+    ASSERT_TRUE(platform::write_text_atomic(path, "<export>new</export>").ok());
+    EXPECT_EQ(platform::read_text(path).value(), "<export>new</export>");
+    EXPECT_EQ(count_entries(folder.path()), 1u);
+
+    const std::vector<uint8_t> bytes = {0, 1, 2, 255, 0};
+    ASSERT_TRUE(platform::write_bytes_atomic(folder / "thumb.jpg", bytes).ok());
+    EXPECT_EQ(platform::read_bytes(folder / "thumb.jpg").value(), bytes);
+    ASSERT_TRUE(platform::write_text_atomic(folder / "empty", "").ok());
+    EXPECT_EQ(platform::read_text(folder / "empty").value(), "");
+}
+
+TEST(FileSystem, WriteRefusesMissingFolderAndFolderInTheWay) {
+    TempFolder folder;
+    EXPECT_FALSE(platform::write_text_atomic(folder / "missing/x.txt", "x").ok());
+    ASSERT_TRUE(platform::create_directories(folder / "media").ok());
+    base::Status over_folder = platform::write_text_atomic(folder / "media", "x");
+    ASSERT_FALSE(over_folder.ok());
+    EXPECT_TRUE(platform::directory_exists(folder / "media"));
+    EXPECT_EQ(count_entries(folder.path()), 1u);
+}
+
+// A write that fails half-way (here: the file-size limit is hit, as on a full
+// disk) keeps the old file whole and removes its temporary file.
+TEST(FileSystem, FailedWriteKeepsTheOldFileWhole) {
+    TempFolder folder;
+    const std::string path = folder / "Story.xml";
+    ASSERT_TRUE(platform::write_text_atomic(path, "old contents").ok());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        base::Status status = platform::write_text_atomic(path, std::string(100000, 'n'));
+        ::_exit(status.ok() ? 1 : 0);
+    }
+    int wait_status = 0;
+    ASSERT_EQ(::waitpid(child, &wait_status, 0), child);
+    ASSERT_TRUE(WIFEXITED(wait_status));
+    EXPECT_EQ(WEXITSTATUS(wait_status), 0) << "the write reported success";
+    EXPECT_EQ(platform::read_text(path).value(), "old contents");
+    EXPECT_EQ(count_entries(folder.path()), 1u);
+}
+
+TEST(FileSystem, ReadsAreBoundedAndOnlyOfRegularFiles) {
+    TempFolder folder;
+    ASSERT_TRUE(platform::write_text_atomic(folder / "big", std::string(1000, 'b')).ok());
+    base::Result<std::string> too_big = platform::read_text(folder / "big", 999);
+    ASSERT_FALSE(too_big.ok());
+    EXPECT_EQ(too_big.error().kind, base::ErrorKind::TooLarge);
+    EXPECT_EQ(platform::read_text(folder / "big", 1000).value().size(), 1000u);
+
+    base::Result<std::vector<uint8_t>> of_folder = platform::read_bytes(folder.path());
+    ASSERT_FALSE(of_folder.ok());
+    EXPECT_EQ(of_folder.error().kind, base::ErrorKind::InvalidArgument);
+    base::Result<std::vector<uint8_t>> missing = platform::read_bytes(folder / "nothing");
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().kind, base::ErrorKind::NotFound);
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+    EXPECT_FALSE(platform::read_bytes(folder / "fifo").ok());  // and does not block
+}
+
+TEST(FileSystem, ExistsTellsFilesFromFolders) {
+    TempFolder folder;
+    ASSERT_TRUE(platform::create_directories(folder / "a/b/c").ok());
+    ASSERT_TRUE(platform::create_directories(folder / "a/b/c").ok());  // already there
+    ASSERT_TRUE(platform::write_text_atomic(folder / "a/f", "x").ok());
+    EXPECT_TRUE(platform::directory_exists(folder / "a/b/c"));
+    EXPECT_FALSE(platform::file_exists(folder / "a/b/c"));
+    EXPECT_TRUE(platform::path_exists(folder / "a/b/c"));
+    EXPECT_TRUE(platform::file_exists(folder / "a/f"));
+    EXPECT_FALSE(platform::directory_exists(folder / "a/f"));
+    EXPECT_FALSE(platform::path_exists(folder / "a/g"));
+    EXPECT_FALSE(platform::path_exists(""));
+    EXPECT_EQ(platform::file_size(folder / "a/f").value(), 1u);
+    EXPECT_FALSE(platform::create_directories(folder / "a/f/sub").ok());
+}
+
+TEST(FileSystem, ListingIsSortedAndDoesNotFollowLinks) {
+    TempFolder folder;
+    for (const char* name : {"b.png", "A.png", "a.png", "10.png", "2.png"})
+        ASSERT_TRUE(platform::write_text_atomic(folder / name, "x").ok());
+    ASSERT_TRUE(platform::create_directories(folder / "Scene").ok());
+    std::filesystem::create_symlink("/etc", folder / "link");
+    base::Result<std::vector<platform::FolderEntry>> entries = platform::list_folder(folder.path());
+    ASSERT_TRUE(entries.ok());
+    std::vector<std::string> names;
+    for (const auto& entry : *entries) names.push_back(entry.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"10.png", "2.png", "A.png", "Scene", "a.png", "b.png", "link"}));
+    EXPECT_EQ((*entries)[3].kind, platform::EntryKind::Directory);
+    EXPECT_EQ((*entries)[0].kind, platform::EntryKind::File);
+    EXPECT_EQ((*entries)[6].kind, platform::EntryKind::Other);
+    base::Result<std::vector<platform::FolderEntry>> missing = platform::list_folder(folder / "none");
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().kind, base::ErrorKind::NotFound);
+}
+
+}  // namespace
