@@ -1,0 +1,51 @@
+// Stored settings in one SQLite file (WAL journal, every write synced before it
+// returns, so a killed process or a power cut loses nothing that was
+// acknowledged). Values are cached in memory; reads never touch the disk.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <variant>
+
+#include "platform/settings/settings.h"
+
+struct sqlite3;
+
+namespace platform {
+
+inline constexpr std::string_view kSettingsFileName = "settings.sqlite3";
+
+class SqliteSettings : public Settings {
+public:
+    // Opens or creates the file; missing parent folders are created. A file
+    // that is not a settings database is refused (Malformed), not replaced.
+    static base::Result<std::unique_ptr<SqliteSettings>> open(const std::string& path);
+    ~SqliteSettings() override;
+    SqliteSettings(const SqliteSettings&) = delete;
+    SqliteSettings& operator=(const SqliteSettings&) = delete;
+
+    bool has(std::string_view key) const override;
+    int32_t get_int(std::string_view key, int32_t fallback = 0) const override;
+    float get_float(std::string_view key, float fallback = 0.0f) const override;
+    std::string get_string(std::string_view key, std::string_view fallback = {}) const override;
+    base::Status set_int(std::string_view key, int32_t value) override;
+    base::Status set_float(std::string_view key, float value) override;
+    base::Status set_string(std::string_view key, std::string_view value) override;
+    base::Status delete_key(std::string_view key) override;
+    base::Status delete_all() override;
+
+private:
+    using Value = std::variant<int32_t, float, std::string>;
+    SqliteSettings(sqlite3* database, std::string path);
+    base::Status load();
+    base::Status store(std::string_view key, Value value);
+
+    sqlite3* database_;
+    std::string path_;
+    mutable std::mutex mutex_;
+    std::map<std::string, Value, std::less<>> cache_;
+};
+
+}  // namespace platform
