@@ -1,0 +1,117 @@
+// Descriptor tables for story records: for each record, which child element
+// fills which member and how. One generic filler (RecordFiller) serves every
+// record through these tables; this file holds no parsing.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace story_xml {
+
+enum class FieldKind : uint8_t {
+    Int,     // int32_t member: decimal text, blanks around allowed
+    Float,   // float member: XML float text
+    Text,    // std::optional<std::string> member: the element's text
+    Record,  // std::shared_ptr<C> member: a fresh C filled from the element replaces it
+    List,    // std::vector<C> member: each repeated element appends one C
+};
+
+struct RecordType;
+
+// One member of a record and the child element that fills it. Only the
+// setters of the field's kind are set; the others are null.
+struct FieldSpec {
+    std::string_view element;
+    FieldKind kind = FieldKind::Text;
+    void (*set_int)(void* record, int32_t value) = nullptr;
+    void (*set_float)(void* record, float value) = nullptr;
+    void (*set_text)(void* record, std::string&& value) = nullptr;
+    // Record and List: puts a new default record in place and returns it. A
+    // pointer into a list stays valid until the next append to that list,
+    // which the filler only makes after the element before it has closed.
+    void* (*open_child)(void* record) = nullptr;
+    const RecordType& (*child_type)() = nullptr;
+};
+
+struct RecordType {
+    std::string_view name;  // the record class, for error reasons
+    std::span<const FieldSpec> fields;
+};
+
+// The table of record R; defined for every record reachable from Export.
+template <class R>
+const RecordType& record_type();
+
+namespace detail {
+
+template <class M>
+struct MemberOf;
+template <class R, class V>
+struct MemberOf<V R::*> {
+    using Record = R;
+    using Value = V;
+};
+
+template <class V>
+struct SharedChild : std::false_type {};
+template <class C>
+struct SharedChild<std::shared_ptr<C>> : std::true_type {
+    using Child = C;
+};
+
+template <class V>
+struct ListChild : std::false_type {};
+template <class C>
+struct ListChild<std::vector<C>> : std::true_type {
+    using Child = C;
+};
+
+template <class V>
+inline constexpr bool kUnsupportedMember = false;
+
+}  // namespace detail
+
+// field<&scene::title>("title"): the kind and setters follow from the
+// member's type, so a table row states only the member and its element.
+template <auto Member>
+constexpr FieldSpec field(std::string_view element) {
+    using R = typename detail::MemberOf<decltype(Member)>::Record;
+    using V = typename detail::MemberOf<decltype(Member)>::Value;
+    FieldSpec spec;
+    spec.element = element;
+    if constexpr (std::is_same_v<V, int32_t>) {
+        spec.kind = FieldKind::Int;
+        spec.set_int = [](void* record, int32_t value) { static_cast<R*>(record)->*Member = value; };
+    } else if constexpr (std::is_same_v<V, float>) {
+        spec.kind = FieldKind::Float;
+        spec.set_float = [](void* record, float value) { static_cast<R*>(record)->*Member = value; };
+    } else if constexpr (std::is_same_v<V, std::optional<std::string>>) {
+        spec.kind = FieldKind::Text;
+        spec.set_text = [](void* record, std::string&& value) { static_cast<R*>(record)->*Member = std::move(value); };
+    } else if constexpr (detail::SharedChild<V>::value) {
+        using C = typename detail::SharedChild<V>::Child;
+        spec.kind = FieldKind::Record;
+        spec.open_child = [](void* record) -> void* {
+            auto& slot = static_cast<R*>(record)->*Member;
+            slot = std::make_shared<C>();
+            return slot.get();
+        };
+        spec.child_type = &record_type<C>;
+    } else if constexpr (detail::ListChild<V>::value) {
+        using C = typename detail::ListChild<V>::Child;
+        spec.kind = FieldKind::List;
+        spec.open_child = [](void* record) -> void* { return &(static_cast<R*>(record)->*Member).emplace_back(); };
+        spec.child_type = &record_type<C>;
+    } else {
+        static_assert(detail::kUnsupportedMember<V>, "story records hold int32, float, text, records or lists");
+    }
+    return spec;
+}
+
+}  // namespace story_xml
