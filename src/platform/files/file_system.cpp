@@ -138,13 +138,13 @@ base::Result<std::string> read_text(const std::string& path, uint64_t limit) {
     return std::string(bytes->begin(), bytes->end());
 }
 
-base::Status write_bytes_atomic(const std::string& path, const void* data, size_t size) {
+base::Status write_bytes_atomic(const std::string& path, const void* data, size_t size, unsigned mode) {
     if (path.empty()) return make_error(ErrorKind::InvalidArgument, "empty path");
     if (directory_exists(path)) return make_error(ErrorKind::InvalidArgument, "a folder is in the way: " + path);
     const std::string temporary = temporary_name_for(path);
-    // 0666 lets the umask decide the final mode, as any ordinary file.
-    FileDescriptor file(
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
+    // The umask applies, as for any new file; it can only take bits away.
+    FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                               static_cast<mode_t>(mode & 0777)));
     if (file.get() < 0) return io_error("cannot create", temporary, errno);
     auto fail = [&](base::Error error) -> base::Status {
         ::unlink(temporary.c_str());
@@ -161,8 +161,8 @@ base::Status write_bytes_atomic(const std::string& path, const void* data, size_
     return base::Status::success();
 }
 
-base::Status write_bytes_atomic(const std::string& path, const std::vector<uint8_t>& bytes) {
-    return write_bytes_atomic(path, bytes.data(), bytes.size());
+base::Status write_bytes_atomic(const std::string& path, const std::vector<uint8_t>& bytes, unsigned mode) {
+    return write_bytes_atomic(path, bytes.data(), bytes.size(), mode);
 }
 
 base::Status write_text_atomic(const std::string& path, std::string_view text) {

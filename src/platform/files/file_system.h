@@ -30,8 +30,14 @@ base::Result<std::string> read_text(const std::string& path, uint64_t limit = kD
 // Writes through a temporary file in the same folder, flushed to disk, then
 // renamed over `path`. The folder must exist. On failure the old file (if
 // any) is untouched and no temporary file is left behind.
-base::Status write_bytes_atomic(const std::string& path, const void* data, size_t size);
-base::Status write_bytes_atomic(const std::string& path, const std::vector<uint8_t>& bytes);
+// `mode` is the new file's permission bits before the umask: 0666 for an
+// ordinary file, 0600 for one only its owner may read.
+inline constexpr unsigned kOrdinaryFileMode = 0666;
+inline constexpr unsigned kPrivateFileMode = 0600;
+base::Status write_bytes_atomic(const std::string& path, const void* data, size_t size,
+                                unsigned mode = kOrdinaryFileMode);
+base::Status write_bytes_atomic(const std::string& path, const std::vector<uint8_t>& bytes,
+                                unsigned mode = kOrdinaryFileMode);
 base::Status write_text_atomic(const std::string& path, std::string_view text);
 
 // Creates the folder and any missing parents; an existing folder is success.
