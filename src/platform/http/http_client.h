@@ -1,0 +1,66 @@
+// HttpClient: the platform's HTTP service (GET, form POST, downloads to a file,
+// the synchronous bounded GET of the connectivity probe). Transfers move only
+// inside pump(), which the frame loop calls once per frame on the main thread;
+// no callback of this interface ever runs on another thread.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+
+#include "base/result.h"
+#include "platform/http/http_call.h"
+#include "platform/http/http_types.h"
+
+namespace platform {
+
+class HttpClient {
+public:
+    virtual ~HttpClient() = default;
+
+    // Starts a request whose reply body is kept in memory (up to
+    // request.max_body_bytes). The client keeps the call alive until it ends,
+    // so a caller may drop the handle of a request it does not wait for.
+    virtual std::shared_ptr<HttpCall> send(HttpRequest request) = 0;
+
+    // Starts a download to `target`. Bytes go to a temporary file beside it,
+    // renamed to `target` only after a complete 2xx transfer; a failed, cut-off
+    // or cancelled download leaves no file at `target` (an older file there is
+    // replaced only on success). Memory use does not grow with the file.
+    virtual std::shared_ptr<HttpCall> download(HttpRequest request, std::filesystem::path target) = 0;
+
+    // Moves every transfer forward without blocking, then delivers progress
+    // and completions. Call once per frame.
+    virtual void pump() = 0;
+
+    // Blocks up to `timeout` until some transfer can move (for tools, tests and
+    // benchmarks that wait between pumps). Returns at once with nothing to do.
+    virtual void wait(std::chrono::milliseconds timeout) = 0;
+
+    // Transfers not yet ended.
+    virtual std::size_t active_count() const = 0;
+
+    // Synchronous GET on the calling thread: the status and the first
+    // `max_bytes` of the body (reading until that many bytes or the end of
+    // the body, whichever comes first). Fails on transport errors, time-outs
+    // (request.timeouts.total bounds the whole call) and non-2xx statuses.
+    virtual base::Result<HttpReply> get_prefix(const HttpRequest& request, std::size_t max_bytes) = 0;
+};
+
+// Pumps `client` until `call` is done or `limit` passed; true when done.
+// For tests and tools: the frame loop polls done() instead.
+bool pump_until_done(HttpClient& client, const HttpCall& call, std::chrono::milliseconds limit);
+
+struct CurlHttpClientOptions {
+    // PEM file of trusted roots used instead of the system's (tests trust their
+    // own server's certificate this way). Empty: the system store.
+    std::filesystem::path ca_file;
+    // Receive buffer per download; larger buffers mean fewer writes.
+    std::size_t download_buffer_bytes = std::size_t{512} << 10;
+};
+
+// The libcurl (OpenSSL) implementation.
+std::unique_ptr<HttpClient> make_curl_http_client(CurlHttpClientOptions options = {});
+
+}  // namespace platform

@@ -1,0 +1,459 @@
+#!/usr/bin/env python3
+"""Scriptable HTTP + HTTPS test server on 127.0.0.1 for the viewer's tests.
+
+Started by a test (through content_server.h), it answers routes the test sets,
+records every request and TLS handshake, and fails on purpose when a route asks
+for it. It knows nothing about the content server's API: tests script those
+routes themselves. Standard library only. It ends when its stdin closes (the
+test that started it has gone), on a "stop" command, or after --max-lifetime.
+
+Control protocol: one JSON object per line on stdin, one JSON reply per line on
+stdout. The first stdout line is the "ready" line. See README.md.
+"""
+
+import argparse
+import base64
+import json
+import os
+import posixpath
+import socket
+import ssl
+import subprocess
+import sys
+import threading
+import time
+import urllib.parse
+from http.server import BaseHTTPRequestHandler, HTTPServer
+from socketserver import ThreadingMixIn
+
+MAX_REQUEST_BODY = 64 << 20    # larger request bodies are refused with 413
+MAX_WAIT_SECONDS = 120.0       # no scripted delay or stall lasts longer
+IDLE_CONNECTION_SECONDS = 30.0  # keep-alive connections close after this idle time
+
+ROUTE_KEYS = {
+    "method", "path", "match", "scheme", "when", "times", "status", "headers", "body", "body_base64",
+    "file", "dir", "content_type", "delay_ms", "drop", "close_after_bytes", "stall_after_headers_ms",
+    "chunked", "chunk_bytes", "piece_bytes", "piece_delay_ms", "no_content_length", "echo",
+}
+
+
+class State:
+    """Routes and records, shared by the listener threads and the control loop."""
+
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.routes = []       # newest last; matched newest first
+        self.requests = []
+        self.handshakes = []
+        self.stopping = threading.Event()
+        self.next_connection = 0
+
+    def connection_id(self):
+        with self.lock:
+            self.next_connection += 1
+            return self.next_connection
+
+    def add_route(self, route):
+        unknown = set(route) - ROUTE_KEYS
+        if unknown:
+            raise ValueError("unknown route keys: " + ", ".join(sorted(unknown)))
+        if not isinstance(route.get("path"), str) or not route["path"].startswith("/"):
+            raise ValueError("a route needs a path starting with '/'")
+        if route.get("match", "exact") not in ("exact", "prefix"):
+            raise ValueError("match is 'exact' or 'prefix'")
+        if route.get("scheme", "*") not in ("http", "https", "*"):
+            raise ValueError("scheme is 'http', 'https' or '*'")
+        sources = [k for k in ("body", "body_base64", "file", "dir", "echo") if k in route]
+        if len(sources) > 1:
+            raise ValueError("a route has at most one of body, body_base64, file, dir, echo")
+        for key in ("file", "dir"):
+            if key in route and not os.path.isabs(route[key]):
+                raise ValueError(key + " must be an absolute path")
+        entry = dict(route)
+        entry["_left"] = route.get("times")
+        with self.lock:
+            self.routes.append(entry)
+
+    def take_route(self, scheme, method, path, query_fields, form_fields, headers):
+        with self.lock:
+            for index in range(len(self.routes) - 1, -1, -1):
+                route = self.routes[index]
+                if route["_left"] is not None and route["_left"] <= 0:
+                    continue
+                if route.get("scheme", "*") not in ("*", scheme):
+                    continue
+                if route.get("method", "*") not in ("*", method):
+                    continue
+                if route.get("match", "exact") == "exact":
+                    if path != route["path"]:
+                        continue
+                elif not path.startswith(route["path"]):
+                    continue
+                if not conditions_hold(route.get("when", {}), query_fields, form_fields, headers):
+                    continue
+                if route["_left"] is not None:
+                    route["_left"] -= 1
+                return index, route
+        return None, None
+
+    def record(self, entry):
+        with self.lock:
+            entry["index"] = len(self.requests)
+            self.requests.append(entry)
+
+    def add_handshake(self, entry):
+        with self.lock:
+            self.handshakes.append(entry)
+
+
+def conditions_hold(when, query_fields, form_fields, headers):
+    def first(fields, name, fold=False):
+        for key, value in fields:
+            if (key.lower() == name.lower()) if fold else (key == name):
+                return value
+        return None
+
+    for name, value in when.get("query", {}).items():
+        if first(query_fields, name) != value:
+            return False
+    for name, value in when.get("form", {}).items():
+        if first(form_fields, name) != value:
+            return False
+    for name, value in when.get("headers", {}).items():
+        if first(headers, name, fold=True) != value:
+            return False
+    return True
+
+
+def make_certificate(work_dir):
+    """A self-signed RSA-2048 certificate for 127.0.0.1 and localhost, and its
+    public key as upper-case hex of the PKCS#1 RSAPublicKey DER (the pin form)."""
+    key = os.path.join(work_dir, "server-key.pem")
+    cert = os.path.join(work_dir, "server-cert.pem")
+    pub = os.path.join(work_dir, "server-pub.der")
+    run = lambda args: subprocess.run(args, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                      stdin=subprocess.DEVNULL, timeout=60)
+    run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
+         "-days", "7", "-subj", "/CN=localhost",
+         "-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1",
+         "-addext", "basicConstraints=critical,CA:TRUE"])
+    run(["openssl", "rsa", "-in", key, "-RSAPublicKey_out", "-outform", "DER", "-out", pub])
+    with open(pub, "rb") as handle:
+        pin = handle.read().hex().upper()
+    return cert, key, pin
+
+
+def wait_for(state, seconds):
+    """Sleeps up to `seconds` (bounded), ending early when the server stops."""
+    state.stopping.wait(min(max(seconds, 0.0), MAX_WAIT_SECONDS))
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    timeout = IDLE_CONNECTION_SECONDS
+
+    def log_message(self, format, *args):  # the test's output stays clean
+        pass
+
+    def setup(self):
+        super().setup()
+        self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+
+    def do_GET(self):
+        self.serve()
+
+    do_POST = do_PUT = do_DELETE = do_HEAD = do_PATCH = do_OPTIONS = do_GET
+
+    # -- reading the request -------------------------------------------------
+
+    def read_body(self):
+        if "chunked" in self.headers.get("Transfer-Encoding", "").lower():
+            data = bytearray()
+            while True:
+                line = self.rfile.readline(1024)
+                size = int(line.split(b";")[0].strip() or b"0", 16)
+                if size == 0:
+                    while self.rfile.readline(1024) not in (b"\r\n", b"\n", b""):
+                        pass
+                    return bytes(data)
+                if len(data) + size > MAX_REQUEST_BODY:
+                    return None
+                data += self.rfile.read(size)
+                self.rfile.readline(1024)
+        length = int(self.headers.get("Content-Length", "0") or "0")
+        if length < 0 or length > MAX_REQUEST_BODY:
+            return None
+        return self.rfile.read(length) if length else b""
+
+    def serve(self):
+        state = self.server.state
+        split = urllib.parse.urlsplit(self.path)
+        path = split.path or "/"
+        query_fields = urllib.parse.parse_qsl(split.query, keep_blank_values=True)
+        headers = [[k, v] for k, v in self.headers.items()]
+        body = self.read_body()
+        if body is None:
+            self.close_connection = True
+            self.send_error(413)
+            return
+        form_fields = []
+        if self.headers.get("Content-Type", "").lower().startswith("application/x-www-form-urlencoded"):
+            form_fields = urllib.parse.parse_qsl(body.decode("utf-8", "replace"), keep_blank_values=True)
+        index, route = state.take_route(self.server.scheme, self.command, path, query_fields, form_fields, headers)
+        entry = {
+            "scheme": self.server.scheme,
+            "method": self.command,
+            "path": path,
+            "query": split.query,
+            "query_fields": [list(p) for p in query_fields],
+            "headers": headers,
+            "body": body.decode("utf-8", "replace"),
+            "body_base64": base64.b64encode(body).decode("ascii"),
+            "form": [list(p) for p in form_fields],
+            "route": index,
+            "connection": self.connection_number,
+        }
+        state.record(entry)
+        if self.handshake is not None:
+            with state.lock:
+                self.handshake["requests"] += 1
+        if route is None:
+            self.send_plain(404, b"no route for " + path.encode("utf-8", "replace"))
+            return
+        self.reply(route, path, entry)
+
+    # -- writing the reply ---------------------------------------------------
+
+    def send_plain(self, status, data):
+        self.send_response(status)
+        self.send_header("Content-Type", "text/plain; charset=utf-8")
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        if self.command != "HEAD":
+            self.wfile.write(data)
+
+    def body_of(self, route, path, entry):
+        """Returns (bytes or None, file path or None, content type) or None for a 404."""
+        if "echo" in route:
+            data = json.dumps({k: v for k, v in entry.items() if k != "body_base64"}).encode("utf-8")
+            return data, None, "application/json"
+        if "file" in route:
+            return None, route["file"], "application/octet-stream"
+        if "dir" in route:
+            rest = urllib.parse.unquote(path[len(route["path"]):])
+            parts = [p for p in rest.split("/") if p not in ("", ".")]
+            if not parts or any(p == ".." or "\0" in p for p in parts):
+                return None
+            root = os.path.realpath(route["dir"])
+            full = os.path.realpath(os.path.join(root, *parts))
+            if not full.startswith(root + os.sep) or not os.path.isfile(full):
+                return None
+            return None, full, "application/octet-stream"
+        if "body_base64" in route:
+            return base64.b64decode(route["body_base64"]), None, "application/octet-stream"
+        return route.get("body", "").encode("utf-8"), None, "text/html; charset=utf-8"
+
+    def reply(self, route, path, entry):
+        state = self.server.state
+        if route.get("delay_ms"):
+            wait_for(state, route["delay_ms"] / 1000.0)
+        if route.get("drop"):
+            self.close_connection = True
+            self.connection.shutdown(socket.SHUT_RDWR)
+            return
+        source = self.body_of(route, path, entry)
+        if source is None:
+            self.send_plain(404, b"not found")
+            return
+        data, file_path, content_type = source
+        if file_path is not None:
+            try:
+                handle = open(file_path, "rb")
+            except OSError:
+                self.send_plain(404, b"not found")
+                return
+            length = os.fstat(handle.fileno()).st_size
+        else:
+            handle = None
+            length = len(data)
+        try:
+            self.write_reply(route, data, handle, length, content_type)
+        finally:
+            if handle is not None:
+                handle.close()
+
+    def write_reply(self, route, data, handle, length, content_type):
+        state = self.server.state
+        chunked = bool(route.get("chunked"))
+        no_length = bool(route.get("no_content_length"))
+        self.send_response(int(route.get("status", 200)))
+        headers = route.get("headers", {})
+        pairs = headers.items() if isinstance(headers, dict) else headers
+        names = set()
+        for name, value in pairs:
+            self.send_header(name, value)
+            names.add(name.lower())
+        if "content-type" not in names:
+            self.send_header("Content-Type", route.get("content_type", content_type))
+        if chunked:
+            self.send_header("Transfer-Encoding", "chunked")
+        elif no_length:
+            self.send_header("Connection", "close")
+            self.close_connection = True
+        else:
+            self.send_header("Content-Length", str(length))
+        self.end_headers()
+        if route.get("stall_after_headers_ms") is not None:
+            wait_for(state, route["stall_after_headers_ms"] / 1000.0)
+            self.close_connection = True
+            return
+        if self.command == "HEAD":
+            return
+        limit = route.get("close_after_bytes")
+        piece = int(route.get("piece_bytes", 0) or 0)
+        pause = float(route.get("piece_delay_ms", 0) or 0) / 1000.0
+        chunk = max(1, int(route.get("chunk_bytes", 65536)))
+
+        if handle is not None and limit is None and not chunked and not piece:
+            self.wfile.flush()
+            self.connection.sendfile(handle)
+            return
+
+        sent = 0
+        budget = length if limit is None else min(length, int(limit))
+        step = piece if piece else chunk
+        while sent < budget and not state.stopping.is_set():
+            count = min(step, budget - sent)
+            block = handle.read(count) if handle is not None else data[sent:sent + count]
+            if not block:
+                break
+            if chunked:
+                self.wfile.write(b"%x\r\n" % len(block) + block + b"\r\n")
+            else:
+                self.wfile.write(block)
+            sent += len(block)
+            if pause and sent < budget:
+                wait_for(state, pause)
+        if limit is not None:
+            self.close_connection = True
+            self.wfile.flush()
+            self.connection.shutdown(socket.SHUT_RDWR)
+            return
+        if chunked:
+            self.wfile.write(b"0\r\n\r\n")
+
+
+class Listener(ThreadingMixIn, HTTPServer):
+    daemon_threads = True
+    block_on_close = False
+    request_queue_size = 64
+
+    def __init__(self, state, scheme, ssl_context):
+        self.state = state
+        self.scheme = scheme
+        self.ssl_context = ssl_context
+        super().__init__(("127.0.0.1", 0), Handler)
+
+    def finish_request(self, request, client_address):
+        number = self.state.connection_id()
+        handshake = None
+        if self.ssl_context is not None:
+            request.settimeout(10)
+            handshake = {"connection": number, "ok": False, "error": "", "requests": 0}
+            self.state.add_handshake(handshake)
+            try:
+                request = self.ssl_context.wrap_socket(request, server_side=True, do_handshake_on_connect=False)
+                request.do_handshake()
+                handshake["ok"] = True
+            except (OSError, ssl.SSLError) as error:
+                handshake["error"] = str(error)
+                return
+        handler_class = type("ConnectionHandler", (Handler,), {"connection_number": number, "handshake": handshake})
+        handler_class(request, client_address, self)
+
+    def handle_error(self, request, client_address):
+        pass  # a client that went away mid-reply is a normal event in these tests
+
+
+def watch_parent(state, parent, lifetime, stop):
+    started = time.monotonic()
+    while not state.stopping.wait(0.5):
+        if os.getppid() != parent or time.monotonic() - started > lifetime:
+            stop()
+            os._exit(0)  # the control loop may be blocked reading a stdin nobody writes
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--work-dir", required=True)
+    parser.add_argument("--no-https", action="store_true")
+    parser.add_argument("--max-lifetime", type=float, default=1800.0)
+    args = parser.parse_args()
+
+    state = State()
+    listeners = [Listener(state, "http", None)]
+    ready = {"ready": True, "http_port": listeners[0].server_address[1]}
+    if not args.no_https:
+        cert, key, pin = make_certificate(args.work_dir)
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(cert, key)
+        listeners.append(Listener(state, "https", context))
+        ready.update({"https_port": listeners[1].server_address[1], "cert": cert, "public_key_hex": pin})
+
+    threads = [threading.Thread(target=l.serve_forever, kwargs={"poll_interval": 0.1}, daemon=True) for l in listeners]
+    for thread in threads:
+        thread.start()
+
+    def stop():
+        state.stopping.set()
+        for listener in listeners:
+            listener.shutdown()
+            listener.server_close()
+
+    threading.Thread(target=watch_parent, args=(state, os.getppid(), args.max_lifetime, stop), daemon=True).start()
+
+    def answer(obj):
+        sys.stdout.write(json.dumps(obj) + "\n")
+        sys.stdout.flush()
+
+    answer(ready)
+    for line in sys.stdin:
+        if state.stopping.is_set():
+            break
+        line = line.strip()
+        if not line:
+            continue
+        try:
+            command = json.loads(line)
+            name = command.get("cmd")
+            if name == "route":
+                state.add_route(command["route"])
+                answer({"ok": True})
+            elif name == "clear_routes":
+                with state.lock:
+                    state.routes.clear()
+                answer({"ok": True})
+            elif name == "requests":
+                with state.lock:
+                    answer({"ok": True, "requests": list(state.requests)})
+            elif name == "handshakes":
+                with state.lock:
+                    answer({"ok": True, "handshakes": [dict(h) for h in state.handshakes]})
+            elif name == "clear":
+                with state.lock:
+                    state.requests.clear()
+                    state.handshakes.clear()
+                answer({"ok": True})
+            elif name == "stop":
+                answer({"ok": True})
+                break
+            else:
+                answer({"ok": False, "error": "unknown command: %r" % name})
+        except Exception as error:  # a bad command must not kill the server
+            answer({"ok": False, "error": str(error)})
+    if not state.stopping.is_set():
+        stop()
+
+
+if __name__ == "__main__":
+    main()
