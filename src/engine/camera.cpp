@@ -1,0 +1,30 @@
+#include "engine/camera.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "engine/object.h"
+#include "engine/world.h"
+
+namespace engine {
+
+Ray Camera::screen_point_to_ray(Vec2 screen_point, Vec2 screen_size) const {
+    const Transform& t = transform();
+    if (screen_size.x <= 0.0f || screen_size.y <= 0.0f) return forward_ray();
+    float ndc_x = 2.0f * screen_point.x / screen_size.x - 1.0f;
+    float ndc_y = 2.0f * screen_point.y / screen_size.y - 1.0f;
+    float tan_half = std::tan(field_of_view * std::numbers::pi_v<float> / 360.0f);
+    float aspect = screen_size.x / screen_size.y;
+    Vec3 local{ndc_x * tan_half * aspect, ndc_y * tan_half, 1.0f};
+    Quat rotation = t.rotation();
+    Vec3 direction = (rotation * local).normalized();
+    return Ray{t.position() + rotation * (local * near_clip), direction};
+}
+
+Ray Camera::screen_point_to_ray(Vec2 screen_point) const {
+    return screen_point_to_ray(screen_point, world().screen_size());
+}
+
+Ray Camera::forward_ray() const { return Ray{transform().position(), transform().forward()}; }
+
+}  // namespace engine

@@ -1,0 +1,125 @@
+#include "engine/collider.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/object.h"
+
+namespace engine {
+namespace {
+
+// The ray in the collider's local space: origin, direction (not unit), and
+// the factor that turns a local ray parameter into a world distance.
+struct LocalRay {
+    Vec3 origin;
+    Vec3 direction;
+};
+
+LocalRay to_local(const Transform& transform, const Ray& world_ray) {
+    Vec3 origin = transform.inverse_transform_point(world_ray.origin);
+    Vec3 far_point = transform.inverse_transform_point(world_ray.origin + world_ray.direction);
+    return {origin, far_point - origin};
+}
+
+// Moller-Trumbore; returns the ray parameter t (both faces hit).
+std::optional<float> intersect_triangle(const LocalRay& ray, const std::array<Vec3, 3>& tri) {
+    constexpr float kEpsilon = 1e-7f;
+    Vec3 edge1 = tri[1] - tri[0];
+    Vec3 edge2 = tri[2] - tri[0];
+    Vec3 p = cross(ray.direction, edge2);
+    float det = dot(edge1, p);
+    if (std::abs(det) < kEpsilon) return std::nullopt;
+    float inv = 1.0f / det;
+    Vec3 s = ray.origin - tri[0];
+    float u = dot(s, p) * inv;
+    if (u < 0.0f || u > 1.0f) return std::nullopt;
+    Vec3 q = cross(s, edge1);
+    float v = dot(ray.direction, q) * inv;
+    if (v < 0.0f || u + v > 1.0f) return std::nullopt;
+    float t = dot(edge2, q) * inv;
+    if (t < 0.0f) return std::nullopt;
+    return t;
+}
+
+}  // namespace
+
+Vec3 Ray::point_at(float distance) const { return origin + direction.normalized() * distance; }
+
+std::optional<float> BoxCollider::intersect(const Ray& world_ray, float max_distance) const {
+    // The world ray is unit length, so the local parameter t is a world
+    // distance: points map linearly and t = 1 is one world unit along the ray.
+    LocalRay ray = to_local(transform(), world_ray);
+    Vec3 half = scale(size, {0.5f, 0.5f, 0.5f});
+    Vec3 low = center - half;
+    Vec3 high = center + half;
+    float t_min = 0.0f;
+    float t_max = std::numeric_limits<float>::infinity();
+    const float origin[3] = {ray.origin.x, ray.origin.y, ray.origin.z};
+    const float dir[3] = {ray.direction.x, ray.direction.y, ray.direction.z};
+    const float lo[3] = {low.x, low.y, low.z};
+    const float hi[3] = {high.x, high.y, high.z};
+    for (int axis = 0; axis < 3; ++axis) {
+        if (std::abs(dir[axis]) < 1e-12f) {
+            if (origin[axis] < lo[axis] || origin[axis] > hi[axis]) return std::nullopt;
+            continue;
+        }
+        float t1 = (lo[axis] - origin[axis]) / dir[axis];
+        float t2 = (hi[axis] - origin[axis]) / dir[axis];
+        if (t1 > t2) std::swap(t1, t2);
+        t_min = std::max(t_min, t1);
+        t_max = std::min(t_max, t2);
+        if (t_min > t_max) return std::nullopt;
+    }
+    if (t_min > max_distance) return std::nullopt;
+    return t_min;
+}
+
+std::optional<float> SphereCollider::intersect(const Ray& world_ray, float max_distance) const {
+    Vec3 s = transform().lossy_scale();
+    float world_radius = radius * std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
+    Vec3 world_center = transform().transform_point(center);
+    Vec3 to_origin = world_ray.origin - world_center;
+    float b = dot(to_origin, world_ray.direction);
+    float c = to_origin.sqr_magnitude() - world_radius * world_radius;
+    if (c <= 0.0f) return 0.0f;  // starts inside
+    float discriminant = b * b - c;
+    if (discriminant < 0.0f) return std::nullopt;
+    float t = -b - std::sqrt(discriminant);
+    if (t < 0.0f || t > max_distance) return std::nullopt;
+    return t;
+}
+
+Vec3 MeshCollider::bounds_center() const {
+    if (triangles.empty()) return Vec3::zero();
+    Vec3 low = triangles[0][0], high = triangles[0][0];
+    for (const auto& tri : triangles)
+        for (const Vec3& p : tri) {
+            low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+            high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+        }
+    return (low + high) * 0.5f;
+}
+
+Vec3 MeshCollider::bounds_size() const {
+    if (triangles.empty()) return Vec3::zero();
+    Vec3 low = triangles[0][0], high = triangles[0][0];
+    for (const auto& tri : triangles)
+        for (const Vec3& p : tri) {
+            low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+            high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+        }
+    return high - low;
+}
+
+std::optional<float> MeshCollider::intersect(const Ray& world_ray, float max_distance) const {
+    LocalRay ray = to_local(transform(), world_ray);
+    std::optional<float> best;
+    for (const auto& tri : triangles) {
+        auto t = intersect_triangle(ray, tri);
+        if (t && *t <= max_distance && (!best || *t < *best)) best = t;
+    }
+    return best;
+}
+
+}  // namespace engine

@@ -1,0 +1,58 @@
+// The event system's two pointers: the gaze pointer (the active camera's
+// forward ray, every frame) and the mouse pointer (the mouse or touch
+// position through the main camera). Each frame, in the input phase, the
+// World ray-casts them and raises pointer events on the hit objects'
+// components. Only colliders are hit: a UI element that takes pointer events
+// carries a collider (the scene builders add one).
+#pragma once
+
+#include <cstdint>
+
+#include "engine/camera.h"
+#include "engine/collider.h"
+#include "engine/object.h"
+#include "engine/weak.h"
+
+namespace engine {
+
+// Events go to the enabled components of the object that owns the hit
+// collider (no bubbling to parents), over a snapshot of its components.
+//
+// Gaze pointer, when enabled: when the hit object changes, on_pointer_exit on
+// the old one (if it still lives), then on_pointer_enter on the new one. It
+// never presses or clicks: the gaze reticle's fill does that.
+struct GazePointer {
+    bool enabled = false;
+    Weak<Camera> camera;             // null: the main camera
+    float max_distance = 1000.0f;
+    std::uint32_t layer_mask = kAllLayers;
+
+    Object* hovered() const { return hovered_.get(); }
+
+private:
+    friend class World;
+    Weak<Object> hovered_;
+};
+
+// Mouse pointer, when enabled and a main camera exists: hover changes raise
+// on_pointer_exit/on_mouse_exit then on_pointer_enter/on_mouse_enter; the left
+// button going down raises on_pointer_down/on_mouse_down on the hovered
+// object, which becomes the pressed one; going up raises on_pointer_up/
+// on_mouse_up on the pressed object and, when the pointer is still over that
+// same object, on_pointer_click/on_mouse_up_as_button. Order within a frame:
+// hover change, then down, then up.
+struct MousePointer {
+    bool enabled = true;
+    float max_distance = 1000.0f;
+    std::uint32_t layer_mask = kAllLayers;
+
+    Object* hovered() const { return hovered_.get(); }
+    Object* pressed() const { return pressed_.get(); }
+
+private:
+    friend class World;
+    Weak<Object> hovered_;
+    Weak<Object> pressed_;
+};
+
+}  // namespace engine

@@ -1,0 +1,533 @@
+#include "engine/world.h"
+
+#include <algorithm>
+#include <string>
+
+#include "base/log.h"
+#include "base/text.h"
+#include "engine/scheduler.h"
+
+namespace engine {
+namespace {
+
+// Destroy hooks may request further destroys; they are handled in rounds.
+// A chain longer than this is a bug in a component, not a workload.
+constexpr int kMaxDestroyRounds = 64;
+constexpr int kMaxStartRounds = 16;
+
+}  // namespace
+
+World::World() : scheduler_(std::make_unique<Scheduler>(clock_)) {}
+
+World::~World() {
+    for (int round = 0; round < kMaxDestroyRounds && !roots_.empty(); ++round) {
+        std::vector<Object*> roots = roots_;
+        for (Object* root : roots) request_destroy(*root);
+        run_destroys();
+    }
+    // Objects made by destroy hooks past the last round go without hooks.
+    for (auto& owned : owned_) {
+        for (auto& c : owned->components_) {
+            scheduler_->forget(*c);
+            c->expire_life_token();
+        }
+        owned->expire_life_token();
+    }
+    scheduler_.reset();
+}
+
+// ---- Objects ----
+
+Object& World::create_object(std::string name, Object* parent) {
+    auto owned = std::make_unique<Object>(*this, std::move(name));
+    Object& object = *owned;
+    object.creation_order_ = next_creation_order_++;
+    object.scene_index_ = building() ? building_scene_ : active_scene_;
+    owned_.push_back(std::move(owned));
+    objects_.push_back(&object);
+    if (parent && &parent->world() == this) {
+        object.parent_ = parent;
+        parent->children_.push_back(&object);
+        if (parent->destroying_) object.destroy();
+    } else {
+        roots_.push_back(&object);
+    }
+    return object;
+}
+
+Object& World::instantiate(const Template& object_template, Object* parent) {
+    ++build_depth_;
+    Object& root = object_template(*this);
+    if (parent) root.set_parent(parent, false);
+    --build_depth_;
+    if (!building()) {
+        std::vector<Component*> queue = std::move(build_queue_);
+        build_queue_.clear();
+        wake(queue);
+    }
+    return root;
+}
+
+Object& World::instantiate(const Template& object_template, Object* parent, Vec3 world_position,
+                           Quat world_rotation) {
+    ++build_depth_;
+    Object& root = object_template(*this);
+    if (parent) root.set_parent(parent, false);
+    root.transform().set_position(world_position);
+    root.transform().set_rotation(world_rotation);
+    --build_depth_;
+    if (!building()) {
+        std::vector<Component*> queue = std::move(build_queue_);
+        build_queue_.clear();
+        wake(queue);
+    }
+    return root;
+}
+
+Object* World::find_object(std::string_view name) const {
+    for (Object* o : objects_)
+        if (!o->destroying() && o->name() == name && o->active_in_hierarchy()) return o;
+    return nullptr;
+}
+
+std::vector<Object*> World::find_objects_with_tag(std::string_view tag) const {
+    std::vector<Object*> found;
+    for (Object* o : objects_)
+        if (!o->destroying() && o->tag() == tag && o->active_in_hierarchy()) found.push_back(o);
+    return found;
+}
+
+// ---- Lifecycle ----
+
+void World::register_component(Component& component) {
+    components_.push_back(&component);
+    if (auto* collider = dynamic_cast<Collider*>(&component)) colliders_.push_back(collider);
+    if (auto* camera = dynamic_cast<Camera*>(&component)) cameras_.push_back(camera);
+    if (building()) {
+        build_queue_.push_back(&component);
+    } else if (component.object().active_in_hierarchy()) {
+        wake({&component});
+    }
+}
+
+void World::wake(const std::vector<Component*>& components) {
+    // Components are never freed during a frame's hooks (destroy is
+    // deferred), so plain pointers stay valid for this walk.
+    for (Component* c : components) {
+        if (c->awoken_ || c->destroying_ || !c->object().active_in_hierarchy()) continue;
+        c->awoken_ = true;
+        c->awake();
+    }
+    for (Component* c : components) {
+        if (!c->awoken_ || c->destroying_ || !c->enabled_ || c->enable_delivered_ ||
+            !c->object().active_in_hierarchy())
+            continue;
+        c->enable_delivered_ = true;
+        c->on_enable();
+        if (!c->started_) pending_start_.emplace_back(c);
+    }
+}
+
+void World::collect_subtree(Object& object, std::vector<Object*>& out) {
+    out.push_back(&object);
+    for (Object* child : object.children_) collect_subtree(*child, out);
+}
+
+void World::on_active_changed(Object& object, bool was_active_in_hierarchy) {
+    bool now_active = object.active_in_hierarchy();
+    if (now_active == was_active_in_hierarchy || building()) return;
+    std::vector<Object*> subtree;
+    collect_subtree(object, subtree);
+    std::vector<Component*> components;
+    for (Object* o : subtree)
+        for (auto& c : o->components_) components.push_back(c.get());
+    if (now_active) {
+        wake(components);
+        return;
+    }
+    for (Component* c : components) {
+        if (c->enable_delivered_) {
+            c->enable_delivered_ = false;
+            c->on_disable();
+        }
+    }
+    for (Component* c : components) scheduler_->stop_all(*c);
+}
+
+void World::on_component_enabled_changed(Component& component) {
+    if (building() || !component.object().active_in_hierarchy() || component.destroying_) return;
+    if (component.enabled_) {
+        wake({&component});
+    } else if (component.enable_delivered_) {
+        component.enable_delivered_ = false;
+        component.on_disable();
+    }
+}
+
+void World::request_destroy(Object& object) {
+    if (object.destroying_) return;
+    std::vector<Object*> subtree;
+    collect_subtree(object, subtree);
+    for (Object* o : subtree) {
+        o->destroying_ = true;
+        for (auto& c : o->components_) c->destroying_ = true;
+    }
+    destroy_objects_.emplace_back(&object);
+}
+
+void World::request_destroy(Component& component) {
+    if (component.destroying_) return;
+    component.destroying_ = true;
+    destroy_components_.emplace_back(&component);
+}
+
+void World::subscribe_scene_loaded(Component& component, bool subscribe) {
+    if (subscribe) {
+        if (component.subscribed_scene_loaded_) return;
+        component.subscribed_scene_loaded_ = true;
+        scene_loaded_subscribers_.emplace_back(&component);
+    } else if (component.subscribed_scene_loaded_) {
+        component.subscribed_scene_loaded_ = false;
+        std::erase_if(scene_loaded_subscribers_,
+                      [&](const Weak<Component>& h) { return h.get() == &component || !h.alive(); });
+    }
+}
+
+void World::run_starts() {
+    for (int round = 0; round < kMaxStartRounds && !pending_start_.empty(); ++round) {
+        std::vector<Weak<Component>> pending = std::move(pending_start_);
+        pending_start_.clear();
+        for (const Weak<Component>& handle : pending) {
+            Component* c = handle.get();
+            if (!c || c->started_ || !c->enable_delivered_ || c->destroying_) continue;
+            c->started_ = true;
+            c->start();
+        }
+    }
+}
+
+void World::run_updates() {
+    in_update_phase_ = true;
+    const size_t count = components_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = components_[i];
+        if (c && c->started_ && c->enable_delivered_ && !c->destroying_) c->update();
+    }
+    in_update_phase_ = false;
+}
+
+// ---- Destroy ----
+
+void World::destroy_component_now(Component& component) {
+    if (component.enable_delivered_) {
+        component.enable_delivered_ = false;
+        component.on_disable();
+    }
+    if (component.awoken_) component.on_destroy();
+    scheduler_->forget(component);
+    if (component.subscribed_scene_loaded_) subscribe_scene_loaded(component, false);
+    component.expire_life_token();
+    std::replace(components_.begin(), components_.end(), &component, static_cast<Component*>(nullptr));
+    std::erase(colliders_, static_cast<Collider*>(dynamic_cast<Collider*>(&component)));
+    std::erase(cameras_, static_cast<Camera*>(dynamic_cast<Camera*>(&component)));
+    auto& list = component.object().components_;
+    std::erase_if(list, [&](const std::unique_ptr<Component>& c) { return c.get() == &component; });
+}
+
+void World::destroy_now(Object& object) {
+    std::vector<Object*> subtree;
+    collect_subtree(object, subtree);
+    // Hooks first, while everything of the subtree still exists.
+    for (Object* o : subtree) {
+        for (auto& c : o->components_) {
+            if (c->enable_delivered_) {
+                c->enable_delivered_ = false;
+                c->on_disable();
+            }
+            if (c->awoken_) {
+                c->awoken_ = false;  // on_destroy once
+                c->on_destroy();
+            }
+        }
+    }
+    for (Object* o : subtree) {
+        for (auto& c : o->components_) {
+            scheduler_->forget(*c);
+            if (c->subscribed_scene_loaded_) subscribe_scene_loaded(*c, false);
+            c->expire_life_token();
+        }
+        o->expire_life_token();
+    }
+    std::vector<Object*>& siblings = object.sibling_list();
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), &object), siblings.end());
+    object.parent_ = nullptr;
+}
+
+void World::compact() {
+    std::erase(components_, nullptr);
+    std::erase_if(colliders_, [](Collider* c) { return !c->life_token().lock(); });
+    std::erase_if(cameras_, [](Camera* c) { return !c->life_token().lock(); });
+    std::erase_if(components_, [](Component* c) { return !c->life_token().lock(); });
+    std::erase_if(objects_, [](Object* o) { return !o->life_token().lock(); });
+    // Freed last: hooks are done and every handle already reads as absent.
+    std::erase_if(owned_, [](const std::unique_ptr<Object>& o) { return !o->life_token().lock(); });
+}
+
+void World::run_destroys() {
+    bool any = false;
+    for (int round = 0; round < kMaxDestroyRounds; ++round) {
+        if (destroy_objects_.empty() && destroy_components_.empty()) break;
+        any = true;
+        std::vector<Weak<Component>> components = std::move(destroy_components_);
+        destroy_components_.clear();
+        for (const Weak<Component>& handle : components)
+            if (Component* c = handle.get()) destroy_component_now(*c);
+        std::vector<Weak<Object>> objects = std::move(destroy_objects_);
+        destroy_objects_.clear();
+        for (const Weak<Object>& handle : objects)
+            if (Object* o = handle.get()) destroy_now(*o);
+    }
+    if (!destroy_objects_.empty() || !destroy_components_.empty())
+        base::log_error("destroy requests still pending after " + base::format_int(kMaxDestroyRounds) + " rounds");
+    if (any) compact();
+}
+
+// ---- Scenes ----
+
+void World::register_scene(int index, SceneBuilder builder) { builders_[index] = std::move(builder); }
+
+base::Status World::load_scene(int index) {
+    if (!has_scene(index)) {
+        base::log_error("scene " + base::format_int(index) + " is not registered");
+        return base::make_error(base::ErrorKind::NotFound, "scene " + base::format_int(index) + " is not registered");
+    }
+    requested_scene_ = index;
+    return {};
+}
+
+std::shared_ptr<const SceneLoad> World::load_scene_async(int index) {
+    auto handle = std::make_shared<SceneLoad>();
+    handle->scene_index = index;
+    if (!load_scene(index).ok()) {
+        handle->done_ = true;
+        handle->scene_index = -1;
+        return handle;
+    }
+    pending_loads_.push_back(handle);
+    return handle;
+}
+
+base::Status World::load_scene_now(int index) {
+    if (!has_scene(index)) {
+        base::log_error("scene " + base::format_int(index) + " is not registered");
+        return base::make_error(base::ErrorKind::NotFound, "scene " + base::format_int(index) + " is not registered");
+    }
+    requested_scene_ = index;
+    run_scene_load();
+    return {};
+}
+
+void World::run_scene_load() {
+    if (!requested_scene_) return;
+    int index = *requested_scene_;
+    requested_scene_.reset();
+    std::vector<Object*> roots = roots_;
+    for (Object* root : roots)
+        if (!root->keep_across_loads_) request_destroy(*root);
+    run_destroys();
+    build_scene(index);
+}
+
+void World::build_scene(int index) {
+    ++build_depth_;
+    building_scene_ = index;
+    SceneBuilder builder = builders_[index];  // a copy: the builder may register scenes
+    builder(*this);
+    building_scene_ = -1;
+    --build_depth_;
+    active_scene_ = index;
+    if (!building()) {
+        std::vector<Component*> queue = std::move(build_queue_);
+        build_queue_.clear();
+        wake(queue);
+    }
+    std::vector<std::shared_ptr<SceneLoad>> loads = std::move(pending_loads_);
+    pending_loads_.clear();
+    for (auto& load : loads) load->done_ = true;
+    notify_scene_loaded(index);
+}
+
+void World::notify_scene_loaded(int index) {
+    std::vector<Weak<Component>> subscribers = scene_loaded_subscribers_;
+    for (const Weak<Component>& handle : subscribers) {
+        Component* c = handle.get();
+        if (c && !c->destroying_ && c->subscribed_scene_loaded_) c->on_scene_loaded(index);
+    }
+    std::erase_if(scene_loaded_subscribers_, [](const Weak<Component>& h) { return !h.alive(); });
+}
+
+// ---- Frame ----
+
+void World::run_frame(float delta_seconds) {
+    clock_.advance(delta_seconds);
+    run_starts();
+    run_pumps();
+    run_input();
+    run_updates();
+    scheduler_->run_due();
+    run_destroys();
+    run_scene_load();
+}
+
+void World::run_frames(int frames, float delta_seconds) {
+    for (int i = 0; i < frames; ++i) run_frame(delta_seconds);
+}
+
+void World::run_for(float seconds, float delta_seconds) {
+    if (delta_seconds <= 0.0f) return;
+    double end = clock_.time_precise() + seconds;
+    // Bounded: a second of time at the smallest sensible delta is far below this.
+    for (int i = 0; i < 10'000'000 && clock_.time_precise() + 1e-9 < end; ++i) run_frame(delta_seconds);
+}
+
+FramePumpId World::add_frame_pump(std::function<void()> pump) {
+    FramePumpId id = next_pump_id_++;
+    pumps_.emplace_back(id, std::move(pump));
+    return id;
+}
+
+void World::remove_frame_pump(FramePumpId id) {
+    std::erase_if(pumps_, [id](const auto& entry) { return entry.first == id; });
+}
+
+void World::run_pumps() {
+    auto pumps = pumps_;  // a pump may remove itself
+    for (auto& [id, pump] : pumps) pump();
+}
+
+// ---- Input ----
+
+void World::raise(Object& object, void (Component::*hook)()) {
+    if (object.destroying_ || !object.active_in_hierarchy()) return;
+    std::vector<Weak<Component>> snapshot;
+    for (auto& c : object.components_) snapshot.emplace_back(c.get());
+    for (const Weak<Component>& handle : snapshot) {
+        Component* c = handle.get();
+        if (c && c->is_active_and_enabled()) (c->*hook)();
+    }
+}
+
+void World::update_gaze_pointer() {
+    Object* hit_object = nullptr;
+    if (gaze_pointer_.enabled) {
+        Camera* camera = gaze_pointer_.camera.get();
+        if (!camera) camera = main_camera();
+        if (camera && camera->is_active_and_enabled()) {
+            if (auto hit = ray_cast(camera->forward_ray(), gaze_pointer_.max_distance, gaze_pointer_.layer_mask))
+                hit_object = hit->object;
+        }
+    }
+    Object* previous = gaze_pointer_.hovered_.get();
+    if (previous == hit_object) return;
+    gaze_pointer_.hovered_ = Weak<Object>(hit_object);
+    if (previous) raise(*previous, &Component::on_pointer_exit);
+    if (hit_object && gaze_pointer_.hovered_.get() == hit_object) raise(*hit_object, &Component::on_pointer_enter);
+}
+
+void World::update_mouse_pointer() {
+    Object* hit_object = nullptr;
+    Camera* camera = mouse_pointer_.enabled ? main_camera() : nullptr;
+    if (camera) {
+        Ray ray = camera->screen_point_to_ray(input_.mouse_position(), screen_size_);
+        if (auto hit = ray_cast(ray, mouse_pointer_.max_distance, mouse_pointer_.layer_mask)) hit_object = hit->object;
+    }
+    Object* previous = mouse_pointer_.hovered_.get();
+    if (previous != hit_object) {
+        mouse_pointer_.hovered_ = Weak<Object>(hit_object);
+        if (previous) {
+            raise(*previous, &Component::on_pointer_exit);
+            raise(*previous, &Component::on_mouse_exit);
+        }
+        if (hit_object) {
+            raise(*hit_object, &Component::on_pointer_enter);
+            raise(*hit_object, &Component::on_mouse_enter);
+        }
+    }
+    if (!mouse_pointer_.enabled) return;
+    if (input_.mouse_button_down(MouseButton::Left)) {
+        Object* target = mouse_pointer_.hovered_.get();
+        mouse_pointer_.pressed_ = Weak<Object>(target);
+        if (target) {
+            raise(*target, &Component::on_pointer_down);
+            raise(*target, &Component::on_mouse_down);
+        }
+    }
+    if (input_.mouse_button_up(MouseButton::Left)) {
+        Object* pressed = mouse_pointer_.pressed_.get();
+        mouse_pointer_.pressed_.reset();
+        if (pressed) {
+            raise(*pressed, &Component::on_pointer_up);
+            raise(*pressed, &Component::on_mouse_up);
+            if (mouse_pointer_.hovered_.get() == pressed) {
+                raise(*pressed, &Component::on_pointer_click);
+                raise(*pressed, &Component::on_mouse_up_as_button);
+            }
+        }
+    }
+}
+
+void World::run_input() {
+    input_.begin_frame();
+    update_gaze_pointer();
+    update_mouse_pointer();
+}
+
+// ---- Physics and cameras ----
+
+std::vector<RayHit> World::ray_cast_all(const Ray& ray, float max_distance, std::uint32_t layer_mask) const {
+    std::vector<RayHit> hits;
+    Vec3 direction = ray.direction.normalized();
+    if (direction == Vec3::zero() || !(max_distance >= 0.0f)) return hits;
+    Ray unit{ray.origin, direction};
+    for (Collider* collider : colliders_) {
+        if (!collider->is_active_and_enabled()) continue;
+        Object& object = collider->object();
+        if ((layer_bit(object.layer()) & layer_mask) == 0) continue;
+        if (auto distance = collider->intersect(unit, max_distance))
+            hits.push_back(RayHit{&object, collider, unit.origin + direction * *distance, *distance});
+    }
+    std::stable_sort(hits.begin(), hits.end(), [](const RayHit& a, const RayHit& b) { return a.distance < b.distance; });
+    return hits;
+}
+
+std::optional<RayHit> World::ray_cast(const Ray& ray, float max_distance, std::uint32_t layer_mask) const {
+    std::optional<RayHit> best;
+    Vec3 direction = ray.direction.normalized();
+    if (direction == Vec3::zero() || !(max_distance >= 0.0f)) return best;
+    Ray unit{ray.origin, direction};
+    for (Collider* collider : colliders_) {
+        if (!collider->is_active_and_enabled()) continue;
+        Object& object = collider->object();
+        if ((layer_bit(object.layer()) & layer_mask) == 0) continue;
+        auto distance = collider->intersect(unit, max_distance);
+        if (distance && (!best || *distance < best->distance))
+            best = RayHit{&object, collider, unit.origin + direction * *distance, *distance};
+    }
+    return best;
+}
+
+std::vector<Camera*> World::cameras() const {
+    std::vector<Camera*> result;
+    for (Camera* camera : cameras_)
+        if (camera->is_active_and_enabled()) result.push_back(camera);
+    std::stable_sort(result.begin(), result.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    return result;
+}
+
+Camera* World::main_camera() const {
+    for (Camera* camera : cameras_)
+        if (camera->is_active_and_enabled() && camera->object().compare_tag("MainCamera")) return camera;
+    return nullptr;
+}
+
+}  // namespace engine

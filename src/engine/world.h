@@ -1,0 +1,218 @@
+// World: owns everything the engine runs - objects, scenes, the clock, the
+// scheduler of delayed calls and routines, input and the pointers - and runs
+// one frame at a time. There are no engine-wide globals: tests make one World
+// per test; the app makes one. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "engine/camera.h"
+#include "engine/clock.h"
+#include "engine/collider.h"
+#include "engine/input.h"
+#include "engine/object.h"
+#include "engine/pointers.h"
+#include "engine/quat.h"
+#include "engine/scene_load.h"
+#include "engine/vec.h"
+
+namespace engine {
+
+class Scheduler;
+
+// A scene is assembled by a builder: it creates the scene's objects with
+// world.create_object(...) and their components. Hooks run after it returns.
+using SceneBuilder = std::function<void(World& world)>;
+// A template is a builder of one object tree; it creates and returns the root.
+using Template = std::function<Object&(World& world)>;
+
+using FramePumpId = std::uint64_t;
+
+// Frame order (run_frame):
+//   1. clock advance; start() of components pending their first frame
+//   2. frame pumps (platform services deliver their events here, e.g. HTTP
+//      completions), in the order added
+//   3. input: the fed events take effect; gaze pointer, then mouse pointer
+//   4. update() of enabled components on active objects, in creation order;
+//      components added during this phase first update next frame
+//   5. due delayed calls and routine wakes, in due-time order (ties in
+//      scheduling order), then routines waiting on a predicate
+//   6. deferred destroys (repeated until no more are requested, bounded)
+//   7. a requested scene load: the old scene's objects are destroyed (their
+//      on_disable/on_destroy run), then the new scene's builder runs, then its
+//      awake()/on_enable(), then the scene-loaded notice; start() follows at
+//      the beginning of the next frame
+//   8. a requested quit is recorded (the app loop ends after this frame)
+class World {
+public:
+    World();
+    ~World();  // destroys every object (on_disable/on_destroy run), routines first stopped
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // ---- Objects ----
+    // A new active object, last child of `parent` (or last root object), at
+    // the identity local pose. Inside a scene or template builder it belongs
+    // to that build and is woken with it.
+    Object& create_object(std::string name, Object* parent = nullptr);
+    // Runs a template and places its root under `parent` (nullptr: a root
+    // object). The first form keeps the root's local pose as built, the second
+    // sets its world position and rotation. Awake/on_enable of the new tree
+    // run before this returns (when it is active in the hierarchy).
+    Object& instantiate(const Template& object_template, Object* parent = nullptr);
+    Object& instantiate(const Template& object_template, Object* parent, Vec3 world_position, Quat world_rotation);
+    // Root objects in sibling order (kept ones included).
+    const std::vector<Object*>& root_objects() const { return roots_; }
+    // First object with that name that is active in the hierarchy, in
+    // creation order; nullptr if none.
+    Object* find_object(std::string_view name) const;
+    std::vector<Object*> find_objects_with_tag(std::string_view tag) const;
+    // Components of type T on live objects that are active in the hierarchy,
+    // in creation order.
+    template <typename T>
+    T* find_component() const {
+        for (Object* o : objects_)
+            if (!o->destroying() && o->active_in_hierarchy())
+                if (T* c = o->get_component<T>()) return c;
+        return nullptr;
+    }
+    template <typename T>
+    std::vector<T*> find_components() const {
+        std::vector<T*> found;
+        for (Object* o : objects_)
+            if (!o->destroying() && o->active_in_hierarchy())
+                for (T* c : o->get_components<T>()) found.push_back(c);
+        return found;
+    }
+    int object_count() const { return static_cast<int>(objects_.size()); }
+
+    // ---- Scenes ----
+    void register_scene(int index, SceneBuilder builder);
+    bool has_scene(int index) const { return builders_.count(index) != 0; }
+    // Requests a load at the end of this frame. An unknown index is an error
+    // (logged; nothing changes). When several loads are requested in one
+    // frame the last one wins; earlier async handles then report done with it.
+    base::Status load_scene(int index);
+    std::shared_ptr<const SceneLoad> load_scene_async(int index);
+    // The index of the scene last loaded; -1 before the first load.
+    int active_scene() const { return active_scene_; }
+    // Builds scene `index` right now, outside the frame loop (app start-up and
+    // tests): the same steps as phase 7.
+    base::Status load_scene_now(int index);
+
+    // ---- Frame ----
+    // Runs one frame covering `delta_seconds` (see the frame order above).
+    void run_frame(float delta_seconds);
+    // Convenience for tests: `frames` frames of `delta_seconds` each.
+    void run_frames(int frames, float delta_seconds);
+    // Runs frames of `delta_seconds` until `seconds` of clock time have passed.
+    void run_for(float seconds, float delta_seconds);
+
+    Clock& clock() { return clock_; }
+    const Clock& clock() const { return clock_; }
+    float delta_time() const { return clock_.delta_time(); }
+    float time() const { return clock_.time(); }
+
+    // Platform hooks run at the start of every frame (phase 2).
+    FramePumpId add_frame_pump(std::function<void()> pump);
+    void remove_frame_pump(FramePumpId id);
+
+    // ---- Input and pointers ----
+    Input& input() { return input_; }
+    GazePointer& gaze_pointer() { return gaze_pointer_; }
+    MousePointer& mouse_pointer() { return mouse_pointer_; }
+
+    // ---- Physics ----
+    // The nearest hit among enabled colliders on objects active in the
+    // hierarchy (and not being destroyed) whose layer is in `layer_mask`, no
+    // farther than max_distance. Ties keep the collider created first.
+    std::optional<RayHit> ray_cast(const Ray& ray, float max_distance = 1e30f,
+                                   std::uint32_t layer_mask = kAllLayers) const;
+    std::vector<RayHit> ray_cast_all(const Ray& ray, float max_distance = 1e30f,
+                                     std::uint32_t layer_mask = kAllLayers) const;  // nearest first
+
+    // ---- Cameras and screen ----
+    // Enabled cameras on active objects, by depth then creation order.
+    std::vector<Camera*> cameras() const;
+    // The first enabled camera on an active object tagged "MainCamera"; nullptr if none.
+    Camera* main_camera() const;
+    Vec2 screen_size() const { return screen_size_; }
+    void set_screen_size(Vec2 pixels) { screen_size_ = pixels; }
+
+    // ---- Application ----
+    // The app loop ends at the end of the current frame.
+    void request_quit() { quit_requested_ = true; }
+    bool quit_requested() const { return quit_requested_; }
+
+    Scheduler& scheduler() { return *scheduler_; }
+
+private:
+    friend class Object;
+    friend class Component;
+
+    // Called by Object and Component.
+    void register_component(Component& component);
+    void on_active_changed(Object& object, bool was_active_in_hierarchy);
+    void on_component_enabled_changed(Component& component);
+    void request_destroy(Object& object);
+    void request_destroy(Component& component);
+    void subscribe_scene_loaded(Component& component, bool subscribe);
+    bool building() const { return build_depth_ > 0; }
+
+    void wake(const std::vector<Component*>& components);
+    void collect_subtree(Object& object, std::vector<Object*>& out);
+    void raise(Object& object, void (Component::*hook)());
+    void update_gaze_pointer();
+    void update_mouse_pointer();
+    void compact();
+    void run_starts();
+    void run_pumps();
+    void run_input();
+    void run_updates();
+    void run_destroys();
+    void run_scene_load();
+    void build_scene(int index);
+    void destroy_now(Object& object);
+    void destroy_component_now(Component& component);
+    void notify_scene_loaded(int index);
+
+    Clock clock_;
+    std::unique_ptr<Scheduler> scheduler_;
+    Input input_;
+    GazePointer gaze_pointer_;
+    MousePointer mouse_pointer_;
+    Vec2 screen_size_{1280.0f, 720.0f};
+
+    std::vector<std::unique_ptr<Object>> owned_;  // every live object
+    std::vector<Object*> objects_;                // creation order
+    std::vector<Object*> roots_;                  // sibling order of root objects
+    std::vector<Component*> components_;          // creation order
+    std::vector<Collider*> colliders_;            // creation order
+    std::vector<Camera*> cameras_;                // creation order
+    std::vector<Weak<Component>> pending_start_;
+    std::vector<Component*> build_queue_;         // created during a build, woken after it
+    std::vector<Weak<Object>> destroy_objects_;
+    std::vector<Weak<Component>> destroy_components_;
+    std::vector<Weak<Component>> scene_loaded_subscribers_;
+    std::map<int, SceneBuilder> builders_;
+    std::vector<std::pair<FramePumpId, std::function<void()>>> pumps_;
+    FramePumpId next_pump_id_ = 1;
+    std::uint64_t next_creation_order_ = 1;
+    int build_depth_ = 0;
+    int building_scene_ = -1;
+    int active_scene_ = -1;
+    std::optional<int> requested_scene_;
+    std::vector<std::shared_ptr<SceneLoad>> pending_loads_;
+    bool quit_requested_ = false;
+    bool in_update_phase_ = false;
+};
+
+}  // namespace engine
