@@ -113,7 +113,7 @@ base::Result<UrlParts> parse_url(std::string_view url) {
     if (parts.scheme != "http" && parts.scheme != "https" && parts.scheme != "file") {
         return base::make_error(base::ErrorKind::Malformed, "unsupported address scheme: " + parts.scheme);
     }
-    parts.host = take_part(handle.get(), CURLUPART_HOST, 0, present);
+    parts.host = base::to_lower_ascii(take_part(handle.get(), CURLUPART_HOST, 0, present));
     if (parts.host.size() >= 2 && parts.host.front() == '[' && parts.host.back() == ']') {
         parts.host = parts.host.substr(1, parts.host.size() - 2);
     }

@@ -89,6 +89,8 @@ base::Result<std::unique_ptr<ContentServer>> ContentServer::start(Options option
     const std::string work_dir = server->work_dir_.string();
     std::vector<std::string> args = {"python3", "-u", script, "--work-dir", work_dir};
     if (!options.https) { args.push_back("--no-https"); }
+    args.push_back("--cert-names");
+    args.push_back(options.certificate_names);
     std::vector<char*> argv;
     for (auto& arg : args) { argv.push_back(arg.data()); }
     argv.push_back(nullptr);

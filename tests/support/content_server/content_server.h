@@ -57,6 +57,8 @@ public:
         // the system temp folder, removed when the server stops.
         std::filesystem::path work_dir;
         bool https = true;
+        // subjectAltName entries of the generated certificate.
+        std::string certificate_names = "DNS:localhost,IP:127.0.0.1";
     };
 
     static base::Result<std::unique_ptr<ContentServer>> start(Options options);

@@ -125,7 +125,7 @@ def conditions_hold(when, query_fields, form_fields, headers):
     return True
 
 
-def make_certificate(work_dir):
+def make_certificate(work_dir, names):
     """A self-signed RSA-2048 certificate for 127.0.0.1 and localhost, and its
     public key as upper-case hex of the PKCS#1 RSAPublicKey DER (the pin form)."""
     key = os.path.join(work_dir, "server-key.pem")
@@ -135,7 +135,7 @@ def make_certificate(work_dir):
                                       stdin=subprocess.DEVNULL, timeout=60)
     run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
          "-days", "7", "-subj", "/CN=localhost",
-         "-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1",
+         "-addext", "subjectAltName=" + names,
          "-addext", "basicConstraints=critical,CA:TRUE"])
     run(["openssl", "rsa", "-in", key, "-RSAPublicKey_out", "-outform", "DER", "-out", pub])
     with open(pub, "rb") as handle:
@@ -388,13 +388,15 @@ def main():
     parser.add_argument("--work-dir", required=True)
     parser.add_argument("--no-https", action="store_true")
     parser.add_argument("--max-lifetime", type=float, default=1800.0)
+    parser.add_argument("--cert-names", default="DNS:localhost,IP:127.0.0.1",
+                        help="subjectAltName entries of the generated certificate")
     args = parser.parse_args()
 
     state = State()
     listeners = [Listener(state, "http", None)]
     ready = {"ready": True, "http_port": listeners[0].server_address[1]}
     if not args.no_https:
-        cert, key, pin = make_certificate(args.work_dir)
+        cert, key, pin = make_certificate(args.work_dir, args.cert_names)
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(cert, key)
         listeners.append(Listener(state, "https", context))
