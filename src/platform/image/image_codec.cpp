@@ -1,0 +1,110 @@
+#include "platform/image/image_codec.h"
+
+#include <cstring>
+
+#include "platform/files/file_system.h"
+
+namespace platform {
+namespace {
+
+constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+// The largest compressed image worth reading from disk: a cap-sized PNG that
+// barely compresses.
+constexpr uint64_t kMaxImageFileBytes = uint64_t{512} * 1024 * 1024;
+
+uint32_t big_endian32(const uint8_t* bytes) {
+    return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) | bytes[3];
+}
+
+// Walks the JPEG markers up to the first start-of-frame, never past the end.
+base::Result<ImageInfo> jpeg_info(const uint8_t* data, size_t size) {
+    size_t at = 2;
+    while (at + 4 <= size) {
+        if (data[at] != 0xff) return base::make_error(base::ErrorKind::Malformed, "JPEG: marker expected");
+        const uint8_t marker = data[at + 1];
+        if (marker == 0xff) {  // fill byte
+            ++at;
+            continue;
+        }
+        const size_t length = (size_t{data[at + 2]} << 8) | data[at + 3];
+        if (length < 2) return base::make_error(base::ErrorKind::Malformed, "JPEG: bad segment length");
+        const bool start_of_frame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 &&
+                                    marker != 0xcc;
+        if (start_of_frame) {
+            if (length < 8 || at + 2 + length > size)
+                return base::make_error(base::ErrorKind::Malformed, "JPEG: frame header cut short");
+            ImageInfo info;
+            info.kind = ImageKind::Jpeg;
+            info.height = static_cast<int>((uint32_t{data[at + 5]} << 8) | data[at + 6]);
+            info.width = static_cast<int>((uint32_t{data[at + 7]} << 8) | data[at + 8]);
+            return info;
+        }
+        at += 2 + length;
+    }
+    return base::make_error(base::ErrorKind::Malformed, "JPEG: no frame header");
+}
+
+base::Result<ImageInfo> png_info(const uint8_t* data, size_t size) {
+    // Signature, then IHDR: length, "IHDR", width, height, depth, colour type.
+    if (size < 8 + 8 + 13 || std::memcmp(data + 12, "IHDR", 4) != 0)
+        return base::make_error(base::ErrorKind::Malformed, "PNG: no header chunk");
+    ImageInfo info;
+    info.kind = ImageKind::Png;
+    const uint32_t width = big_endian32(data + 16);
+    const uint32_t height = big_endian32(data + 20);
+    if (width > 0x7fffffff || height > 0x7fffffff)
+        return base::make_error(base::ErrorKind::Malformed, "PNG: size out of range");
+    info.width = static_cast<int>(width);
+    info.height = static_cast<int>(height);
+    const uint8_t color_type = data[25];
+    info.has_alpha = (color_type & 4) != 0;
+    // A transparency chunk before the image data also gives alpha.
+    size_t at = 8;
+    while (at + 8 <= size) {
+        const uint32_t length = big_endian32(data + at);
+        if (std::memcmp(data + at + 4, "tRNS", 4) == 0) info.has_alpha = true;
+        if (std::memcmp(data + at + 4, "IDAT", 4) == 0) break;
+        if (length > size - at - 8) break;
+        at += 12 + size_t{length};
+    }
+    return info;
+}
+
+}  // namespace
+
+base::Result<ImageKind> sniff_image(const uint8_t* data, size_t size) {
+    if (data != nullptr && size >= 3 && data[0] == 0xff && data[1] == 0xd8 && data[2] == 0xff) return ImageKind::Jpeg;
+    if (data != nullptr && size >= sizeof kPngSignature && std::memcmp(data, kPngSignature, sizeof kPngSignature) == 0)
+        return ImageKind::Png;
+    return base::make_error(base::ErrorKind::Malformed, "not a JPEG or PNG image");
+}
+
+base::Result<ImageInfo> read_image_info(const uint8_t* data, size_t size) {
+    base::Result<ImageKind> kind = sniff_image(data, size);
+    if (!kind.ok()) return kind.error();
+    return *kind == ImageKind::Jpeg ? jpeg_info(data, size) : png_info(data, size);
+}
+
+base::Result<ImageInfo> read_image_info(const std::vector<uint8_t>& bytes) {
+    return read_image_info(bytes.data(), bytes.size());
+}
+
+base::Result<Texture> decode_image(const uint8_t* data, size_t size, const DecodeOptions& options) {
+    base::Result<ImageKind> kind = sniff_image(data, size);
+    if (!kind.ok()) return kind.error();
+    return *kind == ImageKind::Jpeg ? decode_jpeg(data, size, options) : decode_png(data, size, options);
+}
+
+base::Result<Texture> decode_image(const std::vector<uint8_t>& bytes, const DecodeOptions& options) {
+    return decode_image(bytes.data(), bytes.size(), options);
+}
+
+base::Result<Texture> decode_image_file(const std::string& path, const DecodeOptions& options) {
+    base::Result<std::vector<uint8_t>> bytes = read_bytes(path, kMaxImageFileBytes);
+    if (!bytes.ok()) return bytes.error();
+    base::Result<Texture> texture = decode_image(*bytes, options);
+    if (!texture.ok()) return base::make_error(texture.error().kind, texture.error().reason + " (" + path + ")");
+    return texture;
+}
+
+}  // namespace platform

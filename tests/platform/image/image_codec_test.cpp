@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/files/file_system.h"
+#include "platform/files/temp_folder.h"
+#include "platform/image/image_codec.h"
+#include "platform/image/image_fixtures.h"
+
+namespace {
+
+using image_fixtures::make_png;
+using image_fixtures::PngHeader;
+using image_fixtures::Rows;
+using platform::ChannelChoice;
+using platform::Color32;
+using platform::PixelFormat;
+using platform::Texture;
+
+// Top row red and green, bottom row blue and white: tells the row order.
+const Rows kRgbRows = {{255, 0, 0, 0, 255, 0}, {0, 0, 255, 255, 255, 255}};
+
+std::vector<uint8_t> gradient_rgb(int width, int height) {
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+            p[0] = static_cast<uint8_t>(x * 255 / (width - 1));
+            p[1] = static_cast<uint8_t>(y * 255 / (height - 1));
+            p[2] = 128;
+        }
+    return rgb;
+}
+
+bool near(Color32 a, Color32 b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance &&
+           a.a == b.a;
+}
+
+TEST(PngCodec, RowZeroIsTheBottomOfTheImage) {
+    Texture texture = platform::decode_image(make_png({2, 2, 8, 2}, kRgbRows)).value();
+    EXPECT_EQ(texture.format(), PixelFormat::Rgb8);
+    EXPECT_EQ(texture.get_pixel(0, 1), (Color32{255, 0, 0, 255}));
+    EXPECT_EQ(texture.get_pixel(1, 1), (Color32{0, 255, 0, 255}));
+    EXPECT_EQ(texture.get_pixel(0, 0), (Color32{0, 0, 255, 255}));
+    EXPECT_EQ(texture.get_pixel(1, 0), (Color32{255, 255, 255, 255}));
+}
+
+TEST(PngCodec, EveryColourTypeBecomesRgbOrRgba) {
+    struct Case {
+        const char* name;
+        PngHeader header;
+        Rows rows;
+        std::vector<std::vector<uint8_t>> chunks;
+        PixelFormat format;
+        Color32 top_left;
+        Color32 bottom_right;
+    };
+    const std::vector<uint8_t> palette = {10, 20, 30, 200, 100, 50};
+    const Case cases[] = {
+        {"gray 1-bit", {8, 1, 1, 0}, {{0x80}}, {}, PixelFormat::Rgb8, {255, 255, 255, 255}, {0, 0, 0, 255}},
+        {"gray 8", {2, 2, 8, 0}, {{7, 8}, {9, 250}}, {}, PixelFormat::Rgb8, {7, 7, 7, 255}, {250, 250, 250, 255}},
+        {"gray alpha", {1, 1, 8, 4}, {{60, 70}}, {}, PixelFormat::Rgba8, {60, 60, 60, 70}, {60, 60, 60, 70}},
+        {"palette with transparency", {2, 1, 8, 3}, {{0, 1}},
+         {image_fixtures::png_chunk("PLTE", palette), image_fixtures::png_chunk("tRNS", {0})},
+         PixelFormat::Rgba8, {10, 20, 30, 0}, {200, 100, 50, 255}},
+        {"RGB 16-bit", {1, 1, 16, 2}, {{0xff, 0xff, 0x80, 0x00, 0x00, 0x00}}, {}, PixelFormat::Rgb8,
+         {255, 128, 0, 255}, {255, 128, 0, 255}},
+        {"RGBA", {1, 1, 8, 6}, {{1, 2, 3, 4}}, {}, PixelFormat::Rgba8, {1, 2, 3, 4}, {1, 2, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        base::Result<Texture> decoded = platform::decode_image(make_png(c.header, c.rows, c.chunks));
+        ASSERT_TRUE(decoded.ok()) << c.name << ": " << decoded.error().describe();
+        EXPECT_EQ(decoded->format(), c.format) << c.name;
+        EXPECT_EQ(decoded->get_pixel(0, decoded->height() - 1), c.top_left) << c.name;
+        EXPECT_EQ(decoded->get_pixel(decoded->width() - 1, 0), c.bottom_right) << c.name;
+    }
+}
+
+TEST(PngCodec, ChannelChoiceAddsOrDropsAlpha) {
+    const std::vector<uint8_t> rgba = make_png({1, 1, 8, 6}, {{1, 2, 3, 4}});
+    Texture rgb = platform::decode_image(rgba, {ChannelChoice::Rgb}).value();
+    EXPECT_EQ(rgb.format(), PixelFormat::Rgb8);
+    EXPECT_EQ(rgb.get_pixel(0, 0), (Color32{1, 2, 3, 255}));
+    Texture opaque = platform::decode_image(make_png({2, 2, 8, 2}, kRgbRows), {ChannelChoice::Rgba}).value();
+    EXPECT_EQ(opaque.format(), PixelFormat::Rgba8);
+    EXPECT_EQ(opaque.get_pixel(0, 0), (Color32{0, 0, 255, 255}));
+}
+
+TEST(PngCodec, EncodeThenDecodeGivesTheSamePixels) {
+    for (PixelFormat format : {PixelFormat::Rgb8, PixelFormat::Rgba8}) {
+        Texture texture = Texture::create(37, 19, format).value();
+        for (int y = 0; y < 19; ++y)
+            for (int x = 0; x < 37; ++x)
+                texture.set_pixel(x, y, {static_cast<uint8_t>(x * 7), static_cast<uint8_t>(y * 13),
+                                         static_cast<uint8_t>(x ^ y), static_cast<uint8_t>(255 - x)});
+        std::vector<uint8_t> png = platform::encode_png(texture).value();
+        Texture back = platform::decode_image(png).value();
+        ASSERT_EQ(back.format(), format);
+        ASSERT_EQ(back.width(), 37);
+        ASSERT_EQ(back.height(), 19);
+        EXPECT_EQ(std::vector<uint8_t>(back.data(), back.data() + back.size_bytes()),
+                  std::vector<uint8_t>(texture.data(), texture.data() + texture.size_bytes()));
+    }
+    EXPECT_FALSE(platform::encode_png(Texture()).ok());
+}
+
+TEST(JpegCodec, DecodesColourAndGrayWithRowZeroAtTheBottom) {
+    const std::vector<uint8_t> rgb = gradient_rgb(64, 32);
+    for (bool progressive : {false, true}) {
+        Texture texture =
+            platform::decode_image(image_fixtures::make_jpeg(64, 32, rgb, 100, progressive)).value();
+        EXPECT_EQ(texture.format(), PixelFormat::Rgb8);
+        EXPECT_EQ(texture.width(), 64);
+        EXPECT_EQ(texture.height(), 32);
+        // The file's first row (green 0) is the texture's top row.
+        EXPECT_TRUE(near(texture.get_pixel(0, 31), {0, 0, 128, 255}, 4));
+        EXPECT_TRUE(near(texture.get_pixel(63, 0), {255, 255, 128, 255}, 4));
+    }
+    Texture rgba = platform::decode_image(image_fixtures::make_jpeg(64, 32, rgb), {ChannelChoice::Rgba}).value();
+    EXPECT_EQ(rgba.format(), PixelFormat::Rgba8);
+    EXPECT_EQ(rgba.get_pixel(10, 10).a, 255);
+    Texture gray = platform::decode_image(image_fixtures::make_gray_jpeg(8, 8, std::vector<uint8_t>(64, 77))).value();
+    EXPECT_EQ(gray.format(), PixelFormat::Rgb8);
+    EXPECT_TRUE(near(gray.get_pixel(3, 3), {77, 77, 77, 255}, 2));
+}
+
+TEST(ImageInfo, HeadersAreReadWithoutDecoding) {
+    auto png = platform::read_image_info(make_png({1, 1, 8, 3}, {{0}}, {image_fixtures::png_chunk("PLTE", {1, 2, 3}),
+                                                                      image_fixtures::png_chunk("tRNS", {0})}));
+    ASSERT_TRUE(png.ok());
+    EXPECT_EQ(png->kind, platform::ImageKind::Png);
+    EXPECT_TRUE(png->has_alpha);
+    auto jpeg = platform::read_image_info(image_fixtures::make_jpeg(64, 32, gradient_rgb(64, 32)));
+    ASSERT_TRUE(jpeg.ok());
+    EXPECT_EQ(jpeg->kind, platform::ImageKind::Jpeg);
+    EXPECT_EQ(jpeg->width, 64);
+    EXPECT_EQ(jpeg->height, 32);
+    EXPECT_FALSE(platform::read_image_info(std::vector<uint8_t>{0xff, 0xd8, 0xff}).ok());
+}
+
+// Corrupt, cut and hostile files: each one an error of the expected kind.
+TEST(ImageCodec, BrokenFilesFailCleanly) {
+    const std::vector<uint8_t> png = make_png({16, 16, 8, 2}, Rows(16, std::vector<uint8_t>(48, 90)));
+    const std::vector<uint8_t> jpeg = image_fixtures::make_jpeg(64, 32, gradient_rgb(64, 32));
+    auto cut = [](const std::vector<uint8_t>& bytes, size_t keep) {
+        return std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(keep));
+    };
+    // IHDR says 4000 x 4000, the image data holds 2 x 2.
+    std::vector<uint8_t> lying = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    for (const auto& part : {image_fixtures::png_ihdr({4000, 4000, 8, 2}),
+                             image_fixtures::png_chunk("IDAT", image_fixtures::png_idat_data(kRgbRows)),
+                             image_fixtures::png_chunk("IEND", {})})
+        lying.insert(lying.end(), part.begin(), part.end());
+    std::vector<uint8_t> bad_crc = png;
+    bad_crc[bad_crc.size() - 20] ^= 0x55;  // inside the image data
+    std::vector<uint8_t> bad_palette_index =
+        make_png({2, 1, 8, 3}, {{0, 9}}, {image_fixtures::png_chunk("PLTE", {1, 2, 3})});
+    std::vector<uint8_t> jpeg_garbage = jpeg;
+    for (size_t i = jpeg.size() / 2; i < jpeg.size() / 2 + 64; ++i) jpeg_garbage[i] = 0xff;
+
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        base::ErrorKind kind;
+    };
+    const Case cases[] = {
+        {"empty", {}, base::ErrorKind::Malformed},
+        {"not an image", {'<', 'h', 't', 'm', 'l', '>'}, base::ErrorKind::Malformed},
+        {"PNG signature only", cut(png, 8), base::ErrorKind::Malformed},
+        {"PNG cut in its header", cut(png, 20), base::ErrorKind::Malformed},
+        {"PNG cut in its image data", cut(png, png.size() - 30), base::ErrorKind::Malformed},
+        {"PNG without its end", cut(png, png.size() - 12), base::ErrorKind::Malformed},
+        {"PNG with a lying header", lying, base::ErrorKind::Malformed},
+        {"PNG with a bad checksum", bad_crc, base::ErrorKind::Malformed},
+        {"PNG of zero width", make_png({0, 1, 8, 2}, {{}}), base::ErrorKind::Malformed},
+        {"PNG with a bad bit depth", make_png({1, 1, 3, 2}, {{0}}), base::ErrorKind::Malformed},
+        {"PNG palette without PLTE", make_png({1, 1, 8, 3}, {{0}}), base::ErrorKind::Malformed},
+        {"JPEG start only", cut(jpeg, 3), base::ErrorKind::Malformed},
+        {"JPEG cut in its header", cut(jpeg, 200), base::ErrorKind::Malformed},
+        {"JPEG cut in its data", cut(jpeg, jpeg.size() / 2), base::ErrorKind::Malformed},
+        {"JPEG without its end marker", cut(jpeg, jpeg.size() - 2), base::ErrorKind::Malformed},
+        {"JPEG with garbage data", jpeg_garbage, base::ErrorKind::Malformed},
+    };
+    for (const Case& c : cases) {
+        base::Result<Texture> decoded = platform::decode_image(c.bytes);
+        ASSERT_FALSE(decoded.ok()) << c.name;
+        EXPECT_EQ(decoded.error().kind, c.kind) << c.name << ": " << decoded.error().describe();
+    }
+    // An index past the palette's end is not a crash; libpng maps it to black.
+    base::Result<Texture> out_of_palette = platform::decode_image(bad_palette_index);
+    if (out_of_palette.ok()) {
+        EXPECT_EQ(out_of_palette->width(), 2);
+    }
+}
+
+// Headers that claim huge sizes are refused from the header alone. Were the
+// pixels allocated, 60000 x 60000 RGBA (14 GB) would abort the test under the
+// address sanitizer.
+TEST(ImageCodec, OversizedImagesAreRefusedBeforeAllocating) {
+    std::vector<uint8_t> huge_png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    for (const auto& part : {image_fixtures::png_ihdr({60000, 60000, 8, 6}),
+                             image_fixtures::png_chunk("IDAT", image_fixtures::png_idat_data(kRgbRows)),
+                             image_fixtures::png_chunk("IEND", {})})
+        huge_png.insert(huge_png.end(), part.begin(), part.end());
+    base::Result<Texture> png = platform::decode_image(huge_png);
+    ASSERT_FALSE(png.ok());
+    EXPECT_EQ(png.error().kind, base::ErrorKind::TooLarge);
+
+    // A real JPEG whose frame header is rewritten to 65000 x 65000.
+    std::vector<uint8_t> jpeg = image_fixtures::make_jpeg(64, 32, gradient_rgb(64, 32));
+    for (size_t at = 2; at + 9 < jpeg.size(); ++at)
+        if (jpeg[at] == 0xff && jpeg[at + 1] == 0xc0) {
+            jpeg[at + 5] = 0xfd, jpeg[at + 6] = 0xe8, jpeg[at + 7] = 0xfd, jpeg[at + 8] = 0xe8;
+            break;
+        }
+    base::Result<Texture> big_jpeg = platform::decode_image(jpeg);
+    ASSERT_FALSE(big_jpeg.ok());
+    EXPECT_EQ(big_jpeg.error().kind, base::ErrorKind::TooLarge);
+
+    // The cap is the caller's: one pixel over it is refused, at it accepted.
+    const std::vector<uint8_t> small = make_png({16, 16, 8, 2}, Rows(16, std::vector<uint8_t>(48, 90)));
+    EXPECT_EQ(platform::decode_image(small, {ChannelChoice::Auto, 255}).error().kind, base::ErrorKind::TooLarge);
+    EXPECT_TRUE(platform::decode_image(small, {ChannelChoice::Auto, 256}).ok());
+    const std::vector<uint8_t> small_jpeg = image_fixtures::make_jpeg(64, 32, gradient_rgb(64, 32));
+    EXPECT_EQ(platform::decode_image(small_jpeg, {ChannelChoice::Auto, 2047}).error().kind,
+              base::ErrorKind::TooLarge);
+}
+
+TEST(ImageCodec, FilesAreDecodedAndMissingFilesReported) {
+    test_support::TempFolder folder;
+    ASSERT_TRUE(platform::write_bytes_atomic(folder / "icon.png", make_png({2, 2, 8, 2}, kRgbRows)).ok());
+    Texture texture = platform::decode_image_file(folder / "icon.png").value();
+    EXPECT_EQ(texture.get_pixel(0, 0), (Color32{0, 0, 255, 255}));
+    base::Result<Texture> missing = platform::decode_image_file(folder / "none.png");
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().kind, base::ErrorKind::NotFound);
+    ASSERT_TRUE(platform::write_text_atomic(folder / "page.jpg", "<html>error</html>").ok());
+    base::Result<Texture> html = platform::decode_image_file(folder / "page.jpg");
+    ASSERT_FALSE(html.ok());
+    EXPECT_NE(html.error().reason.find("page.jpg"), std::string::npos);
+}
+
+}  // namespace
