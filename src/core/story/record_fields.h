@@ -19,7 +19,7 @@ enum class FieldKind : uint8_t {
     Float,   // float member: XML float text
     Text,    // std::optional<std::string> member: the element's text
     Record,  // std::shared_ptr<C> member: a fresh C filled from the element replaces it
-    List,    // std::vector<C> member: each repeated element appends one C
+    List,    // std::vector<std::shared_ptr<C>> member: each repeated element appends one C
 };
 
 struct RecordType;
@@ -32,9 +32,9 @@ struct FieldSpec {
     void (*set_int)(void* record, int32_t value) = nullptr;
     void (*set_float)(void* record, float value) = nullptr;
     void (*set_text)(void* record, std::string&& value) = nullptr;
-    // Record and List: puts a new default record in place and returns it. A
-    // pointer into a list stays valid until the next append to that list,
-    // which the filler only makes after the element before it has closed.
+    // Record: puts a new default record in place of the member's one; List:
+    // appends a new default record. Either way returns the new record, which
+    // stays where it is while the list grows.
     void* (*open_child)(void* record) = nullptr;
     const RecordType& (*child_type)() = nullptr;
 };
@@ -68,7 +68,7 @@ struct SharedChild<std::shared_ptr<C>> : std::true_type {
 template <class V>
 struct ListChild : std::false_type {};
 template <class C>
-struct ListChild<std::vector<C>> : std::true_type {
+struct ListChild<std::vector<std::shared_ptr<C>>> : std::true_type {
     using Child = C;
 };
 
@@ -106,7 +106,9 @@ constexpr FieldSpec field(std::string_view element) {
     } else if constexpr (detail::ListChild<V>::value) {
         using C = typename detail::ListChild<V>::Child;
         spec.kind = FieldKind::List;
-        spec.open_child = [](void* record) -> void* { return &(static_cast<R*>(record)->*Member).emplace_back(); };
+        spec.open_child = [](void* record) -> void* {
+            return (static_cast<R*>(record)->*Member).emplace_back(std::make_shared<C>()).get();
+        };
         spec.child_type = &record_type<C>;
     } else {
         static_assert(detail::kUnsupportedMember<V>, "story records hold int32, float, text, records or lists");

@@ -15,7 +15,9 @@
 using story_text = std::optional<std::string>;
 
 // Defaults for every record: ints and floats 0, texts absent, child records
-// absent unless the comment says the constructor creates them.
+// absent unless the comment says the constructor creates them. Child records,
+// alone or in lists, are held by shared pointer: like the whole tree, a record
+// is shared by reference and never copied.
 
 struct document {
     float version = 0;  // format version; not interpreted
@@ -213,7 +215,7 @@ struct pin {
 };
 
 struct pins {
-    std::vector<pin> _pin;  // repeated element "pin"
+    std::vector<std::shared_ptr<pin>> _pin;  // repeated element "pin"
 };
 
 struct item {
@@ -230,7 +232,7 @@ struct item {
 };
 
 struct items {
-    std::vector<item> items_List;  // repeated element "item"
+    std::vector<std::shared_ptr<item>> items_List;  // repeated element "item"
 };
 
 struct navigation {
@@ -244,27 +246,27 @@ struct navigation {
 };
 
 struct sceneList {
-    std::vector<scene> scene_List;  // repeated element "scene"
+    std::vector<std::shared_ptr<scene>> scene_List;  // repeated element "scene"
 };
 
 struct mediaList {
-    std::vector<media> media_List;  // repeated element "media"
+    std::vector<std::shared_ptr<media>> media_List;  // repeated element "media"
 };
 
 struct questionList {
-    std::vector<_question> qustion_List;  // repeated element "question"
+    std::vector<std::shared_ptr<_question>> qustion_List;  // repeated element "question"
 };
 
 struct answerList {
-    std::vector<_answer> answer_List;  // repeated element "answer"
+    std::vector<std::shared_ptr<_answer>> answer_List;  // repeated element "answer"
 };
 
 struct hotspotList {
-    std::vector<hotspot> hotspot_list;  // repeated element "hotspot"
+    std::vector<std::shared_ptr<hotspot>> hotspot_list;  // repeated element "hotspot"
 };
 
 struct hotspotKeyframes {
-    std::vector<hotspots_keyframe> keyframes_list;  // repeated element "hotspots_keyframe"
+    std::vector<std::shared_ptr<hotspots_keyframe>> keyframes_list;  // repeated element "hotspots_keyframe"
 };
 
 struct story {
@@ -316,7 +318,7 @@ struct Export {
 // Declared beside the tree and never reached from its root: no document
 // content lands in them.
 struct filesList {
-    std::vector<files> files_List;
+    std::vector<std::shared_ptr<files>> files_List;
 };
 struct objectsList {};
 struct _object {};

@@ -52,28 +52,28 @@ TEST(StoryXmlReader, ReadsTheFullDocumentIntoTheTree) {
 
     const auto& scenes = s._sceneList->scene_List;
     ASSERT_EQ(scenes.size(), 2u);
-    EXPECT_EQ(scenes[0].row, 1);
-    EXPECT_EQ(scenes[0].id, 11);
-    EXPECT_EQ(scenes[0].title, "Quay");
-    EXPECT_EQ(scenes[0].type, "IMAGE");
-    EXPECT_EQ(scenes[0].downloadThumbURL, "https://cms.example.com/storage/app/media/quay_t.jpg");
-    EXPECT_FALSE(scenes[0]._files);
-    EXPECT_FALSE(scenes[1].title.has_value());
-    EXPECT_EQ(scenes[1].type, "VIDEO");
-    ASSERT_TRUE(scenes[1]._files);
-    EXPECT_EQ(scenes[1]._files->file_720, "https://cdn.example.com/boat_720.mp4");
-    EXPECT_FALSE(scenes[1]._files->file_1080.has_value());
-    EXPECT_EQ(scenes[1]._files->file_2160, "https://cdn.example.com/boat_2160.mp4");
+    EXPECT_EQ(scenes[0]->row, 1);
+    EXPECT_EQ(scenes[0]->id, 11);
+    EXPECT_EQ(scenes[0]->title, "Quay");
+    EXPECT_EQ(scenes[0]->type, "IMAGE");
+    EXPECT_EQ(scenes[0]->downloadThumbURL, "https://cms.example.com/storage/app/media/quay_t.jpg");
+    EXPECT_FALSE(scenes[0]->_files);
+    EXPECT_FALSE(scenes[1]->title.has_value());
+    EXPECT_EQ(scenes[1]->type, "VIDEO");
+    ASSERT_TRUE(scenes[1]->_files);
+    EXPECT_EQ(scenes[1]->_files->file_720, "https://cdn.example.com/boat_720.mp4");
+    EXPECT_FALSE(scenes[1]->_files->file_1080.has_value());
+    EXPECT_EQ(scenes[1]->_files->file_2160, "https://cdn.example.com/boat_2160.mp4");
 
     const auto& media_list = s._mediaList->media_List;
     ASSERT_EQ(media_list.size(), 3u);
-    EXPECT_EQ(media_list[0].id, 101);
-    EXPECT_EQ(media_list[0].loop, "1");
-    EXPECT_FALSE(media_list[1].title.has_value());
-    EXPECT_EQ(media_list[2].downloadURL, "https://cms.example.com/storage/app/media/gull.gif");
+    EXPECT_EQ(media_list[0]->id, 101);
+    EXPECT_EQ(media_list[0]->loop, "1");
+    EXPECT_FALSE(media_list[1]->title.has_value());
+    EXPECT_EQ(media_list[2]->downloadURL, "https://cms.example.com/storage/app/media/gull.gif");
 
     ASSERT_EQ(s._questionList->qustion_List.size(), 1u);
-    const _question& q = s._questionList->qustion_List[0];
+    const _question& q = *s._questionList->qustion_List[0];
     EXPECT_EQ(q.guid, "q-1");
     EXPECT_EQ(q.question, "Which ship?");
     EXPECT_EQ(q.autotransition, 1);
@@ -83,23 +83,23 @@ TEST(StoryXmlReader, ReadsTheFullDocumentIntoTheTree) {
     EXPECT_EQ(q.title_font_color, "#000");
     EXPECT_EQ(q.button_font_size, 14);
     ASSERT_EQ(s._answerList->answer_List.size(), 2u);
-    EXPECT_EQ(s._answerList->answer_List[0].answer, "The ferry");
-    EXPECT_EQ(s._answerList->answer_List[0].transition, 12);
-    EXPECT_EQ(s._answerList->answer_List[1].score, -1);
+    EXPECT_EQ(s._answerList->answer_List[0]->answer, "The ferry");
+    EXPECT_EQ(s._answerList->answer_List[0]->transition, 12);
+    EXPECT_EQ(s._answerList->answer_List[1]->score, -1);
 
     const auto& hotspots = s._hotspotList->hotspot_list;
     ASSERT_EQ(hotspots.size(), 3u);
-    EXPECT_EQ(hotspots[0].type, "1");
-    EXPECT_EQ(hotspots[0].targetMediaId, "12");
-    EXPECT_EQ(hotspots[0].z, "-2");
-    EXPECT_FALSE(hotspots[0].row.has_value());
-    EXPECT_EQ(hotspots[1].popup_text, "");
-    EXPECT_EQ(hotspots[2].additional_data, "{\"a\":1}");
+    EXPECT_EQ(hotspots[0]->type, "1");
+    EXPECT_EQ(hotspots[0]->targetMediaId, "12");
+    EXPECT_EQ(hotspots[0]->z, "-2");
+    EXPECT_FALSE(hotspots[0]->row.has_value());
+    EXPECT_EQ(hotspots[1]->popup_text, "");
+    EXPECT_EQ(hotspots[2]->additional_data, "{\"a\":1}");
 
     const auto& keyframes = s._hotspotKeyframes->keyframes_list;
     ASSERT_EQ(keyframes.size(), 2u);
-    EXPECT_EQ(keyframes[1].time, "4.5");
-    EXPECT_EQ(keyframes[1].visible, "0");
+    EXPECT_EQ(keyframes[1]->time, "4.5");
+    EXPECT_EQ(keyframes[1]->visible, "0");
 
     EXPECT_EQ(s._available_Resolutions->zip_images, "https://cms.example.com/zip/42_images.zip");
     EXPECT_EQ(s._available_Resolutions->zip_1080, "https://cms.example.com/zip/42_1080.zip");
@@ -112,16 +112,16 @@ TEST(StoryXmlReader, ReadsTheFullDocumentIntoTheTree) {
     ASSERT_TRUE(nav._itemsList);
     const auto& items = nav._itemsList->items_List;
     ASSERT_EQ(items.size(), 2u);
-    EXPECT_EQ(items[0].name, "Harbour map");
-    EXPECT_EQ(items[0].vrmedia_id, 11);
-    EXPECT_EQ(items[0].level, 2);
-    ASSERT_TRUE(items[0].pins);
-    ASSERT_EQ(items[0].pins->_pin.size(), 1u);
-    EXPECT_EQ(items[0].pins->_pin[0].transition, "12");
-    EXPECT_EQ(items[0].pins->_pin[0].lat, "0.25");
-    EXPECT_FALSE(items[0].pins->_pin[0].created_at.has_value());
-    EXPECT_FALSE(items[1].pins);
-    EXPECT_FALSE(items[1].media_path.has_value());
+    EXPECT_EQ(items[0]->name, "Harbour map");
+    EXPECT_EQ(items[0]->vrmedia_id, 11);
+    EXPECT_EQ(items[0]->level, 2);
+    ASSERT_TRUE(items[0]->pins);
+    ASSERT_EQ(items[0]->pins->_pin.size(), 1u);
+    EXPECT_EQ(items[0]->pins->_pin[0]->transition, "12");
+    EXPECT_EQ(items[0]->pins->_pin[0]->lat, "0.25");
+    EXPECT_FALSE(items[0]->pins->_pin[0]->created_at.has_value());
+    EXPECT_FALSE(items[1]->pins);
+    EXPECT_FALSE(items[1]->media_path.has_value());
 }
 
 TEST(StoryXmlReader, ConstructorsCreateTheChildrenTheDocumentLacks) {
@@ -169,12 +169,12 @@ const StorySnippet kSnippets[] = {
      [](const story& s) {
          const auto& items = s._navigation->_itemsList->items_List;
          ASSERT_EQ(items.size(), 2u);
-         ASSERT_TRUE(items[0].pins);
-         EXPECT_TRUE(items[0].pins->_pin.empty());
-         EXPECT_FALSE(items[1].pins);
+         ASSERT_TRUE(items[0]->pins);
+         EXPECT_TRUE(items[0]->pins->_pin.empty());
+         EXPECT_FALSE(items[1]->pins);
      }},
     {"NavigationWithoutPins", "<navigation><items><item><name>A</name></item></items></navigation>",
-     [](const story& s) { EXPECT_FALSE(s._navigation->_itemsList->items_List.at(0).pins); }},
+     [](const story& s) { EXPECT_FALSE(s._navigation->_itemsList->items_List.at(0)->pins); }},
     {"EmptyItemsElement", "<navigation><items/></navigation>",
      [](const story& s) {
          ASSERT_TRUE(s._navigation->_itemsList);
@@ -193,7 +193,7 @@ const StorySnippet kSnippets[] = {
     {"MissingTitleIsAbsent", "<sceneList><scene><id>1</id></scene></sceneList>",
      [](const story& s) {
          EXPECT_FALSE(s.title.has_value());
-         EXPECT_FALSE(s._sceneList->scene_List.at(0).title.has_value());
+         EXPECT_FALSE(s._sceneList->scene_List.at(0)->title.has_value());
      }},
     {"BlanksInTextAreKept", "<title>  two  words </title>", [](const story& s) { EXPECT_EQ(s.title, "  two  words "); }},
     {"ClassAndMemberNamesAreSkipped",
@@ -232,7 +232,7 @@ const StorySnippet kSnippets[] = {
      "<id>1</id></scene></sceneList>",
      [](const story& s) {
          ASSERT_EQ(s._sceneList->scene_List.size(), 1u);
-         EXPECT_FALSE(s._sceneList->scene_List[0]._files);
+         EXPECT_FALSE(s._sceneList->scene_List[0]->_files);
      }},
     {"AttributesAreIgnored", "<title lang=\"en\" title=\"no\">Yes</title><sceneCount value=\"9\">2</sceneCount>",
      [](const story& s) {
@@ -242,8 +242,8 @@ const StorySnippet kSnippets[] = {
     {"AnyOrder", "<sceneList><scene><title>t</title><id>4</id><row>2</row></scene></sceneList><id>3</id>",
      [](const story& s) {
          EXPECT_EQ(s.id, 3);
-         EXPECT_EQ(s._sceneList->scene_List.at(0).id, 4);
-         EXPECT_EQ(s._sceneList->scene_List.at(0).row, 2);
+         EXPECT_EQ(s._sceneList->scene_List.at(0)->id, 4);
+         EXPECT_EQ(s._sceneList->scene_List.at(0)->row, 2);
      }},
     {"ListsAppendInDocumentOrderAcrossHolders",
      "<sceneList><scene><id>1</id></scene><scene><id>2</id></scene></sceneList>"
@@ -251,7 +251,7 @@ const StorySnippet kSnippets[] = {
      // A second holder element replaces the first, like any child record.
      [](const story& s) {
          ASSERT_EQ(s._sceneList->scene_List.size(), 1u);
-         EXPECT_EQ(s._sceneList->scene_List[0].id, 3);
+         EXPECT_EQ(s._sceneList->scene_List[0]->id, 3);
      }},
     {"ChildRecordReplacesTheConstructorsOne",
      "<navigation><id>1</id><always_open>1</always_open></navigation><navigation><id>2</id></navigation>",
@@ -400,8 +400,8 @@ TEST(StoryXmlReader, ReadsDocumentsLargerThanOneChunk) {
     ASSERT_TRUE(tree);
     const auto& scenes = tree->_story->_sceneList->scene_List;
     ASSERT_EQ(scenes.size(), 5000u);
-    EXPECT_EQ(scenes[4999].id, 4999);
-    EXPECT_EQ(scenes[2500].title, "Scene \xC3\xA9 2500");
+    EXPECT_EQ(scenes[4999]->id, 4999);
+    EXPECT_EQ(scenes[2500]->title, "Scene \xC3\xA9 2500");
 }
 
 // Encodings: the title "Café" reaches the record as UTF-8 whatever the file's.
