@@ -132,9 +132,12 @@ Vec3 operator*(Quat q, Vec3 v) {
 }
 
 float angle_between(Quat a, Quat b) {
-    float d = std::abs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w);
-    d = std::min(d, 1.0f);
-    return 2.0f * std::acos(d) * kRadToDeg;
+    // 2 atan2(|v|, |w|) of the relative rotation, in double: acos of a dot
+    // product near 1 loses several hundredths of a degree in float.
+    Quat r = a.inverse() * b;
+    double v = std::sqrt(double(r.x) * r.x + double(r.y) * r.y + double(r.z) * r.z);
+    double w = std::abs(double(r.w));
+    return static_cast<float>(2.0 * std::atan2(v, w) * 180.0 / std::numbers::pi);
 }
 
 Quat slerp(Quat a, Quat b, float t) {

@@ -355,6 +355,8 @@ void World::build_scene(int index) {
     pending_loads_.clear();
     for (auto& load : loads) load->done_ = true;
     notify_scene_loaded(index);
+    // A singleton duplicate of the new scene goes now, before the scene's first frame.
+    run_destroys();
 }
 
 void World::notify_scene_loaded(int index) {

@@ -48,8 +48,9 @@ using FramePumpId = std::uint64_t;
 //   6. deferred destroys (repeated until no more are requested, bounded)
 //   7. a requested scene load: the old scene's objects are destroyed (their
 //      on_disable/on_destroy run), then the new scene's builder runs, then its
-//      awake()/on_enable(), then the scene-loaded notice; start() follows at
-//      the beginning of the next frame
+//      awake()/on_enable(), then the scene-loaded notice, then the destroys
+//      requested meanwhile (a singleton duplicate's); start() follows at the
+//      beginning of the next frame
 //   8. a requested quit is recorded (the app loop ends after this frame)
 class World {
 public:

@@ -1,0 +1,243 @@
+// Lifecycle order: scene loads with a surviving singleton and its duplicate,
+// activation and enabling, deferred destroy, templates and the hierarchy.
+#include <gtest/gtest.h>
+
+#include "engine/animator.h"
+#include "engine/object.h"
+#include "engine/world.h"
+#include "recorder.h"
+
+namespace engine_test {
+namespace {
+
+using engine::Object;
+using engine::World;
+
+constexpr float kDt = 1.0f / 60.0f;
+
+struct Step {
+    const char* what;
+    std::function<void(World&)> act;
+    Events expected;
+};
+
+void run_steps(World& world, const std::shared_ptr<Events>& events, const std::vector<Step>& steps) {
+    for (const Step& step : steps) {
+        events->clear();
+        step.act(world);
+        EXPECT_EQ(*events, step.expected) << "step: " << step.what;
+    }
+}
+
+TEST(Lifecycle, SceneLoadWithSurvivingSingletonAndDuplicate) {
+    auto events = std::make_shared<Events>();
+    World world;
+    engine::Weak<Recorder> a0;
+    world.register_scene(0, [&](World& w) {
+        w.create_object("Manager").add_component<Survivor>(events, "M0").listen_scene_loaded = true;
+        Recorder& a = w.create_object("A").add_component<Recorder>(events, "A0");
+        a.listen_scene_loaded = true;
+        a0 = engine::Weak<Recorder>(a);
+    });
+    world.register_scene(1, [&](World& w) {
+        w.create_object("Manager").add_component<Survivor>(events, "M1").listen_scene_loaded = true;
+        w.create_object("B").add_component<Recorder>(events, "B1").listen_scene_loaded = true;
+    });
+
+    run_steps(world, events,
+              {
+                  {"load scene 0",
+                   [](World& w) {
+                       ASSERT_TRUE(w.load_scene(0).ok());
+                       w.run_frame(kDt);
+                   },
+                   {"M0.awake", "A0.awake", "M0.enable", "A0.enable", "M0.scene_loaded 0", "A0.scene_loaded 0"}},
+                  {"first frame of scene 0", [](World& w) { w.run_frame(kDt); }, {"M0.start", "A0.start"}},
+                  {"load scene 1",
+                   [](World& w) {
+                       ASSERT_TRUE(w.load_scene(1).ok());
+                       w.run_frame(kDt);
+                   },
+                   {"A0.disable", "A0.destroy", "M1.awake", "M1.duplicate", "B1.awake", "B1.enable",
+                    "M0.scene_loaded 1", "B1.scene_loaded 1", "M1.destroy"}},
+                  {"first frame of scene 1", [](World& w) { w.run_frame(kDt); }, {"B1.start"}},
+                  {"nothing more", [](World& w) { w.run_frame(kDt); }, {}},
+              });
+
+    ASSERT_NE(Survivor::ins.get(), nullptr);
+    EXPECT_EQ(Survivor::ins->object().name(), "Manager");
+    EXPECT_TRUE(Survivor::ins->object().kept_across_loads());
+    EXPECT_EQ(a0, nullptr);  // the old scene's component reads as absent
+    EXPECT_EQ(world.active_scene(), 1);
+    EXPECT_EQ(world.object_count(), 2);  // the survivor and B; the duplicate is gone
+}
+
+TEST(Lifecycle, SingletonHandleClearsWhenTheWorldGoes) {
+    auto events = std::make_shared<Events>();
+    {
+        World world;
+        world.create_object("Manager").add_component<Survivor>(events, "M");
+        EXPECT_NE(Survivor::ins, nullptr);
+    }
+    EXPECT_EQ(Survivor::ins, nullptr);
+    EXPECT_EQ(events->back(), "M.destroy");
+}
+
+TEST(Lifecycle, ActivationAndEnablingOrder) {
+    auto events = std::make_shared<Events>();
+    World world;
+    Object* parent = nullptr;
+    Object* child = nullptr;
+    Recorder* p = nullptr;
+    Recorder* c = nullptr;
+    run_steps(world, events,
+              {
+                  {"add to an inactive object: nothing yet",
+                   [&](World& w) {
+                       parent = &w.create_object("Parent");
+                       parent->set_active(false);
+                       child = &w.create_object("Child", parent);
+                       p = &parent->add_component<Recorder>(events, "P");
+                       c = &child->add_component<Recorder>(events, "C");
+                       c->record_updates = true;
+                       w.run_frame(kDt);
+                   },
+                   {}},
+                  {"activate the parent: awake then enable, parents first",
+                   [&](World&) { parent->set_active(true); },
+                   {"P.awake", "C.awake", "P.enable", "C.enable"}},
+                  {"next frame: start before update",
+                   [&](World& w) { w.run_frame(kDt); },
+                   {"P.start", "C.start", "C.update"}},
+                  {"disable the component: no update", [&](World& w) {
+                       c->set_enabled(false);
+                       w.run_frame(kDt);
+                   },
+                   {"C.disable"}},
+                  {"deactivate the parent of a disabled child: only the parent hears it",
+                   [&](World&) { parent->set_active(false); },
+                   {"P.disable"}},
+                  {"enable the child while the parent is inactive: nothing",
+                   [&](World& w) {
+                       c->set_enabled(true);
+                       w.run_frame(kDt);
+                   },
+                   {}},
+                  {"reactivate: both enabled, no second awake or start",
+                   [&](World& w) {
+                       parent->set_active(true);
+                       w.run_frame(kDt);
+                   },
+                   {"P.enable", "C.enable", "C.update"}},
+                  {"destroy: deferred to the end of the frame",
+                   [&](World& w) {
+                       parent->destroy();
+                       EXPECT_TRUE(child->destroying());
+                       w.run_frame(kDt);
+                   },
+                   {"P.disable", "P.destroy", "C.disable", "C.destroy"}},
+              });
+    EXPECT_EQ(world.object_count(), 0);
+}
+
+TEST(Lifecycle, WeakHandleAfterDestroy) {
+    World world;
+    Object& object = world.create_object("Target");
+    auto& component = object.add_component<engine::Animator>();
+    engine::Weak<Object> object_handle = object.weak();
+    engine::Weak<engine::Component> component_handle(component);
+    engine::Weak<engine::Animator> copy = component_handle.get() ? engine::weak_cast<engine::Animator>(component_handle)
+                                                                 : engine::Weak<engine::Animator>();
+
+    object.destroy();
+    // Requested, not yet done: still there until the end of the frame.
+    EXPECT_TRUE(object_handle.alive());
+    EXPECT_TRUE(object_handle->destroying());
+    EXPECT_EQ(object.get_component<engine::Animator>(), nullptr);  // being destroyed: not found any more
+
+    world.run_frame(kDt);
+    EXPECT_FALSE(object_handle.alive());
+    EXPECT_EQ(object_handle, nullptr);
+    EXPECT_EQ(object_handle.get(), nullptr);
+    EXPECT_EQ(component_handle, nullptr);
+    EXPECT_EQ(copy, nullptr);
+    EXPECT_TRUE(copy == component_handle);  // two dead handles compare equal
+
+    // A new object, possibly at the same address, does not revive the handle.
+    world.create_object("Other");
+    EXPECT_EQ(object_handle.get(), nullptr);
+}
+
+TEST(Lifecycle, DestroyingOneComponentKeepsTheObject) {
+    auto events = std::make_shared<Events>();
+    World world;
+    Object& object = world.create_object("O");
+    Recorder& first = object.add_component<Recorder>(events, "R1");
+    object.add_component<Recorder>(events, "R2");
+    events->clear();
+    first.destroy();
+    EXPECT_EQ(object.get_component<Recorder>()->name(), "O");
+    world.run_frame(kDt);
+    EXPECT_EQ(*events, (Events{"R2.start", "R1.disable", "R1.destroy"}));
+    EXPECT_EQ(object.component_count(), 1);
+}
+
+TEST(Lifecycle, TemplateInstanceIsWokenAfterItsBuilder) {
+    auto events = std::make_shared<Events>();
+    World world;
+    Object& parent = world.create_object("Parent");
+    parent.transform().set_position({10, 0, 0});
+    engine::Template hotspot = [&](World& w) -> Object& {
+        Object& root = w.create_object("Hotspot");
+        Recorder& r = root.add_component<Recorder>(events, "H");
+        r.record("built");  // fields can be set before awake
+        w.create_object("Title", &root).add_component<Recorder>(events, "T");
+        return root;
+    };
+    Object& a = world.instantiate(hotspot, &parent, {1, 2, 3}, engine::Quat::euler(0, 90, 0));
+    Object& b = world.instantiate(hotspot, &parent);
+    EXPECT_EQ(*events, (Events{"H.built", "H.awake", "T.awake", "H.enable", "T.enable", "H.built", "H.awake",
+                               "T.awake", "H.enable", "T.enable"}));
+    EXPECT_NE(&a, &b);
+    EXPECT_NE(a.find_child("Title"), b.find_child("Title"));
+    EXPECT_EQ(a.parent(), &parent);
+    EXPECT_TRUE(engine::approx_equal(a.transform().position(), {1, 2, 3}));
+    EXPECT_TRUE(engine::approx_equal(a.transform().local_position(), {-9, 2, 3}));
+    EXPECT_TRUE(engine::approx_equal(b.transform().position(), {10, 0, 0}));
+    EXPECT_EQ(parent.child_count(), 2);
+}
+
+TEST(Lifecycle, HierarchyOrderAndReparenting) {
+    World world;
+    Object& root = world.create_object("Root");
+    Object& a = world.create_object("A", &root);
+    Object& b = world.create_object("B", &root);
+    Object& c = world.create_object("C", &root);
+    EXPECT_EQ(root.child(0), &a);
+    EXPECT_EQ(root.child(3), nullptr);
+    EXPECT_EQ(root.find_child("B"), &b);
+    EXPECT_EQ(root.find_child("Missing"), nullptr);
+    a.set_as_last_sibling();
+    EXPECT_EQ(root.children(), (std::vector<Object*>{&b, &c, &a}));
+    EXPECT_EQ(a.sibling_index(), 2);
+    c.set_sibling_index(0);
+    EXPECT_EQ(root.children(), (std::vector<Object*>{&c, &b, &a}));
+
+    root.transform().set_position({0, 0, 5});
+    root.transform().set_rotation(engine::Quat::euler(0, 90, 0));
+    Object& other = world.create_object("Other");
+    other.transform().set_position({1, 1, 1});
+    other.set_parent(&root, true);  // keeps the world pose
+    EXPECT_TRUE(engine::approx_equal(other.transform().position(), {1, 1, 1}));
+    other.set_parent(nullptr, false);  // keeps the local pose
+    EXPECT_TRUE(engine::approx_equal(other.transform().position(), other.transform().local_position()));
+
+    EXPECT_FALSE(root.set_parent(&a));  // a cycle is refused
+    EXPECT_EQ(root.parent(), nullptr);
+    Object& grandchild = world.create_object("G", &b);
+    EXPECT_EQ(root.find_path("B/G"), &grandchild);
+    EXPECT_EQ(&grandchild.root(), &root);
+}
+
+}  // namespace
+}  // namespace engine_test
