@@ -1,0 +1,64 @@
+// Counting and extracting zip archives from outside (story archives over plain
+// http): every entry name is checked before anything is written, links and
+// special entries are refused, sizes and entry counts are capped, and a stop
+// request is honoured between files and between write chunks. This is the
+// interface with its progress record; ZipExtractor is the libzip adapter and
+// FakeArchiveExtractor the fake for tests of the extraction flow.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <stop_token>
+#include <string>
+
+#include "base/result.h"
+
+namespace platform {
+
+struct ArchiveLimits {
+    uint64_t max_total_bytes = uint64_t{8} * 1024 * 1024 * 1024;  // sum of the entries' uncompressed sizes
+    uint64_t max_entries = 100000;                                   // files and folders together
+};
+
+// Shared between the extracting thread (the only writer) and any reader.
+// Reset them before the extraction starts.
+struct ExtractionProgress {
+    std::atomic<int32_t> files_done{0};  // raised once a file is completely written under its name
+    std::atomic<int64_t> bytes_done{0};  // uncompressed bytes written so far
+};
+
+class ArchiveExtractor {
+public:
+    virtual ~ArchiveExtractor() = default;
+
+    // The entries that are not folders: what extract() will count in
+    // files_done when it succeeds.
+    virtual base::Result<int32_t> count_files(const std::string& archive_path) = 0;
+
+    // Writes the archive's files below `destination` (created when missing)
+    // on the calling thread. Fails as a whole, before writing anything, when
+    // any entry name is unsafe (absolute, drive letter, "..", backslash, NUL,
+    // empty), any entry is a link or encrypted, or the limits are exceeded.
+    // A damaged archive, a checksum error or a full disk fail it part-way; a
+    // stop request ends it with Cancelled. After a failure the files already
+    // written stay (the caller removes the folder); nothing half-written
+    // stays under an entry's name and nothing lands outside `destination`.
+    virtual base::Status extract(const std::string& archive_path, const std::string& destination,
+                                 ExtractionProgress& progress, std::stop_token stop = {},
+                                 const ArchiveLimits& limits = {}) = 0;
+};
+
+class ZipExtractor : public ArchiveExtractor {
+public:
+    base::Result<int32_t> count_files(const std::string& archive_path) override;
+    base::Status extract(const std::string& archive_path, const std::string& destination,
+                         ExtractionProgress& progress, std::stop_token stop = {},
+                         const ArchiveLimits& limits = {}) override;
+};
+
+// Checks one entry name as stored in the archive and gives the relative path
+// to write it to ("Scene/a.jpg"; a folder entry keeps its trailing '/').
+// Empty and "." segments inside the name ("a//b", "a/./b") are dropped.
+base::Result<std::string> checked_entry_path(std::string_view stored_name);
+
+}  // namespace platform

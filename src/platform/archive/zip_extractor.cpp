@@ -1,0 +1,388 @@
+// The libzip adapter of ArchiveExtractor. Entries are read with libzip and
+// written by our own loop: folders are opened one level at a time without
+// following links, every file goes to a temporary name and is renamed into
+// place once complete.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <set>
+#include <vector>
+
+#include "platform/archive/archive_extractor.h"
+#include "platform/archive/zip_directory_scan.h"
+#include "platform/files/file_system.h"
+
+namespace platform {
+namespace {
+
+using base::ErrorKind;
+using base::make_error;
+
+constexpr size_t kChunkBytes = 1024 * 1024;  // one write; the stop flag is looked at between them
+constexpr size_t kMaxSegmentBytes = 255;     // NAME_MAX on the file systems we write to
+constexpr size_t kMaxEntryPathBytes = 4000;
+
+class Archive {
+public:
+    explicit Archive(zip_t* archive) : archive_(archive) {}
+    ~Archive() {
+        if (archive_ != nullptr) zip_discard(archive_);
+    }
+    Archive(const Archive&) = delete;
+    Archive& operator=(const Archive&) = delete;
+    zip_t* get() const { return archive_; }
+
+private:
+    zip_t* archive_;
+};
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() { reset(); }
+    Descriptor(Descriptor&& other) noexcept : fd_(other.release()) {}
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        if (this != &other) {
+            reset();
+            fd_ = other.release();
+        }
+        return *this;
+    }
+    int get() const { return fd_; }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    void reset() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
+
+base::Error open_error(int code, const std::string& path) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    std::string reason = "cannot open the archive " + path + ": " + zip_error_strerror(&error);
+    zip_error_fini(&error);
+    const ErrorKind kind = code == ZIP_ER_NOENT ? ErrorKind::NotFound
+                           : (code == ZIP_ER_OPEN || code == ZIP_ER_READ || code == ZIP_ER_MEMORY) ? ErrorKind::Io
+                                                                                                      : ErrorKind::Malformed;
+    return make_error(kind, reason);
+}
+
+base::Result<std::unique_ptr<Archive>> open_archive(const std::string& path) {
+    int code = 0;
+    // Consistency checks compare every local header with the directory.
+    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (archive == nullptr) return open_error(code, path);
+    return std::make_unique<Archive>(archive);
+}
+
+struct Entry {
+    zip_uint64_t index = 0;
+    std::string path;  // checked, relative; a folder's ends with '/'
+    bool folder = false;
+    uint64_t size = 0;
+};
+
+std::string shown(std::string_view name) {
+    std::string text;
+    for (char c : name) text += c == '\0' ? std::string("\\0") : std::string(1, c);
+    return "\"" + text + "\"";
+}
+
+bool is_link_or_special(zip_t* archive, zip_uint64_t index, std::string& what) {
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0) return false;
+    if (system != ZIP_OPSYS_UNIX && system != ZIP_OPSYS_OS_X) return false;
+    const mode_t type = static_cast<mode_t>(attributes >> 16) & S_IFMT;
+    if (type == S_IFLNK) {
+        what = "a symbolic link";
+        return true;
+    }
+    if (type != 0 && type != S_IFREG && type != S_IFDIR) {
+        what = "a special file";
+        return true;
+    }
+    return false;
+}
+
+// Every entry checked before anything is written: one unsafe entry refuses
+// the whole archive.
+base::Result<std::vector<Entry>> checked_entries(zip_t* archive, const std::string& path,
+                                                 const ArchiveLimits& limits) {
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    if (count < 0) return make_error(ErrorKind::Malformed, "cannot count the entries of " + path);
+    if (static_cast<uint64_t>(count) > limits.max_entries)
+        return make_error(ErrorKind::TooLarge, path + " holds " + std::to_string(count) + " entries, above the limit of " +
+                                                   std::to_string(limits.max_entries));
+    base::Result<std::vector<std::string>> raw_names = read_raw_zip_names(path);
+    if (!raw_names.ok()) return raw_names.error();
+    if (raw_names->size() != static_cast<size_t>(count))
+        return make_error(ErrorKind::Malformed, "the directory of " + path + " does not match its entry count");
+
+    std::vector<Entry> entries;
+    std::set<std::string> files;
+    std::set<std::string> folders;
+    uint64_t total = 0;
+    for (zip_uint64_t index = 0; index < static_cast<zip_uint64_t>(count); ++index) {
+        const std::string& raw = (*raw_names)[index];
+        if (raw.find('\0') != std::string::npos)
+            return make_error(ErrorKind::InvalidArgument, "unsafe entry name " + shown(raw) + ": holds a NUL character");
+        const char* name = zip_get_name(archive, index, 0);
+        if (name == nullptr) return make_error(ErrorKind::Malformed, "entry " + std::to_string(index) + " has no name");
+        base::Result<std::string> checked = checked_entry_path(name);
+        if (!checked.ok()) return checked.error();
+        std::string what;
+        if (is_link_or_special(archive, index, what))
+            return make_error(ErrorKind::InvalidArgument, "entry " + shown(name) + " is " + what);
+
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive, index, 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0)
+            return make_error(ErrorKind::Malformed, "cannot read entry " + shown(name));
+        if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) != 0 && stat.encryption_method != ZIP_EM_NONE)
+            return make_error(ErrorKind::Unsupported, "entry " + shown(name) + " is encrypted");
+        if ((stat.valid & ZIP_STAT_COMP_METHOD) != 0 && !zip_compression_method_supported(stat.comp_method, 0))
+            return make_error(ErrorKind::Unsupported, "entry " + shown(name) + " uses an unsupported compression");
+
+        Entry entry;
+        entry.index = index;
+        entry.path = std::move(*checked);
+        entry.folder = entry.path.back() == '/';
+        entry.size = entry.folder ? 0 : stat.size;
+        if (entry.size > limits.max_total_bytes - total)
+            return make_error(ErrorKind::TooLarge, path + " unpacks to more than " +
+                                                       std::to_string(limits.max_total_bytes) + " bytes");
+        total += entry.size;
+        // Every parent of an entry must be a folder, never also a file.
+        const std::string own = entry.folder ? entry.path.substr(0, entry.path.size() - 1) : entry.path;
+        for (size_t slash = own.find('/'); slash != std::string::npos; slash = own.find('/', slash + 1))
+            folders.insert(own.substr(0, slash));
+        (entry.folder ? folders : files).insert(own);
+        entries.push_back(std::move(entry));
+    }
+    for (const std::string& file : files)
+        if (folders.count(file) != 0)
+            return make_error(ErrorKind::Malformed, "\"" + file + "\" is both a file and a folder in " + path);
+    return entries;
+}
+
+// Opens folders below the destination one level at a time, never through a
+// link, creating them when missing. Remembers the last folder opened:
+// archives list a folder's files together.
+class FolderOpener {
+public:
+    explicit FolderOpener(Descriptor root) : root_(std::move(root)) {}
+
+    base::Result<int> open(const std::string& relative) {
+        if (relative.empty()) return root_.get();
+        if (relative == last_path_ && last_.get() >= 0) return last_.get();
+        Descriptor current(::fcntl(root_.get(), F_DUPFD_CLOEXEC, 0));
+        if (current.get() < 0) return make_error(ErrorKind::Io, std::string("cannot open a folder: ") + std::strerror(errno));
+        size_t start = 0;
+        while (start < relative.size()) {
+            size_t end = relative.find('/', start);
+            if (end == std::string::npos) end = relative.size();
+            const std::string segment = relative.substr(start, end - start);
+            if (::mkdirat(current.get(), segment.c_str(), 0777) != 0 && errno != EEXIST)
+                return make_error(ErrorKind::Io, "cannot create folder " + relative + ": " + std::strerror(errno));
+            Descriptor next(::openat(current.get(), segment.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (next.get() < 0)
+                return make_error(ErrorKind::Io, "cannot enter folder " + relative + " (a link or a file is in the way): " +
+                                                     std::strerror(errno));
+            current = std::move(next);
+            start = end + 1;
+        }
+        last_ = std::move(current);
+        last_path_ = relative;
+        return last_.get();
+    }
+
+private:
+    Descriptor root_;
+    Descriptor last_;
+    std::string last_path_;
+};
+
+base::Status write_all(int fd, const uint8_t* data, size_t size, const std::string& name) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            const int error = errno;
+            const char* hint = (error == ENOSPC || error == EFBIG || error == EDQUOT) ? " (the disk is full)" : "";
+            return make_error(ErrorKind::Io, "cannot write " + name + ": " + std::strerror(error) + hint);
+        }
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return base::Status::success();
+}
+
+base::Error file_error(zip_file_t* file, const std::string& name) {
+    zip_error_t* error = zip_file_get_error(file);
+    const bool checksum = zip_error_code_zip(error) == ZIP_ER_CRC;
+    return make_error(ErrorKind::Malformed, std::string(checksum ? "checksum error in " : "cannot unpack ") + name +
+                                                ": " + zip_error_strerror(error));
+}
+
+// One file: temporary name, chunks, rename into place. On any failure the
+// temporary file is removed.
+base::Status write_entry(zip_t* archive, const Entry& entry, int folder, std::vector<uint8_t>& buffer,
+                         ExtractionProgress& progress, const std::stop_token& stop) {
+    const size_t slash = entry.path.find_last_of('/');
+    const std::string leaf = slash == std::string::npos ? entry.path : entry.path.substr(slash + 1);
+    const std::string temporary = ".viewer-part-" + std::to_string(entry.index);
+    ::unlinkat(folder, temporary.c_str(), 0);
+    Descriptor out(::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (out.get() < 0) return make_error(ErrorKind::Io, "cannot create " + entry.path + ": " + std::strerror(errno));
+    auto fail = [&](base::Error error) -> base::Status {
+        out.reset();
+        ::unlinkat(folder, temporary.c_str(), 0);
+        return error;
+    };
+    zip_file_t* file = zip_fopen_index(archive, entry.index, 0);
+    if (file == nullptr) {
+        zip_error_t* error = zip_get_error(archive);
+        return fail(make_error(ErrorKind::Malformed, "cannot unpack " + entry.path + ": " + zip_error_strerror(error)));
+    }
+    uint64_t written = 0;
+    for (;;) {
+        if (stop.stop_requested()) {
+            zip_fclose(file);
+            return fail(make_error(ErrorKind::Cancelled, "extraction stopped"));
+        }
+        const zip_int64_t got = zip_fread(file, buffer.data(), buffer.size());
+        if (got < 0) {
+            base::Error error = file_error(file, entry.path);
+            zip_fclose(file);
+            return fail(error);
+        }
+        if (got == 0) break;
+        written += static_cast<uint64_t>(got);
+        if (written > entry.size) {
+            zip_fclose(file);
+            return fail(make_error(ErrorKind::Malformed, entry.path + " unpacks to more than its declared size"));
+        }
+        if (base::Status status = write_all(out.get(), buffer.data(), static_cast<size_t>(got), entry.path); !status.ok()) {
+            zip_fclose(file);
+            return fail(status.error());
+        }
+        progress.bytes_done.fetch_add(got, std::memory_order_relaxed);
+    }
+    const int closed = zip_fclose(file);
+    if (closed != 0 || written != entry.size)
+        return fail(make_error(ErrorKind::Malformed, entry.path + " is damaged in the archive"));
+    if (::close(out.release()) != 0) {
+        ::unlinkat(folder, temporary.c_str(), 0);
+        return make_error(ErrorKind::Io, "cannot write " + entry.path + ": " + std::strerror(errno));
+    }
+    if (::renameat(folder, temporary.c_str(), folder, leaf.c_str()) != 0) {
+        const int error = errno;
+        ::unlinkat(folder, temporary.c_str(), 0);
+        return make_error(ErrorKind::Io, "cannot place " + entry.path + ": " + std::strerror(error));
+    }
+    progress.files_done.fetch_add(1, std::memory_order_release);
+    return base::Status::success();
+}
+
+}  // namespace
+
+base::Result<std::string> checked_entry_path(std::string_view name) {
+    auto refuse = [&](const char* why) {
+        return make_error(ErrorKind::InvalidArgument, "unsafe entry name " + shown(name) + ": " + why);
+    };
+    if (name.empty()) return refuse("empty");
+    if (name.find('\0') != std::string_view::npos) return refuse("holds a NUL character");
+    if (name.find('\\') != std::string_view::npos) return refuse("holds a backslash");
+    if (name.front() == '/') return refuse("absolute");
+    if (name.size() >= 2 && name[1] == ':' && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')))
+        return refuse("starts with a drive letter");
+    if (name.size() > kMaxEntryPathBytes) return refuse("too long");
+    const bool folder = name.back() == '/';
+    std::string path;
+    size_t start = 0;
+    while (start < name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string_view::npos) end = name.size();
+        const std::string_view segment = name.substr(start, end - start);
+        start = end + 1;
+        if (segment.empty() || segment == ".") continue;
+        if (segment == "..") return refuse("climbs out with \"..\"");
+        if (segment.size() > kMaxSegmentBytes) return refuse("a part of it is too long");
+        if (!path.empty()) path += '/';
+        path.append(segment);
+    }
+    if (path.empty()) return refuse("names no file");
+    if (folder) path += '/';
+    return path;
+}
+
+base::Result<int32_t> ZipExtractor::count_files(const std::string& archive_path) {
+    base::Result<std::unique_ptr<Archive>> archive = open_archive(archive_path);
+    if (!archive.ok()) return archive.error();
+    const zip_int64_t count = zip_get_num_entries((*archive)->get(), 0);
+    if (count < 0) return make_error(ErrorKind::Malformed, "cannot count the entries of " + archive_path);
+    int64_t files = 0;
+    for (zip_int64_t index = 0; index < count; ++index) {
+        const char* name = zip_get_name((*archive)->get(), static_cast<zip_uint64_t>(index), 0);
+        if (name == nullptr) return make_error(ErrorKind::Malformed, "entry " + std::to_string(index) + " has no name");
+        const size_t length = std::strlen(name);
+        if (length == 0 || name[length - 1] != '/') ++files;
+    }
+    if (files > std::numeric_limits<int32_t>::max())
+        return make_error(ErrorKind::TooLarge, archive_path + " holds too many files");
+    return static_cast<int32_t>(files);
+}
+
+base::Status ZipExtractor::extract(const std::string& archive_path, const std::string& destination,
+                                   ExtractionProgress& progress, std::stop_token stop, const ArchiveLimits& limits) {
+    base::Result<std::unique_ptr<Archive>> archive = open_archive(archive_path);
+    if (!archive.ok()) return archive.error();
+    base::Result<std::vector<Entry>> entries = checked_entries((*archive)->get(), archive_path, limits);
+    if (!entries.ok()) return entries.error();
+
+    std::string root = destination;
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    if (base::Status made = create_directories(root); !made.ok()) return made;
+    uint64_t total = 0;
+    for (const Entry& entry : *entries) total += entry.size;
+    struct statvfs space {};
+    if (::statvfs(root.c_str(), &space) == 0) {
+        const uint64_t available = static_cast<uint64_t>(space.f_bavail) * space.f_frsize;
+        if (available < total)
+            return make_error(ErrorKind::Io, "not enough free space for " + archive_path + ": it needs " +
+                                                 std::to_string(total) + " bytes, " + std::to_string(available) +
+                                                 " are free");
+    }
+    Descriptor root_folder(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (root_folder.get() < 0) return make_error(ErrorKind::Io, "cannot open " + root + ": " + std::strerror(errno));
+    FolderOpener folders(std::move(root_folder));
+    std::vector<uint8_t> buffer(kChunkBytes);
+
+    for (const Entry& entry : *entries) {
+        if (stop.stop_requested()) return make_error(ErrorKind::Cancelled, "extraction stopped");
+        const std::string own = entry.folder ? entry.path.substr(0, entry.path.size() - 1) : entry.path;
+        const size_t slash = own.find_last_of('/');
+        base::Result<int> folder = folders.open(entry.folder ? own : (slash == std::string::npos ? "" : own.substr(0, slash)));
+        if (!folder.ok()) return folder.error();
+        if (entry.folder) continue;
+        if (base::Status written = write_entry((*archive)->get(), entry, *folder, buffer, progress, stop); !written.ok())
+            return written;
+    }
+    return base::Status::success();
+}
+
+}  // namespace platform
