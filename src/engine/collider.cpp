@@ -9,17 +9,24 @@
 namespace engine {
 namespace {
 
-// The ray in the collider's local space: origin, direction (not unit), and
-// the factor that turns a local ray parameter into a world distance.
+// The ray in the collider's local space. Its direction is not unit length:
+// the ray parameter stays a world distance.
 struct LocalRay {
     Vec3 origin;
     Vec3 direction;
 };
 
 LocalRay to_local(const Transform& transform, const Ray& world_ray) {
-    Vec3 origin = transform.inverse_transform_point(world_ray.origin);
-    Vec3 far_point = transform.inverse_transform_point(world_ray.origin + world_ray.direction);
-    return {origin, far_point - origin};
+    // The world pose is read once; the inverse transform is affine, so the
+    // direction maps without the translation.
+    Vec3 position = transform.position();
+    Quat inverse_rotation = transform.rotation().inverse();
+    Vec3 s = transform.lossy_scale();
+    auto unscale = [&](Vec3 v) {
+        auto safe = [](float a, float b) { return b == 0.0f ? 0.0f : a / b; };
+        return Vec3{safe(v.x, s.x), safe(v.y, s.y), safe(v.z, s.z)};
+    };
+    return {unscale(inverse_rotation * (world_ray.origin - position)), unscale(inverse_rotation * world_ray.direction)};
 }
 
 // Moller-Trumbore; returns the ray parameter t (both faces hit).

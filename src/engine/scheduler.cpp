@@ -24,8 +24,9 @@ void Scheduler::schedule_call(Component& owner, const MethodTable::Entry& method
                               bool repeating) {
     double wait = std::max(0.0, static_cast<double>(delay));
     std::uint64_t seq = next_seq_++;
-    calls_.emplace(seq, Call{seq, clock_->time_precise() + wait, &owner, owner.life_token(), &method,
-                             std::max(0.0, static_cast<double>(interval)), repeating});
+    double due = clock_->time_precise() + wait;
+    calls_.emplace(CallKey{due, seq}, Call{seq, due, &owner, owner.life_token(), &method,
+                                           std::max(0.0, static_cast<double>(interval)), repeating});
 }
 
 void Scheduler::cancel_calls(const Component& owner, std::string_view method) {
@@ -93,16 +94,24 @@ void Scheduler::resume(RoutineId id) {
     // The task object is stable (held by unique_ptr and never freed while running).
     task->running = false;
     if (task->top.promise().finished) task->stopped = true;
+    if (task->stopped) needs_reap_ = true;
 }
 
 void Scheduler::stop(RoutineId id) {
-    if (Task* task = find(id)) task->stopped = true;
+    if (Task* task = find(id)) {
+        task->stopped = true;
+        needs_reap_ = true;
+    }
     reap();
 }
 
 void Scheduler::stop_all(const Component& owner) {
-    for (auto& [id, task] : tasks_)
-        if (task->owner == &owner) task->stopped = true;
+    for (auto& [id, task] : tasks_) {
+        if (task->owner == &owner) {
+            task->stopped = true;
+            needs_reap_ = true;
+        }
+    }
     reap();
 }
 
@@ -126,7 +135,8 @@ int Scheduler::routine_count() const {
 }
 
 void Scheduler::reap() {
-    if (running_depth_ > 0) return;  // a frame is on the stack; free it once it has suspended
+    if (running_depth_ > 0 || !needs_reap_) return;  // a frame on the stack is freed once it has suspended
+    needs_reap_ = false;
     for (auto it = tasks_.begin(); it != tasks_.end();) {
         Task& task = *it->second;
         if (task.stopped && !task.running) {
@@ -195,8 +205,10 @@ void Scheduler::run_due() {
         std::uint64_t key;  // call seq or routine id
     };
     std::vector<Due> due;
-    for (const auto& [seq, call] : calls_)
-        if (call.seq < limit && call.due <= now) due.push_back({call.due, call.seq, true, seq});
+    for (const auto& [key, call] : calls_) {
+        if (call.due > now) break;  // ordered by due time: the rest are later
+        if (call.seq < limit) due.push_back({call.due, call.seq, true, call.seq});
+    }
     for (const auto& [id, task] : tasks_) {
         if (task->stopped || task->running || task->seq >= limit || frame < task->min_frame) continue;
         if ((task->wait == Wait::Seconds && task->due <= now) || task->wait == Wait::NextFrame)
@@ -208,7 +220,7 @@ void Scheduler::run_due() {
 
     for (const Due& item : due) {
         if (item.is_call) {
-            auto it = calls_.find(item.key);
+            auto it = calls_.find(CallKey{item.due, item.key});
             if (it == calls_.end()) continue;  // cancelled by an earlier entry
             Call call = it->second;
             calls_.erase(it);
@@ -218,7 +230,7 @@ void Scheduler::run_due() {
                 Call next = call;
                 next.seq = seq;
                 next.due = call.due + call.interval;
-                calls_.emplace(seq, next);
+                calls_.emplace(CallKey{next.due, seq}, next);
             }
             call.method->invoke(*call.owner);
         } else {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -89,11 +90,13 @@ private:
     bool owner_can_run(const Component* owner, const std::weak_ptr<const void>& life) const;
 
     const Clock* clock_;
-    std::map<std::uint64_t, Call> calls_;                 // by scheduling order
+    using CallKey = std::pair<double, std::uint64_t>;     // (due time, scheduling order)
+    std::map<CallKey, Call> calls_;                       // in running order
     std::map<RoutineId, std::unique_ptr<Task>> tasks_;    // by start order; stable addresses
     std::uint64_t next_seq_ = 1;
     RoutineId next_routine_ = 1;
     int running_depth_ = 0;
+    bool needs_reap_ = false;  // some task is stopped or finished
 };
 
 }  // namespace engine

@@ -22,11 +22,11 @@
 #include "engine/pointers.h"
 #include "engine/quat.h"
 #include "engine/scene_load.h"
+#include "engine/scheduler.h"
 #include "engine/vec.h"
 
 namespace engine {
 
-class Scheduler;
 
 // A scene is assembled by a builder: it creates the scene's objects with
 // world.create_object(...) and their components. Hooks run after it returns.
