@@ -133,14 +133,19 @@ base::Result<UrlParts> parse_url(std::string_view url) {
         parts.port = *number;
     }
     parts.path = take_part(handle.get(), CURLUPART_PATH, 0, present);
-    if (parts.path.empty()) { parts.path = "/"; }
+    if (parts.path.empty()) { parts.path.push_back('/'); }
     parts.query = take_part(handle.get(), CURLUPART_QUERY, 0, present);
     return parts;
 }
 
 std::string host_for_url(std::string_view host) {
     if (host.find(':') != std::string_view::npos && !host.starts_with('[')) {
-        return "[" + std::string(host) + "]";
+        std::string bracketed;
+        bracketed.reserve(host.size() + 2);
+        bracketed.push_back('[');
+        bracketed.append(host);
+        bracketed.push_back(']');
+        return bracketed;
     }
     return std::string(host);
 }
