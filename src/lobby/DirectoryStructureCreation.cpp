@@ -1,0 +1,48 @@
+#include "lobby/DirectoryStructureCreation.h"
+
+#include "base/log.h"
+#include "engine/object.h"
+#include "engine/singleton.h"
+#include "platform/files/file_system.h"
+
+engine::Weak<DirectoryStructureCreation> DirectoryStructureCreation::ins;
+
+DirectoryStructureCreation::DirectoryStructureCreation(std::string persistent_data_path)
+    : persistent_data_path_(std::move(persistent_data_path)) {
+    while (persistent_data_path_.size() > 1 && persistent_data_path_.back() == '/') persistent_data_path_.pop_back();
+}
+
+void DirectoryStructureCreation::register_methods(engine::MethodTable& table) {
+    table.add("Recreate_Folders", &DirectoryStructureCreation::Recreate_Folders);
+}
+
+const engine::MethodTable& DirectoryStructureCreation::methods() const {
+    return engine::methods_of<DirectoryStructureCreation>();
+}
+
+void DirectoryStructureCreation::awake() {
+    // A duplicate's object is gone after this, but its folder test still runs.
+    engine::claim_first(ins, *this);
+    main_directory_path = persistent_data_path_;
+    Apply_Folder_Test();
+}
+
+void DirectoryStructureCreation::Recreate_Folders() { Apply_Folder_Test(); }
+
+void DirectoryStructureCreation::Apply_Folder_Test() {
+    if (main_directory_path.empty() || main_directory_path.front() != '/') {
+        base::log_error("DirectoryStructureCreation: the persistent data path \"" + main_directory_path +
+                        "\" is not an absolute folder; no data folders created");
+        return;
+    }
+    // Each folder on its own, not only when "Zarn360Data" is missing: a tree
+    // left without "ClientLogos" would make every logo write fail.
+    for (std::string_view fragment : {kDataTree, kUsers, kClientLogos}) {
+        const std::string folder = main_directory_path + std::string(fragment);
+        if (platform::directory_exists(folder)) continue;
+        if (base::Status made = platform::create_directories(folder); !made.ok()) {
+            base::log_error("DirectoryStructureCreation: " + made.error().reason);
+            return;
+        }
+    }
+}
