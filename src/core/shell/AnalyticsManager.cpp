@@ -6,6 +6,7 @@
 #include "base/log.h"
 #include "core/input/Oculus_Check.h"
 #include "core/shell/Session_Id.h"
+#include "core/story/ScenesManager.h"
 #include "engine/singleton.h"
 #include "engine/world.h"
 
@@ -56,7 +57,8 @@ void AnalyticsManager::Add_Action(const std::string& _action, const std::string&
         base::log_warning("analytics: no data folder; " + _action + " not recorded");
         return;
     }
-    const std::string story = services_.last_opened_guid ? services_.last_opened_guid() : std::string();
+    const ScenesManager* session = ScenesManager::ins.get();
+    const std::string story = session ? session->last_opened_guid : std::string();
     if (base::Status recorded = store_->record(session_id + "&" + story, event, data); !recorded.ok())
         base::log_warning("analytics: " + _action + " not recorded: " + recorded.error().describe());
 }

@@ -41,8 +41,6 @@ struct AnalyticsServices {
     // The connectivity flag last decided in the lobby; it outlives the lobby
     // scene. Unset: offline.
     std::function<bool()> connected;
-    // The story whose events are recorded: ScenesManager::last_opened_guid.
-    std::function<std::string()> last_opened_guid;
     // "yyyy-MM-dd HH:mm:ss" of now. Unset: the local time.
     std::function<std::string()> now;
     // The headset platform's quit confirmation. Unset (a desktop): the app quits.
@@ -74,7 +72,9 @@ public:
     bool quit_app = false;         // the current upload was started by a quit request
     bool quit_app_oculus = false;  // the same, for the headset quit confirmation
 
-    // Records one event: { _identifier: hotspot_id } and, when
+    // Records one event in the file of `session_id` and the story
+    // ScenesManager::last_opened_guid ("" without a story session):
+    // { _identifier: hotspot_id } and, when
     // `_identifier_answer` is exactly "ANSWER", { "ANSWER": _answer }.
     // A failure is logged; it never stops the caller.
     void Add_Action(const std::string& _action, const std::string& _identifier, const std::string& hotspot_id,

@@ -12,6 +12,7 @@
 #include "core/input/Oculus_Check.h"
 #include "core/shell/AnalyticsManager.h"
 #include "core/shell/analytics_prefab.h"
+#include "core/story/ScenesManager.h"
 #include "engine/world.h"
 #include "platform/http/http_client.h"
 #include "support/content_server/content_server.h"
@@ -65,11 +66,14 @@ protected:
         services.http = client_;
         services.certificate_handler = [this] { return std::make_shared<CountingHandler>(&certificate_checks_); };
         services.connected = [this] { return online_; };
-        services.last_opened_guid = [this] { return story_; };
         services.now = [] { return std::string(kWhen); };
         services.headset_quit_confirmation = [this] { ++headset_confirmations_; };
         services.upload_timeout = upload_timeout_;
         services.session_seed = 42;
+        if (!ScenesManager::ins) {
+            ScenesManager& session = world_.create_object("ScenesManager").add_component<ScenesManager>();
+            session.last_opened_guid = "story-7";
+        }
         AnalyticsManager& manager = shell::build_analytics_manager(world_, std::move(services));
         manager.current_domain = server_->https_base();
         manager.user_guid = "user-1";
@@ -109,7 +113,6 @@ protected:
     std::shared_ptr<platform::HttpClient> client_;
     engine::World world_;
     bool online_ = true;
-    std::string story_ = "story-7";
     int certificate_checks_ = 0;
     int headset_confirmations_ = 0;
     std::chrono::milliseconds upload_timeout_ = 10s;
@@ -130,7 +133,7 @@ TEST_F(AnalyticsManagerTest, RecordsTheExactFileText) {
               R"("type":"VIRTUAL","action":"LOAD_SCENE","additional_data":{"GUID":"3"}}]})");
     EXPECT_EQ(manager.data.data.size(), 2u);
     // A story id that would leave the folder records nothing anywhere.
-    story_ = "../../outside";
+    ScenesManager::ins->last_opened_guid = "../../outside";
     base::LogCapture log;
     manager.Add_Action("OPEN_HOTSPOT", "ID", "1", "", "");
     EXPECT_TRUE(log.contains("not recorded"));
