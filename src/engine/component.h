@@ -147,6 +147,7 @@ private:
     bool enable_delivered_ = false;  // on_enable ran without a matching on_disable yet
     bool destroying_ = false;
     bool subscribed_scene_loaded_ = false;
+    bool pending_build_ = false;  // made inside a scene or template build that has not finished
 };
 
 }  // namespace engine

@@ -60,11 +60,7 @@ Object& World::instantiate(const Template& object_template, Object* parent) {
     Object& root = object_template(*this);
     if (parent) root.set_parent(parent, false);
     --build_depth_;
-    if (!building()) {
-        std::vector<Component*> queue = std::move(build_queue_);
-        build_queue_.clear();
-        wake(queue);
-    }
+    finish_build();
     return root;
 }
 
@@ -76,11 +72,7 @@ Object& World::instantiate(const Template& object_template, Object* parent, Vec3
     root.transform().set_position(world_position);
     root.transform().set_rotation(world_rotation);
     --build_depth_;
-    if (!building()) {
-        std::vector<Component*> queue = std::move(build_queue_);
-        build_queue_.clear();
-        wake(queue);
-    }
+    finish_build();
     return root;
 }
 
@@ -104,22 +96,31 @@ void World::register_component(Component& component) {
     if (auto* collider = dynamic_cast<Collider*>(&component)) colliders_.push_back(collider);
     if (auto* camera = dynamic_cast<Camera*>(&component)) cameras_.push_back(camera);
     if (building()) {
+        component.pending_build_ = true;
         build_queue_.push_back(&component);
     } else if (component.object().active_in_hierarchy()) {
         wake({&component});
     }
 }
 
+void World::finish_build() {
+    if (building()) return;  // an inner build: the outermost one wakes everything
+    std::vector<Component*> queue = std::move(build_queue_);
+    build_queue_.clear();
+    for (Component* c : queue) c->pending_build_ = false;
+    wake(queue);
+}
+
 void World::wake(const std::vector<Component*>& components) {
     // Components are never freed during a frame's hooks (destroy is
     // deferred), so plain pointers stay valid for this walk.
     for (Component* c : components) {
-        if (c->awoken_ || c->destroying_ || !c->object().active_in_hierarchy()) continue;
+        if (c->awoken_ || c->destroying_ || c->pending_build_ || !c->object().active_in_hierarchy()) continue;
         c->awoken_ = true;
         c->awake();
     }
     for (Component* c : components) {
-        if (!c->awoken_ || c->destroying_ || !c->enabled_ || c->enable_delivered_ ||
+        if (!c->awoken_ || c->destroying_ || c->pending_build_ || !c->enabled_ || c->enable_delivered_ ||
             !c->object().active_in_hierarchy())
             continue;
         c->enable_delivered_ = true;
@@ -135,7 +136,7 @@ void World::collect_subtree(Object& object, std::vector<Object*>& out) {
 
 void World::on_active_changed(Object& object, bool was_active_in_hierarchy) {
     bool now_active = object.active_in_hierarchy();
-    if (now_active == was_active_in_hierarchy || building()) return;
+    if (now_active == was_active_in_hierarchy) return;
     std::vector<Object*> subtree;
     collect_subtree(object, subtree);
     std::vector<Component*> components;
@@ -155,7 +156,7 @@ void World::on_active_changed(Object& object, bool was_active_in_hierarchy) {
 }
 
 void World::on_component_enabled_changed(Component& component) {
-    if (building() || !component.object().active_in_hierarchy() || component.destroying_) return;
+    if (!component.object().active_in_hierarchy() || component.destroying_) return;
     if (component.enabled_) {
         wake({&component});
     } else if (component.enable_delivered_) {
@@ -207,13 +208,11 @@ void World::run_starts() {
 }
 
 void World::run_updates() {
-    in_update_phase_ = true;
     const size_t count = components_.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = components_[i];
         if (c && c->started_ && c->enable_delivered_ && !c->destroying_) c->update();
     }
-    in_update_phase_ = false;
 }
 
 // ---- Destroy ----
@@ -346,11 +345,7 @@ void World::build_scene(int index) {
     building_scene_ = -1;
     --build_depth_;
     active_scene_ = index;
-    if (!building()) {
-        std::vector<Component*> queue = std::move(build_queue_);
-        build_queue_.clear();
-        wake(queue);
-    }
+    finish_build();
     std::vector<std::shared_ptr<SceneLoad>> loads = std::move(pending_loads_);
     pending_loads_.clear();
     for (auto& load : loads) load->done_ = true;

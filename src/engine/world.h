@@ -169,6 +169,7 @@ private:
     bool building() const { return build_depth_ > 0; }
 
     void wake(const std::vector<Component*>& components);
+    void finish_build();  // wakes what the outermost build made
     void collect_subtree(Object& object, std::vector<Object*>& out);
     void raise(Object& object, void (Component::*hook)());
     void update_gaze_pointer();
@@ -213,7 +214,6 @@ private:
     std::optional<int> requested_scene_;
     std::vector<std::shared_ptr<SceneLoad>> pending_loads_;
     bool quit_requested_ = false;
-    bool in_update_phase_ = false;
 };
 
 }  // namespace engine

@@ -207,6 +207,25 @@ TEST(Lifecycle, TemplateInstanceIsWokenAfterItsBuilder) {
     EXPECT_EQ(parent.child_count(), 2);
 }
 
+TEST(Lifecycle, ActiveChangesInsideABuilder) {
+    auto events = std::make_shared<Events>();
+    World world;
+    Object& kept = world.create_object("Kept");
+    kept.add_component<Recorder>(events, "K");
+    kept.keep_across_loads();
+    world.register_scene(0, [&](World& w) {
+        kept.set_active(false);  // a live object: hears it at once
+        Object& fresh = w.create_object("Fresh");
+        fresh.add_component<Recorder>(events, "F");
+        fresh.set_active(false);
+        fresh.set_active(true);  // a built object: nothing until the builder returns
+        events->push_back("builder done");
+    });
+    events->clear();
+    ASSERT_TRUE(world.load_scene_now(0).ok());
+    EXPECT_EQ(*events, (Events{"K.disable", "builder done", "F.awake", "F.enable"}));
+}
+
 TEST(Lifecycle, HierarchyOrderAndReparenting) {
     World world;
     Object& root = world.create_object("Root");
