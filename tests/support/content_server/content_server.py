@@ -455,6 +455,8 @@ def main():
             answer({"ok": False, "error": str(error)})
     if not state.stopping.is_set():
         stop()
+    sys.stdout.flush()
+    os._exit(0)  # connection threads may still sleep in a scripted stall; nothing of theirs is needed
 
 
 if __name__ == "__main__":
