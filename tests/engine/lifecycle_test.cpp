@@ -2,6 +2,7 @@
 // activation and enabling, deferred destroy, templates and the hierarchy.
 #include <gtest/gtest.h>
 
+#include "base/log.h"
 #include "engine/animator.h"
 #include "engine/object.h"
 #include "engine/world.h"
@@ -224,6 +225,79 @@ TEST(Lifecycle, ActiveChangesInsideABuilder) {
     events->clear();
     ASSERT_TRUE(world.load_scene_now(0).ok());
     EXPECT_EQ(*events, (Events{"K.disable", "builder done", "F.awake", "F.enable"}));
+}
+
+// Records a frame's phases from inside them.
+class PhaseProbe : public Recorder {
+public:
+    using Recorder::Recorder;
+    static void register_methods(engine::MethodTable& table) {
+        Recorder::register_methods(table);
+        table.add("Delayed", &PhaseProbe::Delayed);
+    }
+    const engine::MethodTable& methods() const override { return engine::methods_of<PhaseProbe>(); }
+    void Delayed() { record("delayed call"); }
+    engine::Routine Wait() {
+        co_await engine::next_frame();
+        record("routine");
+    }
+
+protected:
+    void update() override {
+        if (world().input().key_down(engine::Key::Escape)) record("update sees Escape");
+    }
+};
+
+TEST(Lifecycle, FrameOrder) {
+    auto events = std::make_shared<Events>();
+    World world;
+    world.register_scene(3, [&](World& w) { w.create_object("New").add_component<Recorder>(events, "N"); });
+    PhaseProbe& probe = world.create_object("Probe").add_component<PhaseProbe>(events, "P");
+    Recorder& doomed = world.create_object("Doomed").add_component<Recorder>(events, "D");
+    world.add_frame_pump([&] {
+        events->push_back("pump sees Escape: " + std::to_string(world.input().key_down(engine::Key::Escape)));
+    });
+    world.run_frame(0.1f);
+    events->clear();
+
+    world.input().press_key(engine::Key::Escape);
+    probe.invoke("Delayed", 0.0f);
+    probe.start_routine(probe.Wait());
+    doomed.object().destroy();
+    ASSERT_TRUE(world.load_scene(3).ok());
+    world.run_frame(0.1f);
+    EXPECT_EQ(*events, (Events{"pump sees Escape: 0", "P.update sees Escape", "P.delayed call", "P.routine",
+                               "D.disable", "D.destroy", "P.disable", "P.destroy", "N.awake", "N.enable"}));
+}
+
+TEST(Lifecycle, AsyncSceneLoadIsAwaitable) {
+    auto events = std::make_shared<Events>();
+    World world;
+    world.register_scene(0, [](World& w) { w.create_object("Lobby"); });
+    world.register_scene(1, [](World& w) { w.create_object("Player"); });
+    ASSERT_TRUE(world.load_scene_now(0).ok());
+    Object& session = world.create_object("Session");
+    session.keep_across_loads();
+    PhaseProbe& probe = session.add_component<PhaseProbe>(events, "S");
+    auto load = world.load_scene_async(1);
+    EXPECT_FALSE(load->done());
+    probe.start_routine([](PhaseProbe& p, std::shared_ptr<const engine::SceneLoad> op) -> engine::Routine {
+        co_await engine::wait_done(op);
+        p.record("loaded " + std::to_string(p.world().active_scene()));
+    }(probe, load));
+    world.run_frame(0.1f);
+    EXPECT_TRUE(load->done());
+    EXPECT_NE(world.find_object("Player"), nullptr);
+    EXPECT_EQ(world.find_object("Lobby"), nullptr);
+    world.run_frame(0.1f);
+    EXPECT_EQ(events->back(), "S.loaded 1");
+
+    base::LogCapture log;
+    EXPECT_FALSE(world.load_scene(7).ok());
+    EXPECT_TRUE(world.load_scene_async(7)->done());
+    EXPECT_TRUE(log.contains("scene 7 is not registered"));
+    world.run_frame(0.1f);
+    EXPECT_EQ(world.active_scene(), 1);
 }
 
 TEST(Lifecycle, HierarchyOrderAndReparenting) {
