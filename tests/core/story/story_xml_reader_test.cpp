@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <random>
 
 #include "core/story/story_records.h"
 #include "core/story/story_xml_reader.h"
@@ -458,6 +459,43 @@ TEST(StoryXmlReader, FloatSpecialsReachTheRecord) {
     auto nan = load_ok(folder, "<export><document><version>NaN</version></document></export>");
     ASSERT_TRUE(nan);
     EXPECT_TRUE(std::isnan(nan->_document->version));
+}
+
+}  // namespace
+
+namespace {
+
+// Damaged copies of the full document: each read ends in a tree or an error,
+// never in a crash or a sanitizer report. Seeded, so every run is the same.
+TEST(StoryXmlReader, DamagedDocumentsEndInATreeOrAnError) {
+    TempFolder folder;
+    const std::string original(story_test::kFullStoryXml);
+    std::mt19937 random(20240601);
+    const std::string inserts[] = {"<", ">", "&", "&#0;", "]]>", "<scene>", "</story>", "\xC3", "\xFF\xFE", "<!DOCTYPE x>"};
+    int trees = 0, errors = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::string damaged = original;
+        const int edits = 1 + static_cast<int>(random() % 4);
+        for (int e = 0; e < edits && !damaged.empty(); ++e) {
+            const size_t at = random() % damaged.size();
+            switch (random() % 4) {
+                case 0: damaged[at] = static_cast<char>(random() % 256); break;
+                case 1: damaged.erase(at, 1 + random() % 40); break;
+                case 2: damaged.insert(at, inserts[random() % std::size(inserts)]); break;
+                case 3: damaged.resize(at); break;
+            }
+        }
+        auto result = Export::Load_Xml(folder.write("Story.xml", damaged));
+        if (result.ok()) {
+            ASSERT_TRUE(*result);
+            ++trees;
+        } else {
+            EXPECT_EQ(result.error().kind, base::ErrorKind::Malformed) << result.error().describe();
+            ++errors;
+        }
+    }
+    EXPECT_GT(errors, 0);
+    EXPECT_GT(trees + errors, 0);
 }
 
 }  // namespace
