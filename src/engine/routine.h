@@ -33,6 +33,9 @@
 //    ends at its next wait.
 //  - A routine cannot be started on a component whose object is inactive in
 //    the hierarchy (a warning is logged and nothing runs).
+//  - Start a member routine on its own component (start_routine(Foo())): the
+//    routine's life is tied to the component it is started on, so a routine
+//    of A started on B would outlive A if A went first.
 #pragma once
 
 #include <coroutine>
