@@ -123,21 +123,22 @@ void AnalyticsManager::Upload_Analytics(const std::string& _story_guid_file_name
     analytics = std::move(*text);
     if (!leftover && !upload_story.empty()) story_guid = upload_story;
     uploading_.insert(file_name);
-    if (start_routine(Upload(file_name, upload_session, upload_story)) == 0) {
+    if (start_routine(Upload(file_name, upload_session, upload_story, analytics)) == 0) {
         uploading_.erase(file_name);
         base::log_warning("ANALYTICS ERROR" + std::string("the recorder is inactive"));
         if (quit_app) end_app();
     }
 }
 
-engine::Routine AnalyticsManager::Upload(std::string file_name, std::string upload_session, std::string upload_story) {
+engine::Routine AnalyticsManager::Upload(std::string file_name, std::string upload_session, std::string upload_story,
+                                         std::string text) {
     platform::HttpRequest request;
     request.method = platform::HttpMethod::Post;
     request.url = current_domain + analytics::kUploadPath;
     request.form = {{"session", upload_session},
                     {"storyGuid", upload_story},
                     {"userGuid", user_guid},
-                    {"analytics", analytics}};
+                    {"analytics", text}};
     if (services_.certificate_handler) request.certificate_handler = services_.certificate_handler();
     request.timeouts.total = services_.upload_timeout;
     std::shared_ptr<platform::HttpCall> call;
@@ -151,7 +152,11 @@ engine::Routine AnalyticsManager::Upload(std::string file_name, std::string uplo
         if (quit_app) end_app();
         co_return;
     }
-    Delete_Analytics(file_name);
+    base::Result<std::string> now_held = store_->read(file_name);
+    if (now_held.ok() && *now_held != text)
+        base::log_debug("analytics: " + file_name + " gained events during its upload; kept for the next one");
+    else
+        Delete_Analytics(file_name);
     std::erase(analytic_files, file_name);
     const std::string next = next_leftover();
     if (!next.empty()) Upload_Analytics(next, quit_app);

@@ -94,9 +94,12 @@ protected:
     void awake() override;
 
 private:
-    // One upload: its file's session and story are its own, never written
-    // into `session_id`.
-    engine::Routine Upload(std::string file_name, std::string upload_session, std::string upload_story);
+    // One upload of `text`, the content of `file_name`: its file's session
+    // and story are its own, never written into `session_id`. On success the
+    // file is deleted only when it still holds exactly the text sent, so an
+    // event recorded while the request was out stays for a later upload.
+    engine::Routine Upload(std::string file_name, std::string upload_session, std::string upload_story,
+                           std::string text);
     void end_app();
     void quit_for_missing_file();
     // The next listed leftover that is not being uploaded already; empty when none.

@@ -166,6 +166,24 @@ TEST_F(AnalyticsManagerTest, ASuccessfulUploadPostsTheFormAndDeletesTheFile) {
     EXPECT_GE(certificate_checks_, 1);
 }
 
+TEST_F(AnalyticsManagerTest, AnEventRecordedDuringTheUploadIsNotDeletedWithIt) {
+    route_status(200, 300);
+    AnalyticsManager& manager = make_manager();
+    manager.Generate_Session_ID();
+    manager.Add_Action("OPEN_HOTSPOT", "ID", "1", "", "");
+    manager.Upload_Analytics("story-7", false);
+    world_.run_frames(2, 0.02f);
+    manager.Add_Action("CLOSE_HOTSPOT", "ID", "1", "", "");
+    ASSERT_TRUE(settle(manager));
+    ASSERT_EQ(uploads().size(), 1u);
+    const fs::path file = analytics_dir() / (manager.session_id + "&story-7.json");
+    ASSERT_TRUE(fs::exists(file));
+    base::Result<Data> kept = analytics::parse_data(slurp(file));
+    ASSERT_TRUE(kept.ok());
+    ASSERT_EQ(kept->data.size(), 2u);
+    EXPECT_EQ(kept->data[1].action, "CLOSE_HOTSPOT");
+}
+
 TEST_F(AnalyticsManagerTest, AFailedUploadKeepsTheFileAndQuitsWhenAsked) {
     route_status(500);
     AnalyticsManager& manager = make_manager();
