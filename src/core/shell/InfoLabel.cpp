@@ -36,6 +36,7 @@ void InfoLabel::Fade_Label() {
     if (fade_ != 0 && is_running(fade_)) return;
     fading = true;
     fade_ = start_routine(fade_routine());
+    if (fade_ == 0) fading = false;  // an inactive label cannot fade (the engine logs why)
 }
 
 engine::Routine InfoLabel::fade_routine() {
