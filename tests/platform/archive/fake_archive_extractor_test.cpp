@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 #include "platform/archive/fake_archive_extractor.h"
@@ -15,7 +16,8 @@ TEST(FakeArchiveExtractor, GatedFilesAdvanceOnReleaseAndStopEndsTheRun) {
     base::Status result;
     std::jthread worker([&] { result = fake.extract("story.zip", "media", progress, stop.get_token()); });
     fake.release_files(2);
-    while (progress.files_done.load() < 2) std::this_thread::yield();
+    for (int waited = 0; progress.files_done.load() < 2 && waited < 5000; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     stop.request_stop();
     worker.join();
     ASSERT_FALSE(result.ok());

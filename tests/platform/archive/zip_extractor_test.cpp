@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -225,11 +226,13 @@ TEST_F(ZipExtractorTest, AStopRequestEndsExtractionBetweenFiles) {
     EXPECT_EQ(progress_.files_done.load(), 0);
 
     std::stop_source source;
+    std::atomic<bool> returned{false};  // so a failing extraction cannot leave the stopper spinning
     std::jthread stopper([&] {
-        while (progress_.files_done.load() < 3) std::this_thread::yield();
+        while (progress_.files_done.load() < 3 && !returned.load()) std::this_thread::yield();
         source.request_stop();
     });
     base::Status status = extract(source.get_token());
+    returned = true;
     stopper.join();
     ASSERT_FALSE(status.ok());
     EXPECT_EQ(status.error().kind, base::ErrorKind::Cancelled);
@@ -243,11 +246,13 @@ TEST_F(ZipExtractorTest, AStopRequestEndsExtractionBetweenFiles) {
 TEST_F(ZipExtractorTest, AStopRequestEndsALargeFileBetweenChunks) {
     ASSERT_TRUE(make_zip(archive_, {{"Scene/video.mp4", std::string(size_t{96} << 20, '\0')}}));
     std::stop_source source;
+    std::atomic<bool> returned{false};
     std::jthread stopper([&] {
-        while (progress_.bytes_done.load() == 0) std::this_thread::yield();
+        while (progress_.bytes_done.load() == 0 && !returned.load()) std::this_thread::yield();
         source.request_stop();
     });
     base::Status status = extract(source.get_token());
+    returned = true;
     stopper.join();
     ASSERT_FALSE(status.ok());
     EXPECT_EQ(status.error().kind, base::ErrorKind::Cancelled);
