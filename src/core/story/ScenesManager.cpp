@@ -131,10 +131,12 @@ void ScenesManager::Get_All_Scenes(const std::shared_ptr<Export>& _export) {
 
 std::shared_ptr<Hotspot> ScenesManager::make_hotspot(int h) const {
     const hotspot& r = *current_story->_hotspotList->hotspot_list[static_cast<size_t>(h)];
+    // Extract_Icon_Url(h) and Extract_Audio_Path(h), computed together.
+    story_paths::LocalMediaPaths paths = story_paths::local_media_paths(story_path, r.downloadURL);
     return std::make_shared<Hotspot>(
         r.id, r.mediaId, r.title, r.title_bg, r.title_bg_alpha, r.additional_data, r.title_color, r.type, r.typeDesc,
         r.targetMediaId, r.icon_scale, r.auto_open, r.looping, r.polygon, r.polygon_rgba, r.is_dynamic,
-        Extract_Icon_Url(h), r.transition_image, r.x, r.y, r.z, Extract_Audio_Path(h), r.popup_text, r.popup,
+        std::move(paths.icon), r.transition_image, r.x, r.y, r.z, std::move(paths.audio), r.popup_text, r.popup,
         r.popup_text, r.downloadURL, r.fade_in_start, r.fade_in_duration, r.fade_out_start, r.fade_out_duration,
         r.x_position, r.required, r.body_color, r.x_color, r.hotspot_style, r.pause_other_media, r.custom_icon_path,
         r.body_bg, r.body_bg_alpha, r.title_size, r.icon_color, r.open_position, r.title_font);

@@ -11,16 +11,22 @@
 namespace story_paths {
 namespace {
 
+constexpr std::string_view kMediaFolder = "/media/Media/";
+
 // The stored file of a stored address, or absent when its last segment is
-// not a file name ("", "..", a backslash, a NUL).
-story_text stored_media_file(std::string_view story_path, const std::string& address) {
+// not a file name ("", "..", a backslash, a NUL). The name is checked by the
+// platform's path-component rule, then appended like its checked join does.
+story_text stored_media_file(std::string_view story_path, const std::string& address,
+                             std::string_view prefix = {}) {
     const std::string_view name = base::after_last(address, '/');
-    auto joined = platform::join_checked(std::string(story_path) + "/media/Media", name);
-    if (!joined) {
-        base::log_debug("hotspot media address \"" + address + "\" names no file: " + joined.error().reason);
+    if (base::Status status = platform::check_path_component(name); !status.ok()) {
+        base::log_debug("hotspot media address \"" + address + "\" names no file: " + status.error().reason);
         return std::nullopt;
     }
-    return std::move(*joined);
+    std::string path;
+    path.reserve(prefix.size() + story_path.size() + kMediaFolder.size() + name.size());
+    path.append(prefix).append(story_path).append(kMediaFolder).append(name);
+    return path;
 }
 
 // A text that is not a stored address is passed on only as a plain name, so
@@ -46,9 +52,19 @@ story_text local_audio_path(std::string_view story_path, const story_text& downl
     if (!download_url) return std::nullopt;
     if (*download_url == kNoAudioAddress || !base::contains(*download_url, kStoredMediaMarker))
         return plain_name_only(*download_url);
-    story_text file = stored_media_file(story_path, *download_url);
-    if (!file) return std::nullopt;
-    return platform::file_url(*file);
+    return stored_media_file(story_path, *download_url, platform::file_url(""));  // "file://" + the path
+}
+
+LocalMediaPaths local_media_paths(std::string_view story_path, const story_text& download_url) {
+    // The no-clip text holds no "/s": like every address that is not stored,
+    // both paths keep it when it is a plain name.
+    if (!download_url || !base::contains(*download_url, kStoredMediaMarker)) {
+        story_text kept = download_url ? plain_name_only(*download_url) : std::nullopt;
+        return LocalMediaPaths{kept, kept};
+    }
+    story_text icon = stored_media_file(story_path, *download_url);
+    story_text audio = icon ? story_text(platform::file_url(*icon)) : std::nullopt;
+    return LocalMediaPaths{std::move(icon), std::move(audio)};
 }
 
 }  // namespace story_paths

@@ -26,4 +26,12 @@ story_text local_icon_path(std::string_view story_path, const story_text& downlo
 // "media download url" text is kept as it is.
 story_text local_audio_path(std::string_view story_path, const story_text& download_url);
 
+// Both at once, deciding and checking the file name only once; for building
+// many hotspots.
+struct LocalMediaPaths {
+    story_text icon;
+    story_text audio;
+};
+LocalMediaPaths local_media_paths(std::string_view story_path, const story_text& download_url);
+
 }  // namespace story_paths

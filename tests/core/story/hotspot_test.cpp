@@ -61,6 +61,9 @@ TEST(HotspotMediaPaths, Table) {
     for (const auto& c : cases) {
         EXPECT_EQ(story_paths::local_icon_path(story, c.address), c.icon) << c.name;
         EXPECT_EQ(story_paths::local_audio_path(story, c.address), c.audio) << c.name;
+        const story_paths::LocalMediaPaths both = story_paths::local_media_paths(story, c.address);
+        EXPECT_EQ(both.icon, c.icon) << c.name;
+        EXPECT_EQ(both.audio, c.audio) << c.name;
     }
 }
 
