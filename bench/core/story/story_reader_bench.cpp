@@ -2,8 +2,10 @@
 // then the session's scene build) against a raw pugixml DOM parse of the same
 // file, the floor for building any tree from XML.
 // Goal: within 1.5x of the pugixml parse, peak heap under 3x the file's size.
-// Heap is counted by replacing operator new/delete and libxml2's and
-// pugixml's allocators in this program only.
+// Both sides are timed for building their tree (teardown runs with the timer
+// paused). Heap is counted in one extra run by replacing operator new/delete
+// and libxml2's and pugixml's allocators, in this program only.
+// Run: story_reader_bench --benchmark_repetitions=10 (Release build).
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 #include <libxml/xmlmemory.h>
