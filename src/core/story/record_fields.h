@@ -26,7 +26,7 @@ struct RecordType;
 
 // One member of a record and the child element that fills it. Only the
 // setters of the field's kind are set; the others are null.
-struct FieldSpec {
+struct FieldDescriptor {
     std::string_view element;
     FieldKind kind = FieldKind::Text;
     void (*set_int)(void* record, int32_t value) = nullptr;
@@ -41,7 +41,7 @@ struct FieldSpec {
 
 struct RecordType {
     std::string_view name;  // the record class, for error reasons
-    std::span<const FieldSpec> fields;
+    std::span<const FieldDescriptor> fields;
 };
 
 // The table of record R; defined for every record reachable from Export.
@@ -80,40 +80,40 @@ inline constexpr bool kUnsupportedMember = false;
 // field<&scene::title>("title"): the kind and setters follow from the
 // member's type, so a table row states only the member and its element.
 template <auto Member>
-constexpr FieldSpec field(std::string_view element) {
+constexpr FieldDescriptor field(std::string_view element) {
     using R = typename detail::MemberOf<decltype(Member)>::Record;
     using V = typename detail::MemberOf<decltype(Member)>::Value;
-    FieldSpec spec;
-    spec.element = element;
+    FieldDescriptor descriptor;
+    descriptor.element = element;
     if constexpr (std::is_same_v<V, int32_t>) {
-        spec.kind = FieldKind::Int;
-        spec.set_int = [](void* record, int32_t value) { static_cast<R*>(record)->*Member = value; };
+        descriptor.kind = FieldKind::Int;
+        descriptor.set_int = [](void* record, int32_t value) { static_cast<R*>(record)->*Member = value; };
     } else if constexpr (std::is_same_v<V, float>) {
-        spec.kind = FieldKind::Float;
-        spec.set_float = [](void* record, float value) { static_cast<R*>(record)->*Member = value; };
+        descriptor.kind = FieldKind::Float;
+        descriptor.set_float = [](void* record, float value) { static_cast<R*>(record)->*Member = value; };
     } else if constexpr (std::is_same_v<V, std::optional<std::string>>) {
-        spec.kind = FieldKind::Text;
-        spec.set_text = [](void* record, std::string&& value) { static_cast<R*>(record)->*Member = std::move(value); };
+        descriptor.kind = FieldKind::Text;
+        descriptor.set_text = [](void* record, std::string&& value) { static_cast<R*>(record)->*Member = std::move(value); };
     } else if constexpr (detail::SharedChild<V>::value) {
         using C = typename detail::SharedChild<V>::Child;
-        spec.kind = FieldKind::Record;
-        spec.open_child = [](void* record) -> void* {
+        descriptor.kind = FieldKind::Record;
+        descriptor.open_child = [](void* record) -> void* {
             auto& slot = static_cast<R*>(record)->*Member;
             slot = std::make_shared<C>();
             return slot.get();
         };
-        spec.child_type = &record_type<C>;
+        descriptor.child_type = &record_type<C>;
     } else if constexpr (detail::ListChild<V>::value) {
         using C = typename detail::ListChild<V>::Child;
-        spec.kind = FieldKind::List;
-        spec.open_child = [](void* record) -> void* {
+        descriptor.kind = FieldKind::List;
+        descriptor.open_child = [](void* record) -> void* {
             return (static_cast<R*>(record)->*Member).emplace_back(std::make_shared<C>()).get();
         };
-        spec.child_type = &record_type<C>;
+        descriptor.child_type = &record_type<C>;
     } else {
         static_assert(detail::kUnsupportedMember<V>, "story records hold int32, float, text, records or lists");
     }
-    return spec;
+    return descriptor;
 }
 
 }  // namespace story_xml

@@ -16,7 +16,7 @@ void RecordFiller::fail(base::Error error) {
     if (!error_) error_ = std::move(error);
 }
 
-const FieldSpec* RecordFiller::find_field(Frame& frame, std::string_view name) const {
+const FieldDescriptor* RecordFiller::find_field(Frame& frame, std::string_view name) const {
     // Documents list members in declaration order, so the member after the
     // last one found is nearly always the next; fall back to a full scan.
     const auto fields = frame.type->fields;
@@ -63,23 +63,23 @@ bool RecordFiller::start_element(std::string_view name, bool in_namespace) {
     }
     Frame& top = frames_.back();
     // Elements of another vocabulary are not ours, like a namespaced root.
-    const FieldSpec* spec = in_namespace ? nullptr : find_field(top, name);
-    if (!spec) {
+    const FieldDescriptor* descriptor = in_namespace ? nullptr : find_field(top, name);
+    if (!descriptor) {
         skip_depth_ = 1;
         return true;
     }
-    switch (spec->kind) {
+    switch (descriptor->kind) {
         case FieldKind::Int:
         case FieldKind::Float:
         case FieldKind::Text:
-            scalar_ = spec;
+            scalar_ = descriptor;
             scalar_depth_ = 0;
             text_.clear();
             return true;
         case FieldKind::Record:
         case FieldKind::List: {
-            void* child = spec->open_child(top.record);
-            frames_.push_back(Frame{child, &spec->child_type(), spec->element, 0});
+            void* child = descriptor->open_child(top.record);
+            frames_.push_back(Frame{child, &descriptor->child_type(), descriptor->element, 0});
             return true;
         }
     }
@@ -87,19 +87,19 @@ bool RecordFiller::start_element(std::string_view name, bool in_namespace) {
 }
 
 bool RecordFiller::finish_scalar() {
-    const FieldSpec* spec = scalar_;
+    const FieldDescriptor* descriptor = scalar_;
     scalar_ = nullptr;
     void* record = frames_.back().record;
     std::string reason;
-    switch (spec->kind) {
+    switch (descriptor->kind) {
         case FieldKind::Text:
-            spec->set_text(record, std::move(text_));
+            descriptor->set_text(record, std::move(text_));
             text_.clear();
             return true;
         case FieldKind::Int: {
             auto value = parse_xml_int(text_);
             if (value) {
-                spec->set_int(record, *value);
+                descriptor->set_int(record, *value);
                 return true;
             }
             reason = value.error().reason;
@@ -108,7 +108,7 @@ bool RecordFiller::finish_scalar() {
         case FieldKind::Float: {
             auto value = parse_xml_float(text_);
             if (value) {
-                spec->set_float(record, *value);
+                descriptor->set_float(record, *value);
                 return true;
             }
             reason = value.error().reason;
@@ -118,7 +118,7 @@ bool RecordFiller::finish_scalar() {
         case FieldKind::List:
             return true;
     }
-    fail(base::make_error(base::ErrorKind::Malformed, path() + "/" + std::string(spec->element) + ": " + reason));
+    fail(base::make_error(base::ErrorKind::Malformed, path() + "/" + std::string(descriptor->element) + ": " + reason));
     return false;
 }
 

@@ -43,7 +43,7 @@ private:
         size_t next_field;  // where the next child is looked for first
     };
 
-    const FieldSpec* find_field(Frame& frame, std::string_view name) const;
+    const FieldDescriptor* find_field(Frame& frame, std::string_view name) const;
     bool finish_scalar();
     std::string path() const;
 
@@ -54,7 +54,7 @@ private:
 
     std::vector<Frame> frames_;
     size_t skip_depth_ = 0;  // > 0 while inside a subtree that names no member
-    const FieldSpec* scalar_ = nullptr;  // the int, float or text member being read
+    const FieldDescriptor* scalar_ = nullptr;  // the int, float or text member being read
     size_t scalar_depth_ = 0;  // elements open inside it (their text counts too)
     std::string text_;
     std::optional<base::Error> error_;

@@ -57,7 +57,7 @@ const RecordType& record_type<Export>();
 
 template <>
 const RecordType& record_type<document>() {
-    static constexpr FieldSpec fields[] = {
+    static constexpr FieldDescriptor fields[] = {
         field<&document::version>("version"),
         field<&document::exportDateTime>("exportDateTime"),
     };
@@ -67,7 +67,7 @@ const RecordType& record_type<document>() {
 
 template <>
 const RecordType& record_type<author>() {
-    static constexpr FieldSpec fields[] = {
+    static constexpr FieldDescriptor fields[] = {
         field<&author::id>("id"),
         field<&author::firstName>("firstName"),
         field<&author::secondName>("secondName"),
@@ -91,7 +91,7 @@ const RecordType& record_type<author>() {
 
 template <>
 const RecordType& record_type<appStyle>() {
-    static constexpr FieldSpec fields[] = {
+    static constexpr FieldDescriptor fields[] = {
         field<&appStyle::color>("color"),
         field<&appStyle::logo>("logo"),
         field<&appStyle::description>("description"),
@@ -105,7 +105,7 @@ const RecordType& record_type<appStyle>() {
 
 template <>
 const RecordType& record_type<files>() {
-    static constexpr FieldSpec fields[] = {
+    static constexpr FieldDescriptor fields[] = {
         field<&files::file_720>("file_720"),
         field<&files::file_1080>("file_1080"),
         field<&files::file_1440>("file_1440"),
@@ -117,7 +117,7 @@ const RecordType& record_type<files>() {
 
 template <>
 const RecordType& record_type<scene>() {
-    static constexpr FieldSpec fields[] = {
+    static constexpr FieldDescriptor fields[] = {
         field<&scene::row>("row"),
         field<&scene::id>("id"),
         field<&scene::title>("title"),
@@ -138,7 +138,7 @@ const RecordType& record_type<scene>() {
 
 template <>
 const RecordType& record_type<media>() {
-    static constexpr FieldSpec fields[] = {
+    static constexpr FieldDescriptor fields[] = {
         field<&media::row>("row"),
         field<&media::id>("id"),
         field<&media::title>("title"),
@@ -154,7 +154,7 @@ const RecordType& record_type<media>() {
 
 template <>
 const RecordType& record_type<_question>() {
-    static constexpr FieldSpec fields[] = {
+    static constexpr FieldDescriptor fields[] = {
         field<&_question::row>("row"),
         field<&_question::id>("id"),
         field<&_question::guid>("guid"),
@@ -189,7 +189,7 @@ const RecordType& record_type<_question>() {
 
 template <>
 const RecordType& record_type<_answer>() {
-    static constexpr FieldSpec fields[] = {
+    static constexpr FieldDescriptor fields[] = {
         field<&_answer::row>("row"),
         field<&_answer::info>("info"),
         field<&_answer::question_guid>("question_guid"),
@@ -206,7 +206,7 @@ const RecordType& record_type<_answer>() {
 
 template <>
 const RecordType& record_type<hotspot>() {
-    static constexpr FieldSpec fields[] = {
+    static constexpr FieldDescriptor fields[] = {
         field<&hotspot::row>("row"),
         field<&hotspot::id>("id"),
         field<&hotspot::mediaId>("mediaId"),
@@ -259,7 +259,7 @@ const RecordType& record_type<hotspot>() {
 
 template <>
 const RecordType& record_type<hotspots_keyframe>() {
-    static constexpr FieldSpec fields[] = {
+    static constexpr FieldDescriptor fields[] = {
         field<&hotspots_keyframe::hotspot_id>("hotspot_id"),
         field<&hotspots_keyframe::keyframe_id>("keyframe_id"),
         field<&hotspots_keyframe::time>("time"),
@@ -274,7 +274,7 @@ const RecordType& record_type<hotspots_keyframe>() {
 
 template <>
 const RecordType& record_type<availableResolutions>() {
-    static constexpr FieldSpec fields[] = {
+    static constexpr FieldDescriptor fields[] = {
         field<&availableResolutions::zip_images>("zip_images"),
         field<&availableResolutions::zip_720>("zip_720"),
         field<&availableResolutions::zip_1080>("zip_1080"),
@@ -287,7 +287,7 @@ const RecordType& record_type<availableResolutions>() {
 
 template <>
 const RecordType& record_type<pin>() {
-    static constexpr FieldSpec fields[] = {
+    static constexpr FieldDescriptor fields[] = {
         field<&pin::id>("id"),
         field<&pin::navigation_id>("navigation_id"),
         field<&pin::transition>("transition"),
@@ -306,7 +306,7 @@ const RecordType& record_type<pin>() {
 
 template <>
 const RecordType& record_type<pins>() {
-    static constexpr FieldSpec fields[] = {
+    static constexpr FieldDescriptor fields[] = {
         field<&pins::_pin>("pin"),
     };
     static constexpr RecordType type{"pins", fields};
@@ -315,7 +315,7 @@ const RecordType& record_type<pins>() {
 
 template <>
 const RecordType& record_type<item>() {
-    static constexpr FieldSpec fields[] = {
+    static constexpr FieldDescriptor fields[] = {
         field<&item::id>("id"),
         field<&item::navigation_id>("navigation_id"),
         field<&item::media_guid>("media_guid"),
@@ -331,7 +331,7 @@ const RecordType& record_type<item>() {
 
 template <>
 const RecordType& record_type<items>() {
-    static constexpr FieldSpec fields[] = {
+    static constexpr FieldDescriptor fields[] = {
         field<&items::items_List>("item"),
     };
     static constexpr RecordType type{"items", fields};
@@ -340,7 +340,7 @@ const RecordType& record_type<items>() {
 
 template <>
 const RecordType& record_type<navigation>() {
-    static constexpr FieldSpec fields[] = {
+    static constexpr FieldDescriptor fields[] = {
         field<&navigation::id>("id"),
         field<&navigation::type>("type"),
         field<&navigation::media_id>("media_id"),
@@ -355,7 +355,7 @@ const RecordType& record_type<navigation>() {
 
 template <>
 const RecordType& record_type<sceneList>() {
-    static constexpr FieldSpec fields[] = {
+    static constexpr FieldDescriptor fields[] = {
         field<&sceneList::scene_List>("scene"),
     };
     static constexpr RecordType type{"sceneList", fields};
@@ -364,7 +364,7 @@ const RecordType& record_type<sceneList>() {
 
 template <>
 const RecordType& record_type<mediaList>() {
-    static constexpr FieldSpec fields[] = {
+    static constexpr FieldDescriptor fields[] = {
         field<&mediaList::media_List>("media"),
     };
     static constexpr RecordType type{"mediaList", fields};
@@ -373,7 +373,7 @@ const RecordType& record_type<mediaList>() {
 
 template <>
 const RecordType& record_type<questionList>() {
-    static constexpr FieldSpec fields[] = {
+    static constexpr FieldDescriptor fields[] = {
         field<&questionList::qustion_List>("question"),
     };
     static constexpr RecordType type{"questionList", fields};
@@ -382,7 +382,7 @@ const RecordType& record_type<questionList>() {
 
 template <>
 const RecordType& record_type<answerList>() {
-    static constexpr FieldSpec fields[] = {
+    static constexpr FieldDescriptor fields[] = {
         field<&answerList::answer_List>("answer"),
     };
     static constexpr RecordType type{"answerList", fields};
@@ -391,7 +391,7 @@ const RecordType& record_type<answerList>() {
 
 template <>
 const RecordType& record_type<hotspotList>() {
-    static constexpr FieldSpec fields[] = {
+    static constexpr FieldDescriptor fields[] = {
         field<&hotspotList::hotspot_list>("hotspot"),
     };
     static constexpr RecordType type{"hotspotList", fields};
@@ -400,7 +400,7 @@ const RecordType& record_type<hotspotList>() {
 
 template <>
 const RecordType& record_type<hotspotKeyframes>() {
-    static constexpr FieldSpec fields[] = {
+    static constexpr FieldDescriptor fields[] = {
         field<&hotspotKeyframes::keyframes_list>("hotspots_keyframe"),
     };
     static constexpr RecordType type{"hotspotKeyframes", fields};
@@ -409,7 +409,7 @@ const RecordType& record_type<hotspotKeyframes>() {
 
 template <>
 const RecordType& record_type<story>() {
-    static constexpr FieldSpec fields[] = {
+    static constexpr FieldDescriptor fields[] = {
         field<&story::id>("id"),
         field<&story::title>("title"),
         field<&story::description>("description"),
@@ -447,7 +447,7 @@ const RecordType& record_type<story>() {
 
 template <>
 const RecordType& record_type<Export>() {
-    static constexpr FieldSpec fields[] = {
+    static constexpr FieldDescriptor fields[] = {
         field<&Export::_document>("document"),
         field<&Export::_author>("author"),
         field<&Export::_appStyle>("appStyle"),
