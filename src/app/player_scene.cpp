@@ -1,11 +1,27 @@
-// Scene 1, the player: the sphere, hotspots, reticle and panels of the current
-// story scene will be assembled here; for now the scene holds only its root.
+// Scene 1, the player. The story session is not built here: it came with the
+// lobby and survives. The analytics recorder is, so that the player works as
+// the first scene too; behind a lobby its copy removes itself.
 #include "app/player_scene.h"
 
+#include "app/app_context.h"
+#include "app/scene_services.h"
+#include "app/view_rig.h"
+#include "core/input/Oculus_Check.h"
+#include "core/shell/analytics_prefab.h"
+#include "core/shell/notification_prefab.h"
 #include "engine/world.h"
 
 namespace app {
 
-void build_player_scene(engine::World& world) { world.create_object("Player"); }
+void build_player_scene(engine::World& world, AppContext& context) {
+    engine::Object& player = world.create_object("Player");
+
+    world.create_object("Oculus_Check").add_component<Oculus_Check>();
+    build_view_rig(world);
+    // The scene's panel (no owning hotspot): it becomes Notify::ins. Its icons
+    // come with the player's art, which has not landed.
+    shell::build_notification_panel(world, &player, shell::NotificationIcons{});
+    shell::build_analytics_manager(world, analytics_services(context));
+}
 
 }  // namespace app

@@ -1,4 +1,6 @@
-// The builder of scene 1, the player. Empty for now: the player's objects join
+// The builder of scene 1, the player, loaded again for every story scene: the
+// device flags, the view with its reticle, the scene's notification panel and
+// the analytics recorder. The sphere, the player driver and the hotspots join
 // it as their components land.
 #pragma once
 
@@ -8,8 +10,11 @@ class World;
 
 namespace app {
 
+struct AppContext;
+
 constexpr int kPlayerScene = 1;
 
-void build_player_scene(engine::World& world);
+// `context` must outlive every build of the scene and the objects it makes.
+void build_player_scene(engine::World& world, AppContext& context);
 
 }  // namespace app

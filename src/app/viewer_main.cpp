@@ -1,16 +1,17 @@
-// The viewer executable: makes the engine World, registers the lobby (scene 0)
-// and the player (scene 1), loads the lobby and steps frames with wall-clock
-// time until closed (SIGINT/SIGTERM or a quit request), or for `--frames N`.
-// There is no window yet; it runs the same on a headless machine.
+// The viewer executable: opens the app-wide services, makes the engine World
+// with the lobby (scene 0) and the player (scene 1), loads the lobby and steps
+// frames with wall-clock time until closed (SIGINT/SIGTERM or a quit request),
+// or for `--frames N`. There is no window yet; it runs the same headless.
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <string_view>
 #include <thread>
 
+#include "app/app_context.h"
+#include "app/app_options.h"
 #include "app/lobby_scene.h"
-#include "app/player_scene.h"
+#include "app/viewer_world.h"
 #include "base/log.h"
 #include "base/text.h"
 #include "engine/world.h"
@@ -23,39 +24,40 @@ void request_close(int) { g_close_requested = 1; }
 // Frames are paced to this rate unless a component sets its own
 // (Clock::set_target_frame_rate); an idle headless loop must not spin a core.
 constexpr int kDefaultFrameRate = 60;
-// A longer pause (a debugger, a suspended machine) counts as this much time,
-// so delayed calls and fades do not all fire in one jump.
+// A longer pause (a debugger, a suspended machine, a blocking probe) counts as
+// this much time, so delayed calls and fades do not all fire in one jump.
 constexpr double kMaxFrameSeconds = 1.0 / 3.0;
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    long frames = -1;  // -1: run until closed
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        if (arg == "--frames" && i + 1 < argc) {
-            auto parsed = base::parse_int64(argv[++i]);
-            if (!parsed.ok() || *parsed < 0) {
-                std::fprintf(stderr, "viewer360: --frames needs a whole number\n");
-                return 2;
-            }
-            frames = static_cast<long>(*parsed);
-        } else {
-            std::fprintf(stderr, "viewer360: unknown option %s\n", argv[i]);
-            return 2;
-        }
+    base::Result<app::AppOptions> options = app::parse_app_options(argc, argv);
+    if (!options.ok()) {
+        std::fprintf(stderr, "viewer360: %s\n", options.error().reason.c_str());
+        std::fprintf(stderr, "usage: viewer360 [--frames N] [--data-dir DIR] [--config-dir DIR]\n");
+        return 2;
+    }
+    base::Result<std::unique_ptr<app::AppContext>> context = app::open_app_context(*options);
+    if (!context.ok()) {
+        std::fprintf(stderr, "viewer360: cannot start: %s\n", context.error().describe().c_str());
+        return 1;
     }
     std::signal(SIGINT, request_close);
     std::signal(SIGTERM, request_close);
 
+    // Declared after the context, so it is destroyed first: its components
+    // hold the context's services until their destroy hooks have run.
     engine::World world;
-    world.register_scene(app::kLobbyScene, app::build_lobby_scene);
-    world.register_scene(app::kPlayerScene, app::build_player_scene);
-    if (!world.load_scene_now(app::kLobbyScene).ok()) return 1;
+    app::set_up_viewer_world(world, **context);
+    if (base::Status loaded = world.load_scene_now(app::kLobbyScene); !loaded.ok()) {
+        std::fprintf(stderr, "viewer360: cannot load the lobby: %s\n", loaded.error().describe().c_str());
+        return 1;
+    }
     base::log_debug("viewer360 started");
 
     using Clock = std::chrono::steady_clock;
     Clock::time_point last = Clock::now();
+    const long frames = options->frames;
     long frame = 0;
     while ((frames < 0 || frame < frames) && !g_close_requested && !world.quit_requested()) {
         Clock::time_point now = Clock::now();

@@ -1,0 +1,60 @@
+// The services that outlive every scene - the data folder, stored settings,
+// credentials, the one HTTP client, the host resolver and the reachability
+// flag - made once in main and handed to the scene builders. It holds no
+// component and no scene state.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/app_options.h"
+#include "base/result.h"
+#include "lobby/AcceptAllCertificatesSignedWithASpecificKeyPublicKey.h"
+#include "platform/credentials/credential_store.h"
+#include "platform/files/data_folder.h"
+#include "platform/files/data_folder_location.h"
+#include "platform/http/certificate_handler.h"
+#include "platform/http/http_client.h"
+#include "platform/net/host_resolver.h"
+#include "platform/net/network_reachability.h"
+#include "platform/settings/settings.h"
+
+namespace app {
+
+// The stored server settings that hold the pinned keys of the content and
+// storage servers (the settings panel writes them; "ignore_ssl" beside them
+// is read by the certificate handler itself).
+inline constexpr const char* kPublicSslSetting = "public_ssl";
+inline constexpr const char* kPublicSslStorageSetting = "public_ssl_storage";
+
+struct AppContext {
+    platform::DataFolder data_folder;  // p
+    std::string settings_folder;       // kept apart from p: the local-data wipe must not take settings
+    std::shared_ptr<platform::Settings> settings;
+    std::shared_ptr<platform::CredentialStore> credentials;
+    std::shared_ptr<platform::HttpClient> http;  // pumped once per frame (set_up_viewer_world)
+    std::shared_ptr<platform::HostResolver> host_resolver;
+    platform::ReachabilitySource reachability;
+    // The connectivity probe's page; unset keeps the check's deployment
+    // default. Tests point it at a loopback address.
+    std::optional<std::string> probe_address;
+};
+
+// Where the pinned keys come from until the sign-in component owns them: the
+// stored server settings, read again at every check.
+connectivity::CertificatePinSource stored_certificate_pins(std::shared_ptr<const platform::Settings> settings);
+
+// A fresh certificate handler per request, for the API requests to the content server.
+std::function<std::shared_ptr<platform::CertificateHandler>()> certificate_handler_factory(
+    std::shared_ptr<const platform::Settings> settings);
+
+// Resolves p (--data-dir, $VIEWER_DATA_DIR, the XDG data folder) and the
+// settings folder (--config-dir, else $XDG_CONFIG_HOME/viewer360 or
+// ~/.config/viewer360) and opens every service. Any service that cannot be
+// opened stops the start, with its reason.
+base::Result<std::unique_ptr<AppContext>> open_app_context(
+    const AppOptions& options, const platform::EnvironmentReader& environment = platform::process_environment());
+
+}  // namespace app

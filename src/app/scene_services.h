@@ -1,0 +1,21 @@
+// The services structs the scene builders hand to components, filled from
+// the app context. Seams that later components fill (the sign-in component,
+// the download session's buttons) are left absent here.
+#pragma once
+
+#include "app/app_context.h"
+#include "core/shell/AnalyticsManager.h"
+#include "lobby/InternetConnectionCheck.h"
+
+namespace app {
+
+// The probe's client, the reachability flag and the story session's flags
+// (read through ScenesManager::ins at each use). No sign-in component and no
+// download session exist yet: the check finds them absent.
+connectivity::ConnectivityServices connectivity_services(const AppContext& context);
+
+// p, the HTTP client, a certificate handler per upload, and the lobby's last
+// connectivity decision, which outlives the lobby scene.
+analytics::AnalyticsServices analytics_services(const AppContext& context);
+
+}  // namespace app

@@ -1,0 +1,19 @@
+// Scene registration and the per-frame HTTP pump.
+#include "app/viewer_world.h"
+
+#include "app/app_context.h"
+#include "app/lobby_scene.h"
+#include "app/player_scene.h"
+
+namespace app {
+
+void set_up_viewer_world(engine::World& world, AppContext& context) {
+    world.register_scene(kLobbyScene, [&context](engine::World& w) { build_lobby_scene(w, context); });
+    world.register_scene(kPlayerScene, [&context](engine::World& w) { build_player_scene(w, context); });
+    // Completions and progress reach the components between frames, on the main thread.
+    world.add_frame_pump([http = context.http] {
+        if (http) http->pump();
+    });
+}
+
+}  // namespace app

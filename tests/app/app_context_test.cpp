@@ -1,0 +1,102 @@
+// The app-wide services: where their folders come from, that each is opened,
+// that a damaged settings file stops the start, and that the pinned keys are
+// read from the stored server settings at every check.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "app/app_context.h"
+#include "platform/files/temp_folder.h"
+#include "platform/settings/memory_settings.h"
+
+namespace {
+
+platform::EnvironmentReader environment(std::map<std::string, std::string> values) {
+    return [values = std::move(values)](std::string_view name) -> std::optional<std::string> {
+        auto found = values.find(std::string(name));
+        if (found == values.end()) return std::nullopt;
+        return found->second;
+    };
+}
+
+TEST(AppContext, OpensEveryServiceInTheGivenFolders) {
+    test_support::TempFolder temp;
+    app::AppOptions options;
+    options.data_dir = temp / "data/";
+    options.config_dir = temp / "config";
+    auto opened = app::open_app_context(options, environment({}));
+    ASSERT_TRUE(opened.ok()) << opened.error().describe();
+    const app::AppContext& context = **opened;
+
+    EXPECT_EQ(context.data_folder.path(), temp / "data");
+    EXPECT_TRUE(std::filesystem::is_directory(temp / "data"));
+    EXPECT_EQ(context.settings_folder, temp / "config");
+    EXPECT_TRUE(std::filesystem::exists(temp / "config/settings.sqlite3"));
+    ASSERT_TRUE(context.settings && context.credentials && context.http && context.host_resolver);
+    EXPECT_TRUE(context.reachability);
+    EXPECT_FALSE(context.probe_address.has_value());
+
+    // Settings written through the context are there for the next run.
+    ASSERT_TRUE(context.settings->set_string("ignore_ssl", "False").ok());
+    opened->reset();
+    auto again = app::open_app_context(options, environment({}));
+    ASSERT_TRUE(again.ok()) << again.error().describe();
+    EXPECT_EQ((*again)->settings->get_string("ignore_ssl"), "False");
+}
+
+TEST(AppContext, WithoutOptionsFollowsTheEnvironment) {
+    test_support::TempFolder temp;
+    auto opened = app::open_app_context(
+        app::AppOptions{}, environment({{"VIEWER_DATA_DIR", temp / "p"}, {"XDG_CONFIG_HOME", temp / "xdg"}}));
+    ASSERT_TRUE(opened.ok()) << opened.error().describe();
+    EXPECT_EQ((*opened)->data_folder.path(), temp / "p");
+    EXPECT_EQ((*opened)->settings_folder, temp / "xdg/viewer360");
+}
+
+TEST(AppContext, ADamagedSettingsFileStopsTheStartAndIsKept) {
+    test_support::TempFolder temp;
+    std::filesystem::create_directories(temp / "config");
+    const std::string junk = "this is not a settings database, it is a note of mine\n";
+    std::ofstream(temp / "config/settings.sqlite3") << junk;
+
+    app::AppOptions options;
+    options.data_dir = temp / "data";
+    options.config_dir = temp / "config";
+    auto opened = app::open_app_context(options, environment({}));
+    ASSERT_FALSE(opened.ok());
+    EXPECT_EQ(opened.error().kind, base::ErrorKind::Malformed) << opened.error().describe();
+
+    std::ifstream kept(temp / "config/settings.sqlite3");
+    std::string text((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, junk);
+}
+
+TEST(AppContext, PinnedKeysAreTheStoredServerSettingsReadAtEachCheck) {
+    auto settings = std::make_shared<platform::MemorySettings>();
+    connectivity::CertificatePinSource pins = app::stored_certificate_pins(settings);
+    ASSERT_TRUE(pins.public_ssl && pins.public_ssl_storage);
+    EXPECT_EQ(pins.settings, settings);
+    EXPECT_EQ(pins.public_ssl(), "");
+    EXPECT_EQ(pins.public_ssl_storage(), "");
+
+    ASSERT_TRUE(settings->set_string("public_ssl", "AB01").ok());
+    ASSERT_TRUE(settings->set_string("public_ssl_storage", "CD02").ok());
+    EXPECT_EQ(pins.public_ssl(), "AB01");
+    EXPECT_EQ(pins.public_ssl_storage(), "CD02");
+
+    // Without stored settings there is nothing pinned and nothing to read.
+    connectivity::CertificatePinSource none = app::stored_certificate_pins(nullptr);
+    EXPECT_FALSE(none.settings);
+    EXPECT_FALSE(none.public_ssl);
+    EXPECT_FALSE(none.public_ssl_storage);
+
+    auto factory = app::certificate_handler_factory(settings);
+    auto first = factory();
+    auto second = factory();
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);  // one handler per request
+}
+
+}  // namespace

@@ -1,0 +1,275 @@
+// The assembled viewer in a World with temporary data and config folders: the
+// lobby builds the data tree and its components, the singletons that survive
+// loads exist once across lobby -> player -> lobby, and an analytics upload
+// recorded in the lobby reaches a loopback server through the pumped client,
+// carrying the certificate check of the stored server settings.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "app/app_context.h"
+#include "app/lobby_scene.h"
+#include "app/player_scene.h"
+#include "app/viewer_world.h"
+#include "base/log.h"
+#include "core/input/Oculus_Check.h"
+#include "core/input/ReticleAndFillbar.h"
+#include "core/shell/AnalyticsManager.h"
+#include "core/shell/InfoLabel.h"
+#include "core/shell/Notify.h"
+#include "core/story/ScenesManager.h"
+#include "engine/world.h"
+#include "lobby/DirectoryStructureCreation.h"
+#include "lobby/InternetConnectionCheck.h"
+#include "platform/files/temp_folder.h"
+#include "support/content_server/content_server.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+constexpr float kDt = 1.0f / 60.0f;
+
+// A loopback port nothing listens on (bound, read and released), so the
+// connectivity probe is refused at once instead of waiting on a name look-up.
+std::string closed_loopback_address() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 9;  // discard: closed on test machines, should the bind fail
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    if (fd >= 0) ::close(fd);
+    return "http://127.0.0.1:" + std::to_string(port) + "/";
+}
+
+platform::EnvironmentReader empty_environment() {
+    return [](std::string_view) -> std::optional<std::string> { return std::nullopt; };
+}
+
+class ViewerWorldTest : public ::testing::Test {
+protected:
+    void SetUp() override { open("run"); }
+    void TearDown() override { close(); }
+
+    // A fresh viewer (context and World) with data and config folders under
+    // `name` in the test's temporary folder.
+    void open(const std::string& name) {
+        close();
+        app::AppOptions options;
+        options.data_dir = temp_ / (name + "/data");
+        options.config_dir = temp_ / (name + "/config");
+        auto opened = app::open_app_context(options, empty_environment());
+        ASSERT_TRUE(opened.ok()) << opened.error().describe();
+        context_ = std::move(*opened);
+        context_->probe_address = closed_loopback_address();
+        world_ = std::make_unique<engine::World>();
+        app::set_up_viewer_world(*world_, *context_);
+    }
+    void close() {
+        world_.reset();  // before the context it refers to
+        context_.reset();
+    }
+
+    // Frames until the scene requested with load_scene has been built.
+    void load(int scene) {
+        ASSERT_TRUE(world_->load_scene(scene).ok());
+        world_->run_frames(3, kDt);
+        ASSERT_EQ(world_->active_scene(), scene);
+    }
+
+    template <typename T>
+    int live_count() const {
+        return static_cast<int>(world_->find_components<T>().size());
+    }
+
+    test_support::TempFolder temp_;
+    std::unique_ptr<app::AppContext> context_;
+    std::unique_ptr<engine::World> world_;
+};
+
+TEST_F(ViewerWorldTest, LobbyMakesTheDataTreeAndSurvivorsStayOneAcrossPlayerAndBack) {
+    ASSERT_TRUE(world_->load_scene_now(app::kLobbyScene).ok());
+    world_->run_frames(10, kDt);
+
+    const std::string p = context_->data_folder.path();
+    for (const char* folder : {"/Zarn360Data", "/Zarn360Data/Users", "/Zarn360Data/ClientLogos", "/Analytics"})
+        EXPECT_TRUE(std::filesystem::is_directory(p + folder)) << folder;
+    EXPECT_TRUE(std::filesystem::exists(context_->settings_folder + "/settings.sqlite3"));
+
+    // Lobby: each component once, each holding its `ins`.
+    EXPECT_EQ(live_count<ScenesManager>(), 1);
+    EXPECT_EQ(live_count<AnalyticsManager>(), 1);
+    EXPECT_EQ(live_count<DirectoryStructureCreation>(), 1);
+    EXPECT_EQ(live_count<InternetConnectionCheck>(), 1);
+    EXPECT_EQ(live_count<Oculus_Check>(), 1);
+    EXPECT_EQ(live_count<ReticleAndFillbar>(), 1);
+    EXPECT_EQ(live_count<InfoLabel>(), 1);
+    EXPECT_EQ(live_count<Notify>(), 0);
+    ScenesManager* session = ScenesManager::ins.get();
+    AnalyticsManager* recorder = AnalyticsManager::ins.get();
+    ASSERT_NE(session, nullptr);
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_EQ(DirectoryStructureCreation::ins.get()->main_directory_path, p);
+    ASSERT_NE(InternetConnectionCheck::ins.get(), nullptr);
+    EXPECT_FALSE(InternetConnectionCheck::ins.get()->connected);  // the probe was refused: offline
+    EXPECT_FALSE(InternetConnectionCheck::Last_Decision());
+    EXPECT_NE(ReticleAndFillbar::ins.get(), nullptr);
+    EXPECT_NE(InfoLabel::ins.get(), nullptr);
+    EXPECT_NE(Oculus_Check::ins.get(), nullptr);
+    ASSERT_NE(world_->main_camera(), nullptr);
+    EXPECT_NE(world_->main_camera()->object().find_child("Reticle Canvas"), nullptr);
+
+    // Player: the survivors are the lobby's; the lobby's own components are gone.
+    session->last_opened_guid = "story-1";
+    load(app::kPlayerScene);
+    EXPECT_EQ(live_count<ScenesManager>(), 1);
+    EXPECT_EQ(live_count<AnalyticsManager>(), 1);
+    EXPECT_EQ(ScenesManager::ins.get(), session);
+    EXPECT_EQ(AnalyticsManager::ins.get(), recorder);
+    EXPECT_EQ(session->last_opened_guid, "story-1");
+    EXPECT_EQ(live_count<DirectoryStructureCreation>(), 0);
+    EXPECT_EQ(live_count<InternetConnectionCheck>(), 0);
+    EXPECT_EQ(live_count<InfoLabel>(), 0);
+    EXPECT_EQ(InternetConnectionCheck::ins.get(), nullptr);
+    EXPECT_EQ(InfoLabel::ins.get(), nullptr);
+    EXPECT_EQ(live_count<Oculus_Check>(), 1);
+    EXPECT_EQ(live_count<ReticleAndFillbar>(), 1);
+    EXPECT_EQ(live_count<Notify>(), 1);
+    ASSERT_NE(Notify::ins.get(), nullptr);
+    EXPECT_FALSE(Notify::ins.get()->generic_hotspot);  // the scene's panel
+
+    // Lobby again, then the player once more: still one of each survivor.
+    load(app::kLobbyScene);
+    EXPECT_EQ(live_count<ScenesManager>(), 1);
+    EXPECT_EQ(live_count<AnalyticsManager>(), 1);
+    EXPECT_EQ(ScenesManager::ins.get(), session);
+    EXPECT_EQ(AnalyticsManager::ins.get(), recorder);
+    EXPECT_FALSE(session->in_story);
+    EXPECT_EQ(live_count<DirectoryStructureCreation>(), 1);
+    EXPECT_EQ(live_count<InternetConnectionCheck>(), 1);
+    EXPECT_EQ(live_count<InfoLabel>(), 1);
+    EXPECT_EQ(live_count<Notify>(), 0);
+    load(app::kPlayerScene);
+    EXPECT_EQ(live_count<ScenesManager>(), 1);
+    EXPECT_EQ(live_count<AnalyticsManager>(), 1);
+    EXPECT_EQ(live_count<ReticleAndFillbar>(), 1);
+    EXPECT_EQ(live_count<Notify>(), 1);
+}
+
+TEST_F(ViewerWorldTest, TheLobbyAfterAWipeMakesTheTreeAgainWhenItLoads) {
+    ASSERT_TRUE(world_->load_scene_now(app::kLobbyScene).ok());
+    world_->run_frames(2, kDt);
+    ASSERT_TRUE(context_->data_folder.wipe().ok());
+    ASSERT_FALSE(std::filesystem::exists(context_->data_folder.path() + "/Zarn360Data"));
+    load(app::kPlayerScene);
+    load(app::kLobbyScene);
+    EXPECT_TRUE(std::filesystem::is_directory(context_->data_folder.path() + "/Zarn360Data/Users"));
+    EXPECT_TRUE(std::filesystem::is_directory(context_->data_folder.path() + "/Zarn360Data/ClientLogos"));
+}
+
+// ---- Analytics upload through the app's client, against a loopback server ----
+
+constexpr const char* kUploadRoute = "/api/analyticsApp/analyticsSessionsEventsApp";
+
+class ViewerUploadTest : public ViewerWorldTest {
+protected:
+    static void SetUpTestSuite() {
+        auto started = test_support::ContentServer::start();
+        ASSERT_TRUE(started.ok()) << started.error().describe();
+        server_ = std::move(*started);
+        ASSERT_TRUE(server_->route_text("GET", "/", 200, "<!doctype html><html><head></head></html>").ok());
+        ASSERT_TRUE(server_->route_text("POST", kUploadRoute, 200, "success").ok());
+    }
+    static void TearDownTestSuite() { server_.reset(); }
+
+    // A fresh viewer whose probe finds its marker on the server: online.
+    void open_online(const std::string& name) {
+        open(name);
+        context_->probe_address = server_->http_base();
+        ASSERT_TRUE(server_->clear_records().ok());
+    }
+
+    // Frames, letting the server answer between them, until no upload is out.
+    bool run_until_uploaded(AnalyticsManager& recorder) {
+        // Bounded past the recorder's own 10 s upload time-out.
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            world_->run_frame(kDt);
+            if (recorder.uploads_in_flight() == 0) return true;
+            context_->http->wait(10ms);
+        }
+        return false;
+    }
+
+    static std::unique_ptr<test_support::ContentServer> server_;
+};
+
+std::unique_ptr<test_support::ContentServer> ViewerUploadTest::server_;
+
+TEST_F(ViewerUploadTest, UploadCarriesTheStoredPinsAndFinishesAcrossASceneLoad) {
+    struct Case {
+        const char* name;
+        std::string public_ssl;
+        std::string ignore_ssl;
+        bool uploaded;
+    };
+    // The server's certificate is self-signed: standard validation alone refuses it.
+    const Case cases[] = {
+        {"no key stored", "", "", false},
+        {"the server's key stored", server_->public_key_hex(), "", true},
+        {"another key stored", std::string(540, 'A'), "False", false},
+        {"ignore_ssl on", "", "True", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(server_);
+        ASSERT_NO_FATAL_FAILURE(open_online(std::string("case-") + std::to_string(&c - cases)));
+        ASSERT_TRUE(context_->settings->set_string(app::kPublicSslSetting, c.public_ssl).ok());
+        ASSERT_TRUE(context_->settings->set_string("ignore_ssl", c.ignore_ssl).ok());
+
+        ASSERT_TRUE(world_->load_scene_now(app::kLobbyScene).ok());
+        world_->run_frames(2, kDt);
+        ASSERT_TRUE(InternetConnectionCheck::Last_Decision());
+
+        AnalyticsManager& recorder = *AnalyticsManager::ins.get();
+        ScenesManager::ins.get()->last_opened_guid = "story-1";
+        recorder.Generate_Session_ID();
+        recorder.current_domain = server_->https_base();
+        recorder.Add_Action("PLAY_STORY", "ID", "story-1");
+        const std::string file =
+            context_->data_folder.path() + "/Analytics/" + recorder.session_id + "&story-1.json";
+        ASSERT_TRUE(std::filesystem::exists(file));
+
+        base::LogCapture log;
+        recorder.Upload_Analytics("story-1", false);
+        ASSERT_EQ(recorder.uploads_in_flight(), 1);
+        ASSERT_TRUE(world_->load_scene(app::kPlayerScene).ok());  // the upload goes on in the player
+        ASSERT_TRUE(run_until_uploaded(recorder));
+        EXPECT_EQ(world_->active_scene(), app::kPlayerScene);
+        EXPECT_FALSE(world_->quit_requested());
+
+        EXPECT_EQ(std::filesystem::exists(file), !c.uploaded);
+        EXPECT_EQ(log.contains("Analytics upload complete!"), c.uploaded);
+        EXPECT_EQ(log.contains("ANALYTICS ERROR"), !c.uploaded);
+        auto received = server_->requests();
+        ASSERT_TRUE(received.ok());
+        int uploads = 0;
+        for (const auto& request : *received) {
+            if (request.path != kUploadRoute) continue;
+            ++uploads;
+            EXPECT_EQ(request.scheme, "https");
+            EXPECT_EQ(request.form_value("storyGuid"), "story-1");
+            EXPECT_EQ(request.form_value("session"), recorder.session_id);
+        }
+        EXPECT_EQ(uploads, c.uploaded ? 1 : 0);
+    }
+}
+
+}  // namespace
