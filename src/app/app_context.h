@@ -1,7 +1,6 @@
-// The services that outlive every scene - the data folder, stored settings,
-// credentials, the one HTTP client, the host resolver and the reachability
-// flag - made once in main and handed to the scene builders. It holds no
-// component and no scene state.
+// The services that outlive every scene (data folder, settings, credentials,
+// the one HTTP client, host resolver, reachability), made once in main and
+// handed to the scene builders. It holds no component and no scene state.
 #pragma once
 
 #include <functional>

@@ -1,7 +1,6 @@
-// The builder of scene 0, the lobby: the story session, the data folder tree,
-// the device flags, the connectivity check, the view with its reticle, the
-// status line and the analytics recorder. Sign-in, the catalogue and the
-// lobby's panels join it as their components land.
+// The builder of scene 0, the lobby: story session, data folder tree, device
+// flags, connectivity check, view and reticle, status line, analytics recorder.
+// Sign-in, the catalogue and the lobby's panels are not built yet.
 #pragma once
 
 namespace engine {

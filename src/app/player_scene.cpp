@@ -1,6 +1,6 @@
 // Scene 1, the player. The story session is not built here: it came with the
-// lobby and survives. The analytics recorder is, so that the player works as
-// the first scene too; behind a lobby its copy removes itself.
+// lobby and survives. Both scenes hold an analytics recorder; behind a lobby
+// this copy removes itself.
 #include "app/player_scene.h"
 
 #include "app/app_context.h"

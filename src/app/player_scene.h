@@ -1,7 +1,6 @@
-// The builder of scene 1, the player, loaded again for every story scene: the
-// device flags, the view with its reticle, the scene's notification panel and
-// the analytics recorder. The sphere, the player driver and the hotspots join
-// it as their components land.
+// The builder of scene 1, the player, loaded again for every story scene:
+// device flags, view and reticle, the scene's notification panel, analytics
+// recorder. The sphere, the player driver and the hotspots are not built yet.
 #pragma once
 
 namespace engine {

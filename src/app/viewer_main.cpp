@@ -1,7 +1,6 @@
-// The viewer executable: opens the app-wide services, makes the engine World
-// with the lobby (scene 0) and the player (scene 1), loads the lobby and steps
-// frames with wall-clock time until closed (SIGINT/SIGTERM or a quit request),
-// or for `--frames N`. There is no window yet; it runs the same headless.
+// The viewer executable: opens the app-wide services, makes the World with the
+// lobby (0) and the player (1), loads the lobby and steps wall-clock frames
+// until closed (SIGINT/SIGTERM, a quit request) or for `--frames N`. No window.
 #include <algorithm>
 #include <chrono>
 #include <csignal>

@@ -1,8 +1,6 @@
-// The assembled viewer in a World with temporary data and config folders: the
-// lobby builds the data tree and its components, the singletons that survive
-// loads exist once across lobby -> player -> lobby, and an analytics upload
-// recorded in the lobby reaches a loopback server through the pumped client,
-// carrying the certificate check of the stored server settings.
+// The assembled viewer in a World with temporary folders: the lobby's data tree
+// and components, survivors kept once across lobby -> player -> lobby, and an
+// upload through the pumped client carrying the stored-settings pin check.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
