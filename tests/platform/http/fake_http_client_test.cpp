@@ -2,6 +2,7 @@
 // delivered in pump(), non-2xx as errors, downloads written only on success,
 // and the certificate handler consulted before any reply.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -28,7 +29,7 @@ TEST(FakeHttpClient, FollowsTheRealClientsEndRules) {
         if (request.url.ends_with("/missing")) { return platform::FakeReply{404, "Wrong Name", {}}; }
         return std::nullopt;
     };
-    const auto folder = std::filesystem::path(testing::TempDir()) / "fake-http";
+    const auto folder = std::filesystem::path(testing::TempDir()) / ("fake-http-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
 
     auto ok = client.send(at("http://h/ok"));

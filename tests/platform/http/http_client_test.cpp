@@ -2,6 +2,7 @@
 // round trips, error classes, downloads that never leave a half file, time-outs
 // and the bounded synchronous GET.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -41,8 +42,10 @@ protected:
         ASSERT_TRUE(started.ok()) << started.error().describe();
         server = std::move(*started);
         client = platform::make_curl_http_client();
+        // The process id keeps runs of the same test from other build folders apart.
         folder = fs::path(testing::TempDir()) /
-                 ("http-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+                 ("http-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                  std::to_string(::getpid()));
         fs::remove_all(folder);
         fs::create_directories(folder);
     }

@@ -2,6 +2,7 @@
 // client: route precedence and conditions, limited routes, folder routes that
 // refuse to leave their folder, and refused route scripts.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -52,7 +53,7 @@ TEST_F(ContentServerTest, NewestMatchingRouteAnswersAndLimitedRoutesRetire) {
 }
 
 TEST_F(ContentServerTest, FolderRoutesServeOnlyFilesInsideTheFolder) {
-    const auto root = std::filesystem::path(testing::TempDir()) / "content-server-folder";
+    const auto root = std::filesystem::path(testing::TempDir()) / ("content-server-folder-" + std::to_string(::getpid()));
     std::filesystem::create_directories(root / "public" / "sub");
     std::ofstream(root / "public" / "sub" / "a.txt") << "inside";
     std::ofstream(root / "secret.txt") << "outside";
@@ -62,6 +63,7 @@ TEST_F(ContentServerTest, FolderRoutesServeOnlyFilesInsideTheFolder) {
     EXPECT_EQ(get("files/%2e%2e/secret.txt").status, 404);
     EXPECT_EQ(get("files/sub/%2E%2E/%2E%2E/secret.txt").status, 404);
     EXPECT_EQ(get("files/").status, 404);
+    std::filesystem::remove_all(root);
 }
 
 TEST_F(ContentServerTest, RefusesRouteScriptsItDoesNotUnderstand) {
