@@ -236,9 +236,15 @@ void World::destroy_component_now(Component& component) {
 void World::destroy_now(Object& object) {
     std::vector<Object*> subtree;
     collect_subtree(object, subtree);
-    // Hooks first, while everything of the subtree still exists.
+    // Hooks first, while everything of the subtree still exists. A hook may add
+    // components or children, or move children elsewhere: each object's list
+    // is walked over a copy, and children made meanwhile have their own
+    // destroy requests (their parent is dying).
+    std::vector<Component*> components;
     for (Object* o : subtree) {
-        for (auto& c : o->components_) {
+        components.clear();
+        for (auto& c : o->components_) components.push_back(c.get());
+        for (Component* c : components) {
             if (c->enable_delivered_) {
                 c->enable_delivered_ = false;
                 c->on_disable();
@@ -250,16 +256,24 @@ void World::destroy_now(Object& object) {
         }
     }
     for (Object* o : subtree) {
-        for (auto& c : o->components_) {
+        components.clear();
+        for (auto& c : o->components_) components.push_back(c.get());
+        for (Component* c : components) {
             scheduler_->forget(*c);
             if (c->subscribed_scene_loaded_) subscribe_scene_loaded(*c, false);
             c->expire_life_token();
         }
         o->expire_life_token();
     }
-    std::vector<Object*>& siblings = object.sibling_list();
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), &object), siblings.end());
-    object.parent_ = nullptr;
+    // Out of every list that outlives this destroy: the root's siblings, and
+    // the new parent (or the root list) of a child that a hook moved out of
+    // the tree. Children still under a dying parent are freed with it.
+    for (Object* o : subtree) {
+        if (o != &object && o->parent_ && o->parent_->life_token().expired()) continue;
+        std::vector<Object*>& siblings = o->sibling_list();
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), o), siblings.end());
+        o->parent_ = nullptr;
+    }
 }
 
 void World::compact() {

@@ -1,0 +1,86 @@
+// Hooks that change the world while the engine is walking it: destroy hooks
+// that add components, re-parent children or make objects. ASan guards
+// against freed memory.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "base/log.h"
+#include "engine/object.h"
+#include "engine/world.h"
+#include "recorder.h"
+
+namespace engine_test {
+namespace {
+
+using engine::Object;
+using engine::World;
+
+constexpr float kDt = 0.1f;
+
+// Runs a chosen action from one of its hooks.
+class Hooked : public Recorder {
+public:
+    using Recorder::Recorder;
+    std::function<void(Hooked&)> on_awake_do;
+    std::function<void(Hooked&)> on_update_do;
+    std::function<void(Hooked&)> on_disable_do;
+    std::function<void(Hooked&)> on_destroy_do;
+
+protected:
+    void awake() override {
+        Recorder::awake();
+        if (on_awake_do) on_awake_do(*this);
+    }
+    void update() override {
+        Recorder::update();
+        if (on_update_do) on_update_do(*this);
+    }
+    void on_disable() override {
+        Recorder::on_disable();
+        if (on_disable_do) on_disable_do(*this);
+    }
+    void on_destroy() override {
+        Recorder::on_destroy();
+        if (on_destroy_do) on_destroy_do(*this);
+    }
+};
+
+TEST(DestroyHooks, ChangesToTheDyingTreeAreSafe) {
+    struct Case {
+        const char* name;
+        std::function<void(Hooked& self, Object& child, Object& elsewhere)> act;
+        int objects_left;  // besides nothing else: "Elsewhere" and whatever the hook kept alive
+    };
+    const std::vector<Case> cases = {
+        {"a component added to the dying object",
+         [](Hooked& self, Object&, Object&) { self.object().add_component<Recorder>(std::make_shared<Events>(), "late"); }, 1},
+        {"a child moved to the root list", [](Hooked&, Object& child, Object&) { child.set_parent(nullptr); }, 1},
+        {"a child moved under a live object",
+         [](Hooked&, Object& child, Object& elsewhere) { child.set_parent(&elsewhere); }, 1},
+        {"a child made under the dying object",
+         [](Hooked& self, Object&, Object&) { self.world().create_object("Late", &self.object()); }, 1},
+    };
+    for (const Case& c : cases) {
+        for (auto hook : {&Hooked::on_disable_do, &Hooked::on_destroy_do}) {
+            auto events = std::make_shared<Events>();
+            World world;
+            Object& elsewhere = world.create_object("Elsewhere");
+            Object& dying = world.create_object("Dying");
+            Object& child = world.create_object("Child", &dying);
+            engine::Weak<Object> child_handle = child.weak();
+            Hooked& h = dying.add_component<Hooked>(events, "D");
+            h.*hook = [&, act = c.act](Hooked& self) { act(self, child, elsewhere); };
+            dying.destroy();
+            world.run_frame(kDt);
+            world.run_frame(kDt);
+            EXPECT_EQ(child_handle, nullptr) << c.name;
+            EXPECT_EQ(world.object_count(), c.objects_left) << c.name;
+            EXPECT_EQ(world.root_objects(), (std::vector<Object*>{&elsewhere})) << c.name;
+            EXPECT_EQ(elsewhere.child_count(), 0) << c.name;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace engine_test
