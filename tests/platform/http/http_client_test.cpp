@@ -207,6 +207,38 @@ TEST_F(HttpClientTest, FailuresAreClassifiedAndNeverSuccess) {
     EXPECT_EQ(unsupported->outcome().error().kind, base::ErrorKind::InvalidArgument);
 }
 
+TEST_F(HttpClientTest, ServersCannotSteerRequestsOffHttp) {
+    // A reply may redirect to another web address, never to a local file.
+    const fs::path secret = write_fixture("secret.txt", "local only");
+    ASSERT_TRUE(server->route({{"path", "/to-file"}, {"status", 302}, {"headers", {{"Location", "file://" + secret.string()}}}, {"body", ""}}).ok());
+    ASSERT_TRUE(server->route_text("GET", "/landed", 200, "landed").ok());
+    ASSERT_TRUE(server->route({{"path", "/to-web"}, {"status", 302}, {"headers", {{"Location", server->http_base() + "landed"}}}, {"body", ""}}).ok());
+
+    auto redirected = run(get("to-web"));
+    ASSERT_TRUE(redirected->ok()) << redirected->outcome().error().describe();
+    EXPECT_EQ(redirected->reply().body, "landed");
+
+    auto to_file = run(get("to-file"));
+    EXPECT_FALSE(to_file->ok());
+    EXPECT_EQ(to_file->reply().body.find("local only"), std::string::npos);
+    fs::create_directories(folder / "out");
+    auto download = client->download(get("to-file"), folder / "out" / "copy.txt");
+    ASSERT_TRUE(platform::pump_until_done(*client, *download, 20s));
+    EXPECT_FALSE(download->ok());
+    EXPECT_TRUE(folder_entries(folder / "out").empty());
+
+    // Header text with a line break could add headers of its own: refused before sending.
+    auto injected = get("landed");
+    injected.headers = {{"User-Agent", "zarn360player\r\nX-Injected: 1"}};
+    auto refused = run(injected);
+    ASSERT_FALSE(refused->ok());
+    EXPECT_EQ(refused->outcome().error().kind, base::ErrorKind::InvalidArgument);
+    auto recorded = server->requests();
+    ASSERT_TRUE(recorded.ok());
+    for (const auto& seen : *recorded) { EXPECT_FALSE(seen.header("X-Injected").has_value()); }
+    EXPECT_EQ(recorded->size(), 4u);  // to-web, landed, to-file twice; nothing for the refused one
+}
+
 TEST_F(HttpClientTest, TimeOutsEndSilentAndStalledTransfers) {
     ASSERT_TRUE(server->route({{"path", "/silent"}, {"delay_ms", 20000}, {"body", "late"}}).ok());
     ASSERT_TRUE(server->route({{"path", "/stall"}, {"stall_after_headers_ms", 20000}, {"body", "never"}}).ok());
