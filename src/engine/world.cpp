@@ -15,6 +15,20 @@ namespace {
 constexpr int kMaxDestroyRounds = 64;
 constexpr int kMaxStartRounds = 16;
 
+// Counts the engine calls on the stack that walk objects or run hooks, so that
+// load_scene_now can tell when freeing objects at once would pull memory from
+// under a running hook.
+class EngineCallScope {
+public:
+    explicit EngineCallScope(int& depth) : depth_(depth) { ++depth_; }
+    ~EngineCallScope() { --depth_; }
+    EngineCallScope(const EngineCallScope&) = delete;
+    EngineCallScope& operator=(const EngineCallScope&) = delete;
+
+private:
+    int& depth_;
+};
+
 }  // namespace
 
 World::World() : scheduler_(std::make_unique<Scheduler>(clock_)) {}
@@ -112,6 +126,7 @@ void World::finish_build() {
 }
 
 void World::wake(const std::vector<Component*>& components) {
+    EngineCallScope scope(engine_call_depth_);
     // Components are never freed during a frame's hooks (destroy is
     // deferred), so plain pointers stay valid for this walk.
     for (Component* c : components) {
@@ -137,6 +152,7 @@ void World::collect_subtree(Object& object, std::vector<Object*>& out) {
 void World::on_active_changed(Object& object, bool was_active_in_hierarchy) {
     bool now_active = object.active_in_hierarchy();
     if (now_active == was_active_in_hierarchy) return;
+    EngineCallScope scope(engine_call_depth_);
     std::vector<Object*> subtree;
     collect_subtree(object, subtree);
     std::vector<Component*> components;
@@ -157,6 +173,7 @@ void World::on_active_changed(Object& object, bool was_active_in_hierarchy) {
 
 void World::on_component_enabled_changed(Component& component) {
     if (!component.object().active_in_hierarchy() || component.destroying_) return;
+    EngineCallScope scope(engine_call_depth_);
     if (component.enabled_) {
         wake({&component});
     } else if (component.enable_delivered_) {
@@ -335,6 +352,12 @@ base::Status World::load_scene_now(int index) {
         base::log_error("scene " + base::format_int(index) + " is not registered");
         return base::make_error(base::ErrorKind::NotFound, "scene " + base::format_int(index) + " is not registered");
     }
+    if (engine_call_depth_ > 0) {
+        // Called from a hook: the objects it would destroy include the caller.
+        base::log_debug("scene " + base::format_int(index) + " loads at the end of the frame (requested from a hook)");
+        requested_scene_ = index;
+        return {};
+    }
     requested_scene_ = index;
     run_scene_load();
     return {};
@@ -342,6 +365,7 @@ base::Status World::load_scene_now(int index) {
 
 void World::run_scene_load() {
     if (!requested_scene_) return;
+    EngineCallScope scope(engine_call_depth_);
     int index = *requested_scene_;
     requested_scene_.reset();
     std::vector<Object*> roots = roots_;
@@ -380,6 +404,7 @@ void World::notify_scene_loaded(int index) {
 // ---- Frame ----
 
 void World::run_frame(float delta_seconds) {
+    EngineCallScope scope(engine_call_depth_);
     clock_.advance(delta_seconds);
     run_starts();
     run_pumps();

@@ -50,7 +50,8 @@ using FramePumpId = std::uint64_t;
 //      on_disable/on_destroy run), then the new scene's builder runs, then its
 //      awake()/on_enable(), then the scene-loaded notice, then the destroys
 //      requested meanwhile (a singleton duplicate's); start() follows at the
-//      beginning of the next frame
+//      beginning of the next frame. A load requested by the hooks of this
+//      phase is carried out at the end of the next frame.
 //   8. a requested quit is recorded (the app loop ends after this frame)
 class World {
 public:
@@ -67,7 +68,8 @@ public:
     // Runs a template and places its root under `parent` (nullptr: a root
     // object). The first form keeps the root's local pose as built, the second
     // sets its world position and rotation. Awake/on_enable of the new tree
-    // run before this returns (when it is active in the hierarchy).
+    // run before this returns (when it is active in the hierarchy; inside a
+    // scene builder they run with the scene's, after the builder).
     Object& instantiate(const Template& object_template, Object* parent = nullptr);
     Object& instantiate(const Template& object_template, Object* parent, Vec3 world_position, Quat world_rotation);
     // Root objects in sibling order (kept ones included).
@@ -106,7 +108,9 @@ public:
     // The index of the scene last loaded; -1 before the first load.
     int active_scene() const { return active_scene_; }
     // Builds scene `index` right now, outside the frame loop (app start-up and
-    // tests): the same steps as phase 7.
+    // tests): the same steps as phase 7. Called from inside a frame or from a
+    // hook the engine is running, it would free the caller, so it is then a
+    // load_scene request (see the frame order for when it takes effect).
     base::Status load_scene_now(int index);
 
     // ---- Frame ----
@@ -209,6 +213,7 @@ private:
     FramePumpId next_pump_id_ = 1;
     std::uint64_t next_creation_order_ = 1;
     int build_depth_ = 0;
+    int engine_call_depth_ = 0;  // frames, loads and hook dispatches on the stack
     int building_scene_ = -1;
     int active_scene_ = -1;
     std::optional<int> requested_scene_;

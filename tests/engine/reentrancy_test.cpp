@@ -1,6 +1,6 @@
-// Hooks that change the world while the engine is walking it: destroy hooks
-// that add components, re-parent children or make objects. ASan guards
-// against freed memory.
+// Hooks that change the world while the engine is walking it: scene loads
+// requested from inside hooks, and destroy hooks that add components,
+// re-parent children or make objects. ASan guards against freed memory.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -45,6 +45,54 @@ protected:
         if (on_destroy_do) on_destroy_do(*this);
     }
 };
+
+TEST(SceneLoadFromCallbacks, LoadNowInsideAFrameWaitsForTheEndOfThatFrame) {
+    struct Case {
+        const char* name;
+        std::function<void(Hooked&)> Hooked::*hook;
+    };
+    const std::vector<Case> cases = {
+        {"from update", &Hooked::on_update_do},
+        {"from a destroy hook of the frame", &Hooked::on_destroy_do},
+    };
+    for (const Case& c : cases) {
+        auto events = std::make_shared<Events>();
+        World world;
+        world.register_scene(1, [&](World& w) { w.create_object("Next").add_component<Recorder>(events, "N"); });
+        Hooked& caller = world.create_object("Caller").add_component<Hooked>(events, "C");
+        world.run_frame(kDt);
+        caller.*(c.hook) = [](Hooked& self) {
+            self.record("load now");
+            EXPECT_TRUE(self.world().load_scene_now(1).ok());
+            self.record("still here");  // the caller's memory is still valid
+        };
+        if (c.hook == &Hooked::on_destroy_do) caller.object().destroy();
+        events->clear();
+        world.run_frame(kDt);
+        Events expected = c.hook == &Hooked::on_update_do
+                              ? Events{"C.load now", "C.still here", "C.disable", "C.destroy", "N.awake", "N.enable"}
+                              : Events{"C.disable", "C.destroy", "C.load now", "C.still here", "N.awake", "N.enable"};
+        EXPECT_EQ(*events, expected) << c.name;
+        EXPECT_EQ(world.active_scene(), 1) << c.name;
+        EXPECT_NE(world.find_object("Next"), nullptr) << c.name;
+    }
+}
+
+TEST(SceneLoadFromCallbacks, LoadNowFromTheNewScenesAwakeRunsAfterThatLoad) {
+    auto events = std::make_shared<Events>();
+    World world;
+    world.register_scene(0, [&](World& w) {
+        Hooked& h = w.create_object("Lobby").add_component<Hooked>(events, "L");
+        h.on_awake_do = [](Hooked& self) { EXPECT_TRUE(self.world().load_scene_now(1).ok()); };
+    });
+    world.register_scene(1, [&](World& w) { w.create_object("Player").add_component<Recorder>(events, "P"); });
+    ASSERT_TRUE(world.load_scene_now(0).ok());
+    EXPECT_EQ(*events, (Events{"L.awake", "L.enable"}));
+    EXPECT_EQ(world.active_scene(), 0);
+    world.run_frame(kDt);
+    EXPECT_EQ(world.active_scene(), 1);
+    EXPECT_EQ(*events, (Events{"L.awake", "L.enable", "L.start", "L.disable", "L.destroy", "P.awake", "P.enable"}));
+}
 
 TEST(DestroyHooks, ChangesToTheDyingTreeAreSafe) {
     struct Case {
