@@ -368,11 +368,18 @@ void World::run_scene_load() {
     EngineCallScope scope(engine_call_depth_);
     int index = *requested_scene_;
     requested_scene_.reset();
+    // The handles this load completes; a request made by its hooks is a later load.
+    std::vector<std::shared_ptr<SceneLoad>> loads = std::move(pending_loads_);
+    pending_loads_.clear();
     std::vector<Object*> roots = roots_;
     for (Object* root : roots)
         if (!root->keep_across_loads_) request_destroy(*root);
     run_destroys();
     build_scene(index);
+    for (auto& load : loads) load->done_ = true;
+    notify_scene_loaded(index);
+    // A singleton duplicate of the new scene goes now, before the scene's first frame.
+    run_destroys();
 }
 
 void World::build_scene(int index) {
@@ -384,12 +391,6 @@ void World::build_scene(int index) {
     --build_depth_;
     active_scene_ = index;
     finish_build();
-    std::vector<std::shared_ptr<SceneLoad>> loads = std::move(pending_loads_);
-    pending_loads_.clear();
-    for (auto& load : loads) load->done_ = true;
-    notify_scene_loaded(index);
-    // A singleton duplicate of the new scene goes now, before the scene's first frame.
-    run_destroys();
 }
 
 void World::notify_scene_loaded(int index) {

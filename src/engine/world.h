@@ -47,11 +47,13 @@ using FramePumpId = std::uint64_t;
 //      scheduling order), then routines waiting on a predicate
 //   6. deferred destroys (repeated until no more are requested, bounded)
 //   7. a requested scene load: the old scene's objects are destroyed (their
-//      on_disable/on_destroy run), then the new scene's builder runs, then its
-//      awake()/on_enable(), then the scene-loaded notice, then the destroys
-//      requested meanwhile (a singleton duplicate's); start() follows at the
-//      beginning of the next frame. A load requested by the hooks of this
-//      phase is carried out at the end of the next frame.
+//      on_disable/on_destroy run), then the
+//      new scene's builder runs, then its awake()/on_enable(), then the async
+//      handles of the loads requested before this phase report done, then
+//      the scene-loaded notice, then the destroys requested meanwhile (a
+//      singleton duplicate's); start() follows at the beginning of the next
+//      frame. A load requested by the hooks of this phase is carried out at
+//      the end of the next frame.
 //   8. a requested quit is recorded (the app loop ends after this frame)
 class World {
 public:
@@ -185,7 +187,7 @@ private:
     void run_updates();
     void run_destroys();
     void run_scene_load();
-    void build_scene(int index);
+    void build_scene(int index);  // runs the builder and wakes what it made
     void destroy_now(Object& object);
     void destroy_component_now(Component& component);
     void notify_scene_loaded(int index);

@@ -7,6 +7,7 @@
 
 #include "base/log.h"
 #include "engine/object.h"
+#include "engine/scene_load.h"
 #include "engine/world.h"
 #include "recorder.h"
 
@@ -92,6 +93,40 @@ TEST(SceneLoadFromCallbacks, LoadNowFromTheNewScenesAwakeRunsAfterThatLoad) {
     world.run_frame(kDt);
     EXPECT_EQ(world.active_scene(), 1);
     EXPECT_EQ(*events, (Events{"L.awake", "L.enable", "L.start", "L.disable", "L.destroy", "P.awake", "P.enable"}));
+}
+
+TEST(SceneLoadFromCallbacks, AsyncLoadRequestedDuringALoadIsNotDoneByIt) {
+    struct Case {
+        const char* name;
+        bool from_old_scene;  // the request comes from the old scene's destroy hook, else the new scene's awake
+    };
+    for (const Case& c : {Case{"from the old scene's on_destroy", true}, Case{"from the new scene's awake", false}}) {
+        auto events = std::make_shared<Events>();
+        World world;
+        std::shared_ptr<const engine::SceneLoad> second;
+        auto request = [&](Hooked& self) {
+            if (!second) second = self.world().load_scene_async(2);
+        };
+        world.register_scene(0, [&](World& w) {
+            Hooked& h = w.create_object("Lobby").add_component<Hooked>(events, "L");
+            if (c.from_old_scene) h.on_destroy_do = request;
+        });
+        world.register_scene(1, [&](World& w) {
+            Hooked& h = w.create_object("Player").add_component<Hooked>(events, "P");
+            if (!c.from_old_scene) h.on_awake_do = request;
+        });
+        world.register_scene(2, [&](World& w) { w.create_object("End"); });
+        ASSERT_TRUE(world.load_scene_now(0).ok());
+        auto first = world.load_scene_async(1);
+        world.run_frame(kDt);
+        EXPECT_TRUE(first->done()) << c.name;
+        EXPECT_EQ(world.active_scene(), 1) << c.name;
+        ASSERT_TRUE(second) << c.name;
+        EXPECT_FALSE(second->done()) << c.name;  // scene 2 has not loaded yet
+        world.run_frame(kDt);
+        EXPECT_TRUE(second->done()) << c.name;
+        EXPECT_EQ(world.active_scene(), 2) << c.name;
+    }
 }
 
 TEST(DestroyHooks, ChangesToTheDyingTreeAreSafe) {
