@@ -371,10 +371,18 @@ void World::run_scene_load() {
     // The handles this load completes; a request made by its hooks is a later load.
     std::vector<std::shared_ptr<SceneLoad>> loads = std::move(pending_loads_);
     pending_loads_.clear();
-    std::vector<Object*> roots = roots_;
-    for (Object* root : roots)
-        if (!root->keep_across_loads_) request_destroy(*root);
-    run_destroys();
+    // Destroy hooks may make objects of the old scene; they go too, in later rounds.
+    for (int round = 0; round < kMaxDestroyRounds; ++round) {
+        bool old_scene_left = false;
+        std::vector<Object*> roots = roots_;
+        for (Object* root : roots) {
+            if (root->keep_across_loads_) continue;
+            request_destroy(*root);
+            old_scene_left = true;
+        }
+        run_destroys();  // with any destroy requested before the load
+        if (!old_scene_left) break;
+    }
     build_scene(index);
     for (auto& load : loads) load->done_ = true;
     notify_scene_loaded(index);

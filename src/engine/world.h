@@ -47,7 +47,7 @@ using FramePumpId = std::uint64_t;
 //      scheduling order), then routines waiting on a predicate
 //   6. deferred destroys (repeated until no more are requested, bounded)
 //   7. a requested scene load: the old scene's objects are destroyed (their
-//      on_disable/on_destroy run), then the
+//      on_disable/on_destroy run; objects those hooks make go too), then the
 //      new scene's builder runs, then its awake()/on_enable(), then the async
 //      handles of the loads requested before this phase report done, then
 //      the scene-loaded notice, then the destroys requested meanwhile (a

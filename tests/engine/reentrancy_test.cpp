@@ -129,6 +129,25 @@ TEST(SceneLoadFromCallbacks, AsyncLoadRequestedDuringALoadIsNotDoneByIt) {
     }
 }
 
+TEST(SceneLoadFromCallbacks, ObjectsMadeWhileTheOldSceneGoesDoNotSurviveIt) {
+    auto events = std::make_shared<Events>();
+    World world;
+    world.register_scene(0, [&](World& w) {
+        Hooked& h = w.create_object("Lobby").add_component<Hooked>(events, "L");
+        h.on_destroy_do = [&](Hooked& self) {
+            self.world().create_object("Leftover").add_component<Recorder>(events, "X");
+        };
+    });
+    world.register_scene(1, [&](World& w) { w.create_object("Player").add_component<Recorder>(events, "P"); });
+    ASSERT_TRUE(world.load_scene_now(0).ok());
+    events->clear();
+    ASSERT_TRUE(world.load_scene_now(1).ok());
+    EXPECT_EQ(*events, (Events{"L.disable", "L.destroy", "X.awake", "X.enable", "X.disable", "X.destroy", "P.awake",
+                               "P.enable"}));
+    EXPECT_EQ(world.find_object("Leftover"), nullptr);
+    EXPECT_EQ(world.object_count(), 1);
+}
+
 TEST(DestroyHooks, ChangesToTheDyingTreeAreSafe) {
     struct Case {
         const char* name;
