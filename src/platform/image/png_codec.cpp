@@ -122,7 +122,9 @@ void run_png_read(PngReadJob* job) {
     if (job->format == PixelFormat::Rgba8) {
         if (has_transparency_chunk) png_set_tRNS_to_alpha(png);
         if (!has_alpha) png_set_filler(png, 0xff, PNG_FILLER_AFTER);
-    } else if ((color_type & PNG_COLOR_MASK_ALPHA) != 0) {
+    } else if (has_alpha) {
+        // Also for a tRNS chunk: expanding a palette turns it into an alpha
+        // channel, which has to go again for RGB.
         png_set_strip_alpha(png);
     }
     png_set_interlace_handling(png);

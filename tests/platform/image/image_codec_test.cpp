@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <tuple>
 
 #include "platform/files/file_system.h"
 #include "platform/files/temp_folder.h"
@@ -83,6 +84,23 @@ TEST(PngCodec, ChannelChoiceAddsOrDropsAlpha) {
     Texture rgb = platform::decode_image(rgba, {ChannelChoice::Rgb}).value();
     EXPECT_EQ(rgb.format(), PixelFormat::Rgb8);
     EXPECT_EQ(rgb.get_pixel(0, 0), (Color32{1, 2, 3, 255}));
+    // Transparency from a tRNS chunk is dropped the same way, for every colour type that can carry one.
+    const std::vector<uint8_t> palette = {10, 20, 30, 200, 100, 50};
+    const std::vector<uint8_t> indexed = make_png(
+        {2, 1, 8, 3}, {{0, 1}},
+        {image_fixtures::png_chunk("PLTE", palette), image_fixtures::png_chunk("tRNS", {0})});
+    const std::vector<uint8_t> gray_key = make_png({2, 1, 8, 0}, {{7, 9}}, {image_fixtures::png_chunk("tRNS", {0, 7})});
+    const std::vector<uint8_t> rgb_key =
+        make_png({1, 1, 8, 2}, {{1, 2, 3}}, {image_fixtures::png_chunk("tRNS", {0, 1, 0, 2, 0, 3})});
+    for (const auto& [name, png, pixel] : {std::tuple{"palette", indexed, Color32{10, 20, 30, 255}},
+                                           std::tuple{"gray", gray_key, Color32{7, 7, 7, 255}},
+                                           std::tuple{"rgb", rgb_key, Color32{1, 2, 3, 255}}}) {
+        base::Result<Texture> dropped = platform::decode_image(png, {ChannelChoice::Rgb});
+        ASSERT_TRUE(dropped.ok()) << name << ": " << dropped.error().describe();
+        EXPECT_EQ(dropped->format(), PixelFormat::Rgb8) << name;
+        EXPECT_EQ(dropped->get_pixel(0, 0), pixel) << name;
+        EXPECT_EQ(platform::decode_image(png).value().get_pixel(0, 0).a, 0) << name;
+    }
     Texture opaque = platform::decode_image(make_png({2, 2, 8, 2}, kRgbRows), {ChannelChoice::Rgba}).value();
     EXPECT_EQ(opaque.format(), PixelFormat::Rgba8);
     EXPECT_EQ(opaque.get_pixel(0, 0), (Color32{0, 0, 255, 255}));
