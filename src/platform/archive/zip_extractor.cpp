@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include "platform/archive/archive_extractor.h"
@@ -27,6 +28,10 @@ using base::make_error;
 constexpr size_t kChunkBytes = 1024 * 1024;  // one write; the stop flag is looked at between them
 constexpr size_t kMaxSegmentBytes = 255;     // NAME_MAX on the file systems we write to
 constexpr size_t kMaxEntryPathBytes = 4000;
+// Files are written under this prefix + their entry index, then renamed. An
+// entry of such a name could be removed by a later entry's clean-up of its
+// temporary name, so archives holding one are refused.
+constexpr std::string_view kTemporaryPrefix = ".viewer-part-";
 
 class Archive {
 public:
@@ -161,6 +166,10 @@ base::Result<std::vector<Entry>> checked_entries(zip_t* archive, const std::stri
         entry.index = index;
         entry.path = std::move(*checked);
         entry.folder = entry.path.back() == '/';
+        const size_t slash = entry.path.find_last_of('/', entry.path.size() - (entry.folder ? 2 : 1));
+        if (std::string_view(entry.path).substr(slash == std::string::npos ? 0 : slash + 1).starts_with(kTemporaryPrefix))
+            return make_error(ErrorKind::InvalidArgument,
+                              "entry " + shown(name) + " uses the name of the extractor's temporary files");
         entry.size = entry.folder ? 0 : stat.size;
         if (entry.size > limits.max_total_bytes - total)
             return make_error(ErrorKind::TooLarge, path + " unpacks to more than " +
@@ -244,7 +253,7 @@ base::Status write_entry(zip_t* archive, const Entry& entry, int folder, std::ve
                          ExtractionProgress& progress, const std::stop_token& stop) {
     const size_t slash = entry.path.find_last_of('/');
     const std::string leaf = slash == std::string::npos ? entry.path : entry.path.substr(slash + 1);
-    const std::string temporary = ".viewer-part-" + std::to_string(entry.index);
+    const std::string temporary = std::string(kTemporaryPrefix) + std::to_string(entry.index);
     ::unlinkat(folder, temporary.c_str(), 0);
     Descriptor out(::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (out.get() < 0) return make_error(ErrorKind::Io, "cannot create " + entry.path + ": " + std::strerror(errno));

@@ -113,6 +113,9 @@ TEST_F(ZipExtractorTest, HostileArchivesWriteNothingAnywhere) {
         {"link alone", {{"ok.txt", "x"}, {"pointer", "/etc/passwd", link}}},
         {"fifo", {{"ok.txt", "x"}, {"pipe", "", S_IFIFO | 0644}}},
         {"file and folder of one name", {{"a", "file"}, {"a/b", "inside"}}},
+        // Written first, it would be removed by the next entry's temporary-file clean-up.
+        {"temporary file name", {{"Media/.viewer-part-1", "lost"}, {"Media/b", "b"}}},
+        {"temporary folder name", {{".viewer-part-1/", ""}, {"b", "b"}}},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(make_zip(archive_, c.entries)) << c.name;
