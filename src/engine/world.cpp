@@ -446,8 +446,17 @@ void World::remove_frame_pump(FramePumpId id) {
 }
 
 void World::run_pumps() {
-    auto pumps = pumps_;  // a pump may remove itself
-    for (auto& [id, pump] : pumps) pump();
+    // The pumps present at the start of the phase, each only while it is still
+    // added: a pump may remove itself or another one (whose owner may be gone).
+    std::vector<FramePumpId> ids;
+    ids.reserve(pumps_.size());
+    for (const auto& entry : pumps_) ids.push_back(entry.first);
+    for (FramePumpId id : ids) {
+        auto it = std::find_if(pumps_.begin(), pumps_.end(), [id](const auto& entry) { return entry.first == id; });
+        if (it == pumps_.end()) continue;
+        std::function<void()> pump = it->second;  // a copy: removing itself must not free the running function
+        pump();
+    }
 }
 
 // ---- Input ----

@@ -128,7 +128,9 @@ public:
     float delta_time() const { return clock_.delta_time(); }
     float time() const { return clock_.time(); }
 
-    // Platform hooks run at the start of every frame (phase 2).
+    // Platform hooks run at the start of every frame (phase 2), in the order
+    // added. One added during the phase first runs next frame; one removed
+    // during the phase (by itself or another) does not run again.
     FramePumpId add_frame_pump(std::function<void()> pump);
     void remove_frame_pump(FramePumpId id);
 

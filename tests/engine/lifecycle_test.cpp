@@ -270,6 +270,23 @@ TEST(Lifecycle, FrameOrder) {
                                "D.disable", "D.destroy", "P.disable", "P.destroy", "N.awake", "N.enable"}));
 }
 
+TEST(Lifecycle, FramePumpsAddedOrRemovedDuringThePhase) {
+    World world;
+    Events events;
+    engine::FramePumpId second = 0;
+    engine::FramePumpId first = world.add_frame_pump([&] {
+        events.push_back("first");
+        world.remove_frame_pump(second);  // its owner may already be gone: it must not run
+        world.remove_frame_pump(first);
+        world.add_frame_pump([&] { events.push_back("added"); });
+    });
+    second = world.add_frame_pump([&] { events.push_back("second"); });
+    world.run_frame(kDt);
+    EXPECT_EQ(events, (Events{"first"}));
+    world.run_frame(kDt);
+    EXPECT_EQ(events, (Events{"first", "added"}));
+}
+
 TEST(Lifecycle, AsyncSceneLoadIsAwaitable) {
     auto events = std::make_shared<Events>();
     World world;
