@@ -34,6 +34,7 @@ private:
 World::World() : scheduler_(std::make_unique<Scheduler>(clock_)) {}
 
 World::~World() {
+    EngineCallScope scope(engine_call_depth_);  // a load asked for by a destroy hook never runs
     for (int round = 0; round < kMaxDestroyRounds && !roots_.empty(); ++round) {
         std::vector<Object*> roots = roots_;
         for (Object* root : roots) request_destroy(*root);

@@ -58,7 +58,9 @@ using FramePumpId = std::uint64_t;
 class World {
 public:
     World();
-    ~World();  // destroys every object (on_disable/on_destroy run), routines first stopped
+    // Destroys every object (on_disable/on_destroy run; their routines and
+    // delayed calls end with them). A scene load requested meanwhile never runs.
+    ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 

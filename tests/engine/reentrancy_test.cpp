@@ -148,6 +148,22 @@ TEST(SceneLoadFromCallbacks, ObjectsMadeWhileTheOldSceneGoesDoNotSurviveIt) {
     EXPECT_EQ(world.object_count(), 1);
 }
 
+TEST(SceneLoadFromCallbacks, LoadNowWhileTheWorldGoesIsNeverCarriedOut) {
+    auto events = std::make_shared<Events>();
+    bool built = false;
+    {
+        World world;
+        world.register_scene(1, [&](World& w) {
+            built = true;
+            w.create_object("Player");
+        });
+        Hooked& h = world.create_object("Lobby").add_component<Hooked>(events, "L");
+        h.on_destroy_do = [](Hooked& self) { EXPECT_TRUE(self.world().load_scene_now(1).ok()); };
+    }
+    EXPECT_FALSE(built);
+    EXPECT_EQ(events->back(), "L.destroy");
+}
+
 TEST(DestroyHooks, ChangesToTheDyingTreeAreSafe) {
     struct Case {
         const char* name;
