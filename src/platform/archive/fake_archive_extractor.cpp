@@ -15,8 +15,8 @@ base::Status FakeArchiveExtractor::extract(const std::string&, const std::string
     running_ = true;
     for (int32_t file = 0; file < files_; ++file) {
         if (gated_) {
-            changed_.wait(lock, stop, [&] { return released_ > 0; });
-            if (released_ > 0) --released_;
+            changed_.wait(lock, stop, [&] { return !gated_ || released_ > 0; });
+            if (gated_ && released_ > 0) --released_;
         }
         if (stop.stop_requested()) {
             running_ = false;
@@ -44,8 +44,11 @@ void FakeArchiveExtractor::set_result(base::Status result) {
 }
 
 void FakeArchiveExtractor::set_gated(bool gated) {
-    std::lock_guard lock(mutex_);
-    gated_ = gated;
+    {
+        std::lock_guard lock(mutex_);
+        gated_ = gated;
+    }
+    changed_.notify_all();
 }
 
 void FakeArchiveExtractor::release_files(int32_t files) {

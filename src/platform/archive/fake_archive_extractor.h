@@ -22,6 +22,7 @@ public:
     void set_count_error(std::optional<base::Error> error);
     void set_result(base::Status result);            // what extract() ends with; default success
     // Gated: each file waits for release_files() (or a stop request).
+    // Ungating lets a waiting run go on freely.
     void set_gated(bool gated);
     void release_files(int32_t files);
     int extract_calls() const;

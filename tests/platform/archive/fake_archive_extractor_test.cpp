@@ -34,4 +34,18 @@ TEST(FakeArchiveExtractor, GatedFilesAdvanceOnReleaseAndStopEndsTheRun) {
     EXPECT_EQ(fake.count_files("story.zip").value(), 4);
 }
 
+TEST(FakeArchiveExtractor, UngatingReleasesARunThatIsWaiting) {
+    platform::FakeArchiveExtractor fake;
+    fake.set_gated(true);
+    platform::ExtractionProgress progress;
+    base::Status result = base::make_error(base::ErrorKind::Internal, "not run");
+    std::jthread worker([&] { result = fake.extract("story.zip", "media", progress); });
+    for (int waited = 0; !fake.running() && waited < 5000; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    fake.set_gated(false);
+    worker.join();  // without a stop token: only ungating can end it
+    EXPECT_TRUE(result.ok());
+    EXPECT_EQ(progress.files_done.load(), 3);
+}
+
 }  // namespace
