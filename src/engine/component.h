@@ -80,8 +80,8 @@ public:
     //  - They keep running while the component is disabled or its object is
     //    inactive; they die with the component (destroy) and by cancel.
     //  - A name that the class does not register is reported with a warning
-    //    ("<Class method table> has no method \"X\" (delayed call on \"Obj\")")
-    //    and nothing is scheduled; invoke returns false.
+    //    ("component on \"Obj\" has no method \"X\" (delayed call)") and
+    //    nothing is scheduled; invoke returns false.
     bool invoke(std::string_view method, float delay_seconds);
     // First call after `delay_seconds`, then every `interval_seconds` (an
     // interval of 0 or less runs it once per frame). Rescheduled before each

@@ -17,9 +17,11 @@
 namespace engine {
 
 // First wins: when `ins` holds another live instance (one not being
-// destroyed), this component's whole object is destroyed at once - from here
-// on none of its hooks, calls or routines run (see Component) - and false is
-// returned; otherwise `ins` takes `self` and true is returned.
+// destroyed), a destroy of this component's whole object is requested at once
+// - from here on none of its hooks but on_disable/on_destroy, and none of its
+// calls or routines run (see Component); the object goes at the end of the
+// frame, or of the scene load that built it - and false is returned;
+// otherwise `ins` takes `self` and true is returned.
 template <typename T>
 bool claim_first(Weak<T>& ins, T& self) {
     T* current = ins.get();

@@ -155,7 +155,7 @@ TEST(DelayedCalls, UnknownNameIsReportedAndNotScheduled) {
     base::LogCapture log;
     EXPECT_FALSE(f.first.invoke("Shrink_Title", 1.0f));
     EXPECT_FALSE(f.first.is_invoking_any());
-    EXPECT_TRUE(log.contains("\"Shrink_Title\""));
+    EXPECT_TRUE(log.contains("component on \"First\" has no method \"Shrink_Title\" (delayed call)"));
     ASSERT_FALSE(log.lines().empty());
     EXPECT_EQ(log.lines().front().level, base::LogLevel::Warning);
     f.first.cancel_invoke("Shrink_Title");  // cancelling a name never scheduled is fine
