@@ -167,6 +167,50 @@ TEST(Routines, StopDestroyAndDeactivateEndThem) {
     }
 }
 
+// A routine's frame goes while its component still exists: locals that touch
+// the component in their destructors are safe, in a sub-routine too.
+TEST(Routines, FramesAreFreedBeforeTheirComponent) {
+    struct Case {
+        const char* name;
+        std::function<void(Runner&)> end;
+    };
+    const std::vector<Case> cases = {
+        {"object destroyed", [](Runner& r) { r.object().destroy(); }},
+        {"component destroyed", [](Runner& r) { r.destroy(); }},
+        {"scene unloaded", [](Runner& r) { ASSERT_TRUE(r.world().load_scene(1).ok()); }},
+        {"world gone", nullptr},
+    };
+    for (const Case& c : cases) {
+        auto events = std::make_shared<Events>();
+        {
+            World world;
+            world.register_scene(1, [](World& w) { w.create_object("Next"); });
+            Runner& runner = world.create_object("Runner").add_component<Runner>(events);
+            struct Guard {
+                Runner* owner;
+                ~Guard() { owner->mark("frame freed, flag " + std::to_string(owner->flag)); }
+            };
+            auto inner = [](Runner& r) -> Routine {
+                Guard guard{&r};
+                co_await engine::wait_until([&r] { return r.flag; });
+            };
+            runner.start_routine([](Runner& r, decltype(inner) child) -> Routine {
+                Guard guard{&r};
+                co_await child(r);
+            }(runner, inner));
+            world.run_frame(kDt);
+            if (c.end) {
+                c.end(runner);
+                world.run_frame(kDt);
+                EXPECT_EQ(events->size(), 2u) << c.name;  // gone within the frame of the request
+            }
+        }
+        EXPECT_EQ(*events, (Events{"frame freed, flag 0@" + std::to_string(c.end ? 2 : 1),
+                                   "frame freed, flag 0@" + std::to_string(c.end ? 2 : 1)}))
+            << c.name;
+    }
+}
+
 TEST(Routines, NotStartedOnAnInactiveObject) {
     auto events = std::make_shared<Events>();
     World world;
