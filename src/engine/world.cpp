@@ -353,9 +353,9 @@ base::Status World::load_scene_now(int index) {
         base::log_error("scene " + base::format_int(index) + " is not registered");
         return base::make_error(base::ErrorKind::NotFound, "scene " + base::format_int(index) + " is not registered");
     }
-    if (engine_call_depth_ > 0) {
-        // Called from a hook: the objects it would destroy include the caller.
-        base::log_debug("scene " + base::format_int(index) + " loads at the end of the frame (requested from a hook)");
+    if (engine_call_depth_ > 0 || building()) {
+        // Called from a hook or a builder: the objects it would destroy include the caller.
+        base::log_debug("scene " + base::format_int(index) + " loads at the end of the frame (requested from a hook or builder)");
         requested_scene_ = index;
         return {};
     }

@@ -112,9 +112,9 @@ public:
     // The index of the scene last loaded; -1 before the first load.
     int active_scene() const { return active_scene_; }
     // Builds scene `index` right now, outside the frame loop (app start-up and
-    // tests): the same steps as phase 7. Called from inside a frame or from a
-    // hook the engine is running, it would free the caller, so it is then a
-    // load_scene request (see the frame order for when it takes effect).
+    // tests): the same steps as phase 7. Called from inside a frame, a hook
+    // the engine is running or a builder, it would free the caller, so it is
+    // then a load_scene request (see the frame order for when it takes effect).
     base::Status load_scene_now(int index);
 
     // ---- Frame ----

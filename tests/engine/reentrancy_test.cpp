@@ -95,6 +95,23 @@ TEST(SceneLoadFromCallbacks, LoadNowFromTheNewScenesAwakeRunsAfterThatLoad) {
     EXPECT_EQ(*events, (Events{"L.awake", "L.enable", "L.start", "L.disable", "L.destroy", "P.awake", "P.enable"}));
 }
 
+TEST(SceneLoadFromCallbacks, LoadNowFromATemplateBuilderWaitsForTheFrame) {
+    World world;
+    world.register_scene(1, [](World& w) { w.create_object("Player"); });
+    engine::Template popup = [](World& w) -> Object& {
+        Object& root = w.create_object("Popup");
+        EXPECT_TRUE(w.load_scene_now(1).ok());
+        w.create_object("Body", &root);
+        return root;
+    };
+    Object& made = world.instantiate(popup);
+    EXPECT_EQ(made.find_child("Body")->name(), "Body");
+    EXPECT_EQ(world.active_scene(), -1);
+    world.run_frame(kDt);
+    EXPECT_EQ(world.active_scene(), 1);
+    EXPECT_EQ(world.find_object("Popup"), nullptr);
+}
+
 TEST(SceneLoadFromCallbacks, AsyncLoadRequestedDuringALoadIsNotDoneByIt) {
     struct Case {
         const char* name;
