@@ -51,11 +51,12 @@ extern "C" void jpeg_fail(j_common_ptr info) {
 }
 
 // Warnings mean lost or invented pixels (a cut-off file is "finished" in
-// grey): they fail the decode, except stray bytes between markers, which
-// many encoders leave and which change no pixel.
+// grey): they fail the decode, except two that change no pixel: stray bytes
+// between markers, which many encoders leave, and a JFIF header version
+// other than 1.x, which some encoders write.
 extern "C" void jpeg_message(j_common_ptr info, int level) {
     if (level >= 0) return;  // trace messages
-    if (info->err->msg_code == JWRN_EXTRANEOUS_DATA) return;
+    if (info->err->msg_code == JWRN_EXTRANEOUS_DATA || info->err->msg_code == JWRN_JFIF_MAJOR) return;
     jpeg_fail(info);
 }
 

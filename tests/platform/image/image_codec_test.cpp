@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <tuple>
@@ -139,6 +140,15 @@ TEST(JpegCodec, DecodesColourAndGrayWithRowZeroAtTheBottom) {
     Texture rgba = platform::decode_image(image_fixtures::make_jpeg(64, 32, rgb), {ChannelChoice::Rgba}).value();
     EXPECT_EQ(rgba.format(), PixelFormat::Rgba8);
     EXPECT_EQ(rgba.get_pixel(10, 10).a, 255);
+    // A JFIF header of version 2.1 changes no pixel: decoded like 1.1.
+    std::vector<uint8_t> jfif2 = image_fixtures::make_jpeg(64, 32, rgb, 100);
+    const std::string jfif = std::string("JFIF") + '\0';
+    auto tag = std::search(jfif2.begin(), jfif2.end(), jfif.begin(), jfif.end());
+    ASSERT_NE(tag, jfif2.end());
+    tag[5] = 2;
+    base::Result<Texture> version2 = platform::decode_image(jfif2);
+    ASSERT_TRUE(version2.ok()) << version2.error().describe();
+    EXPECT_TRUE(near(version2->get_pixel(63, 0), {255, 255, 128, 255}, 4));
     Texture gray = platform::decode_image(image_fixtures::make_gray_jpeg(8, 8, std::vector<uint8_t>(64, 77))).value();
     EXPECT_EQ(gray.format(), PixelFormat::Rgb8);
     EXPECT_TRUE(near(gray.get_pixel(3, 3), {77, 77, 77, 255}, 2));
