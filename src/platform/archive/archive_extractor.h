@@ -38,7 +38,8 @@ public:
     // Writes the archive's files below `destination` (created when missing)
     // on the calling thread. Fails as a whole, before writing anything, when
     // any entry name is unsafe (absolute, drive letter, "..", backslash, NUL,
-    // empty), any entry is a link or encrypted, or the limits are exceeded.
+    // empty, or the name of the extractor's own temporary files), any entry
+    // is a link or encrypted, or the limits are exceeded.
     // A damaged archive, a checksum error or a full disk fail it part-way; a
     // stop request ends it with Cancelled. After a failure the files already
     // written stay (the caller removes the folder); nothing half-written
