@@ -8,8 +8,8 @@
 #include <map>
 
 #include "app/app_context.h"
-#include "platform/files/temp_folder.h"
 #include "platform/settings/memory_settings.h"
+#include "support/temp_folder.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include "engine/world.h"
 #include "lobby/DirectoryStructureCreation.h"
 #include "lobby/InternetConnectionCheck.h"
-#include "platform/files/temp_folder.h"
 #include "support/content_server/content_server.h"
+#include "support/temp_folder.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "engine/world.h"
 #include "platform/http/http_client.h"
 #include "support/content_server/content_server.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -108,7 +108,7 @@ protected:
         ASSERT_TRUE(server_->route(route).ok());
     }
 
-    shell_test::TempFolder temp_;
+    test_support::TempFolder temp_;
     std::unique_ptr<test_support::ContentServer> server_;
     std::shared_ptr<platform::HttpClient> client_;
     engine::World world_;

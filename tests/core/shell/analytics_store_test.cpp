@@ -11,7 +11,7 @@
 
 #include "core/shell/AnalyticsStore.h"
 #include "platform/files/file_system.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ protected:
     AnalyticsStoreTest() : store_(platform::DataFolder::open(temp_.path()).value()) {}
     std::string analytics_dir() const { return temp_.path() + "/Analytics"; }
 
-    shell_test::TempFolder temp_;
+    test_support::TempFolder temp_;
     analytics::AnalyticsStore store_;
     Data data_;
 };

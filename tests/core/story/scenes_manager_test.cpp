@@ -11,10 +11,11 @@
 
 namespace {
 
-using story_test::TempFolder;
+using story_test::write_file;
+using test_support::TempFolder;
 
 std::shared_ptr<Export> read(const TempFolder& folder, std::string_view xml) {
-    auto tree = Export::Load_Xml(folder.write("Story.xml", xml));
+    auto tree = Export::Load_Xml(write_file(folder, "Story.xml", xml));
     EXPECT_TRUE(tree.ok()) << (tree.ok() ? "" : tree.error().describe());
     return tree.ok() ? *tree : nullptr;
 }

@@ -1,48 +1,27 @@
-// Test helpers for the story tests: a temporary folder per test that is
-// removed afterwards, and the small full story document used by several suites.
+// Test helpers for the story tests: writing a document into a test's
+// temporary folder, and the small full story document used by several suites.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
 
+#include "support/temp_folder.h"
+
 namespace story_test {
 
-// A folder of its own under the system temp folder, unique per process and
-// per instance, so parallel ctest runs never meet.
-class TempFolder {
-public:
-    TempFolder() {
-        static std::atomic<int> counter{0};
-        path_ = std::filesystem::temp_directory_path() /
-                ("story_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-
-    // Writes `bytes` as they stand (no newline translation) and returns the path.
-    std::string write(const std::string& name, std::string_view bytes) const {
-        const auto file = path_ / name;
-        std::ofstream out(file, std::ios::binary);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return file.string();
-    }
-
-private:
-    std::filesystem::path path_;
-};
+// Writes `bytes` into `folder` as they stand (no newline translation) and
+// returns the file's path.
+inline std::string write_file(const test_support::TempFolder& folder, const std::string& name,
+                              std::string_view bytes) {
+    const std::string path = folder / name;
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    EXPECT_TRUE(out.good()) << "cannot write " << path;
+    return path;
+}
 
 // Every record kind once or more: two scenes (an image, and a video with
 // files), three media, a question with two answers, hotspots of several kinds,

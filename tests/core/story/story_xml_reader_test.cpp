@@ -12,10 +12,11 @@
 
 namespace {
 
-using story_test::TempFolder;
+using story_test::write_file;
+using test_support::TempFolder;
 
 std::shared_ptr<Export> load_ok(const TempFolder& folder, std::string_view xml) {
-    auto result = Export::Load_Xml(folder.write("Story.xml", xml));
+    auto result = Export::Load_Xml(write_file(folder, "Story.xml", xml));
     EXPECT_TRUE(result.ok()) << (result.ok() ? "" : result.error().describe());
     return result.ok() ? *result : nullptr;
 }
@@ -289,7 +290,7 @@ class RefusedDocuments : public ::testing::TestWithParam<RefusedDocument> {};
 
 TEST_P(RefusedDocuments, FailWithTheirReason) {
     TempFolder folder;
-    auto result = Export::Load_Xml(folder.write("Story.xml", GetParam().xml));
+    auto result = Export::Load_Xml(write_file(folder, "Story.xml", GetParam().xml));
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().kind, GetParam().kind) << result.error().describe();
     EXPECT_NE(result.error().reason.find(GetParam().reason), std::string::npos) << result.error().describe();
@@ -343,7 +344,7 @@ INSTANTIATE_TEST_SUITE_P(Refused, RefusedDocuments, ::testing::ValuesIn(kRefused
 
 TEST(StoryXmlReader, ErrorsNameTheFileAndLine) {
     TempFolder folder;
-    const std::string path = folder.write("Story.xml", "<export>\n<story>\n<sceneCount>many</sceneCount>\n</story></export>");
+    const std::string path = write_file(folder, "Story.xml", "<export>\n<story>\n<sceneCount>many</sceneCount>\n</story></export>");
     auto result = Export::Load_Xml(path);
     ASSERT_FALSE(result.ok());
     EXPECT_NE(result.error().reason.find(path), std::string::npos);
@@ -353,12 +354,12 @@ TEST(StoryXmlReader, ErrorsNameTheFileAndLine) {
 
 TEST(StoryXmlReader, ExternalEntityNeverReadsTheReferencedFile) {
     TempFolder folder;
-    const std::string secret = folder.write("secret.txt", "MARKER-7f3a");
+    const std::string secret = write_file(folder, "secret.txt", "MARKER-7f3a");
     for (const std::string& entity : {"<!ENTITY x SYSTEM \"file://" + secret + "\">",
                                       "<!ENTITY % p SYSTEM \"file://" + secret + "\"> %p;"}) {
         const std::string xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE export [" + entity +
                                 "]>\n<export><story><title>&x;</title></story></export>";
-        auto result = Export::Load_Xml(folder.write("Story.xml", xml));
+        auto result = Export::Load_Xml(write_file(folder, "Story.xml", xml));
         ASSERT_FALSE(result.ok()) << entity;
         EXPECT_EQ(result.error().reason.find("MARKER"), std::string::npos);
     }
@@ -366,14 +367,14 @@ TEST(StoryXmlReader, ExternalEntityNeverReadsTheReferencedFile) {
 
 TEST(StoryXmlReader, MissingFileIsNotFound) {
     TempFolder folder;
-    auto result = Export::Load_Xml((folder.path() / "nothing" / "Story.xml").string());
+    auto result = Export::Load_Xml(folder / "nothing/Story.xml");
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().kind, base::ErrorKind::NotFound);
 }
 
 TEST(StoryXmlReader, AFolderIsNotADocument) {
     TempFolder folder;
-    auto result = Export::Load_Xml(folder.path().string());
+    auto result = Export::Load_Xml(folder.path());
     ASSERT_FALSE(result.ok());
 }
 
@@ -382,7 +383,7 @@ TEST(StoryXmlReader, FilesAboveTheCapAreRefused) {
     std::string xml = "<export><story><title>";
     xml.append(200 * 1024, 'x');
     xml += "</title></story></export>";
-    const std::string path = folder.write("Story.xml", xml);
+    const std::string path = write_file(folder, "Story.xml", xml);
     auto capped = story_xml::read_story_document(path, 100 * 1024);
     ASSERT_FALSE(capped.ok());
     EXPECT_EQ(capped.error().kind, base::ErrorKind::TooLarge);
@@ -447,7 +448,7 @@ INSTANTIATE_TEST_SUITE_P(Documents, Encodings, ::testing::ValuesIn(kEncodings),
 
 TEST(StoryXmlReader, Utf8WithoutDeclarationRefusesLatin1Bytes) {
     TempFolder folder;
-    auto result = Export::Load_Xml(folder.write("Story.xml", "<export><story><title>Caf\xE9</title></story></export>"));
+    auto result = Export::Load_Xml(write_file(folder, "Story.xml", "<export><story><title>Caf\xE9</title></story></export>"));
     EXPECT_FALSE(result.ok());
 }
 
@@ -485,7 +486,7 @@ TEST(StoryXmlReader, DamagedDocumentsEndInATreeOrAnError) {
                 case 3: damaged.resize(at); break;
             }
         }
-        auto result = Export::Load_Xml(folder.write("Story.xml", damaged));
+        auto result = Export::Load_Xml(write_file(folder, "Story.xml", damaged));
         if (result.ok()) {
             ASSERT_TRUE(*result);
             ++trees;

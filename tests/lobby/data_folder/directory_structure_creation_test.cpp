@@ -7,7 +7,7 @@
 #include "engine/world.h"
 #include "platform/files/data_folder.h"
 #include "platform/files/file_system.h"
-#include "platform/files/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "platform/archive/zip_directory_scan.h"
 #include "platform/archive/zip_fixtures.h"
 #include "platform/files/file_system.h"
-#include "platform/files/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/credentials/file_credential_store.h"
 #include "platform/credentials/memory_credential_store.h"
 #include "platform/files/file_system.h"
-#include "platform/files/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/files/file_system.h"
-#include "platform/files/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <tuple>
 
 #include "platform/files/file_system.h"
-#include "platform/files/temp_folder.h"
 #include "platform/image/image_codec.h"
 #include "platform/image/image_fixtures.h"
+#include "support/temp_folder.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <limits>
 #include <memory>
 
-#include "platform/files/temp_folder.h"
 #include "platform/settings/memory_settings.h"
 #include "platform/settings/sqlite_settings.h"
+#include "support/temp_folder.h"
 
 namespace {
 

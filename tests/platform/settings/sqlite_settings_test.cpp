@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/files/file_system.h"
-#include "platform/files/temp_folder.h"
 #include "platform/settings/sqlite_settings.h"
+#include "support/temp_folder.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // A fresh folder under the test's temporary directory, removed with its
-// contents when the fixture ends. Unique per process and per test, so
-// parallel ctest runs never share one.
+// contents when the fixture ends; the one temporary-folder helper of every
+// test. Unique per process and per instance, so parallel ctest runs never
+// share one.
 #pragma once
 
 #include <gtest/gtest.h>
