@@ -138,7 +138,8 @@ base::Result<std::string> read_text(const std::string& path, uint64_t limit) {
     return std::string(bytes->begin(), bytes->end());
 }
 
-base::Status write_bytes_atomic(const std::string& path, const void* data, size_t size, unsigned mode) {
+base::Status write_bytes_atomic(const std::string& path, const void* data, size_t size, unsigned mode,
+                                Durability durability) {
     if (path.empty()) return make_error(ErrorKind::InvalidArgument, "empty path");
     if (directory_exists(path)) return make_error(ErrorKind::InvalidArgument, "a folder is in the way: " + path);
     const std::string temporary = temporary_name_for(path);
@@ -152,21 +153,24 @@ base::Status write_bytes_atomic(const std::string& path, const void* data, size_
     };
     if (base::Status status = write_all(file.get(), static_cast<const uint8_t*>(data), size, path); !status.ok())
         return fail(status.error());
-    if (::fsync(file.get()) != 0) return fail(io_error("cannot flush", temporary, errno));
+    const bool flushed = durability == Durability::Flushed;
+    if (flushed && ::fsync(file.get()) != 0) return fail(io_error("cannot flush", temporary, errno));
     if (file.close_checked() != 0) return fail(io_error("cannot close", temporary, errno));
     if (::rename(temporary.c_str(), path.c_str()) != 0) return fail(io_error("cannot replace", path, errno));
+    if (!flushed) return base::Status::success();
     // Make the rename itself durable.
     FileDescriptor folder(::open(parent_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() >= 0) ::fsync(folder.get());
     return base::Status::success();
 }
 
-base::Status write_bytes_atomic(const std::string& path, const std::vector<uint8_t>& bytes, unsigned mode) {
-    return write_bytes_atomic(path, bytes.data(), bytes.size(), mode);
+base::Status write_bytes_atomic(const std::string& path, const std::vector<uint8_t>& bytes, unsigned mode,
+                                Durability durability) {
+    return write_bytes_atomic(path, bytes.data(), bytes.size(), mode, durability);
 }
 
-base::Status write_text_atomic(const std::string& path, std::string_view text) {
-    return write_bytes_atomic(path, text.data(), text.size());
+base::Status write_text_atomic(const std::string& path, std::string_view text, Durability durability) {
+    return write_bytes_atomic(path, text.data(), text.size(), kOrdinaryFileMode, durability);
 }
 
 base::Status create_directories(const std::string& path) {

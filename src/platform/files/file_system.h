@@ -27,18 +27,29 @@ base::Result<std::vector<uint8_t>> read_bytes(const std::string& path, uint64_t 
 // The file's bytes as text, unchanged: no transcoding, a byte-order mark stays.
 base::Result<std::string> read_text(const std::string& path, uint64_t limit = kDefaultReadLimit);
 
-// Writes through a temporary file in the same folder, flushed to disk, then
-// renamed over `path`. The folder must exist. On failure the old file (if
-// any) is untouched and no temporary file is left behind.
+// What an atomic write must outlast. Either way a killed or crashed process
+// leaves the old file or the new one: the rename is atomic in the kernel, which
+// holds the written bytes. Flushed also outlasts a power loss or a kernel
+// crash, at the price of flushing the file and its folder to the disk on the
+// calling thread (milliseconds on flash storage). Unflushed leaves that to the
+// kernel's write-back: a power loss soon after the write may leave the old
+// file or, on some file systems, an empty one.
+enum class Durability { Flushed, Unflushed };
+
+// Writes through a temporary file in the same folder, flushed to disk unless
+// `durability` says otherwise, then renamed over `path`. The folder must
+// exist. On failure the old file (if any) is untouched and no temporary file
+// is left behind.
 // `mode` is the new file's permission bits before the umask: 0666 for an
 // ordinary file, 0600 for one only its owner may read.
 inline constexpr unsigned kOrdinaryFileMode = 0666;
 inline constexpr unsigned kPrivateFileMode = 0600;
 base::Status write_bytes_atomic(const std::string& path, const void* data, size_t size,
-                                unsigned mode = kOrdinaryFileMode);
+                                unsigned mode = kOrdinaryFileMode, Durability durability = Durability::Flushed);
 base::Status write_bytes_atomic(const std::string& path, const std::vector<uint8_t>& bytes,
-                                unsigned mode = kOrdinaryFileMode);
-base::Status write_text_atomic(const std::string& path, std::string_view text);
+                                unsigned mode = kOrdinaryFileMode, Durability durability = Durability::Flushed);
+base::Status write_text_atomic(const std::string& path, std::string_view text,
+                               Durability durability = Durability::Flushed);
 
 // Creates the folder and any missing parents; an existing folder is success.
 base::Status create_directories(const std::string& path);

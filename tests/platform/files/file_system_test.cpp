@@ -33,6 +33,11 @@ TEST(FileSystem, AtomicWriteReplacesTheFileAndLeavesNoTemporary) {
     EXPECT_EQ(platform::read_bytes(folder / "thumb.jpg").value(), bytes);
     ASSERT_TRUE(platform::write_text_atomic(folder / "empty", "").ok());
     EXPECT_EQ(platform::read_text(folder / "empty").value(), "");
+
+    // Left to the kernel's write-back: the same replacement, no temporary left.
+    ASSERT_TRUE(platform::write_text_atomic(path, "<export>unflushed</export>", platform::Durability::Unflushed).ok());
+    EXPECT_EQ(platform::read_text(path).value(), "<export>unflushed</export>");
+    EXPECT_EQ(count_entries(folder.path()), 3u);
 }
 
 TEST(FileSystem, WriteRefusesMissingFolderAndFolderInTheWay) {
