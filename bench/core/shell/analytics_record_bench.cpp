@@ -7,7 +7,11 @@
 //   BM_RecordAt/N           one event into a file already holding N events
 //   BM_RecordAtColdCache/N  the same when the file must be parsed again
 //                           (another writer touched it; first event of a run)
-//   BM_RewriteOnlyAt/N      the forced part: one atomic write of that file's text
+//   BM_RewriteOnlyAt/N      the forced part: one atomic write of that file's text,
+//                           left to the kernel's write-back as recording does
+//   BM_FlushedRewriteAt/N   the same write flushed to the disk (file and folder),
+//                           what each event would cost on the main thread if
+//                           recording also had to outlast a power loss
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -102,7 +106,7 @@ void BM_RecordAtColdCache(benchmark::State& state) {
 }
 BENCHMARK(BM_RecordAtColdCache)->Arg(100)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-void BM_RewriteOnlyAt(benchmark::State& state) {
+void rewrite_at(benchmark::State& state, platform::Durability durability) {
     Folder folder;
     analytics::AnalyticsStore store(platform::DataFolder::open(folder.path()).value());
     (void)store.list_leftovers();
@@ -111,9 +115,14 @@ void BM_RewriteOnlyAt(benchmark::State& state) {
     const std::string text = analytics::data_json(data);
     const std::string path = *store.file_path(kFile);
     for (auto _ : state)
-        if (!platform::write_text_atomic(path, text).ok()) state.SkipWithError("write failed");
+        if (!platform::write_text_atomic(path, text, durability).ok()) state.SkipWithError("write failed");
 }
+
+void BM_RewriteOnlyAt(benchmark::State& state) { rewrite_at(state, platform::Durability::Unflushed); }
 BENCHMARK(BM_RewriteOnlyAt)->Arg(100)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_FlushedRewriteAt(benchmark::State& state) { rewrite_at(state, platform::Durability::Flushed); }
+BENCHMARK(BM_FlushedRewriteAt)->Arg(100)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -133,7 +133,12 @@ base::Status AnalyticsStore::record(std::string_view file_name, const Analytics_
         data.data.push_back(event);
         text = data_json(data);
     }
-    if (base::Status written = platform::write_text_atomic(*path, text); !written.ok()) {
+    // Not flushed to the disk: recording runs on the main thread at every
+    // viewing action, and two flushes cost milliseconds of a headset's frame.
+    // A killed or crashed app still leaves the old file or the new one; only a
+    // power loss within the kernel's write-back delay can cost recent events.
+    if (base::Status written = platform::write_text_atomic(*path, text, platform::Durability::Unflushed);
+        !written.ok()) {
         cached_path_.clear();
         return written;
     }

@@ -37,11 +37,13 @@ public:
     base::Result<std::string> file_path(std::string_view file_name) const;
 
     // Appends `event` to the file `file_name`: reads what it holds into `data`,
-    // appends, and replaces the file atomically (a crash leaves the old or the
-    // new file). The folder is created again when missing. A file that cannot
-    // be read as events is moved into the unreadable folder and a fresh file
-    // is started; when that move fails nothing is written and the error is
-    // returned. `data` holds the file's events afterwards.
+    // appends, and replaces the file atomically (a killed or crashed process
+    // leaves the old or the new file; the write is left to the kernel's
+    // write-back, platform::Durability::Unflushed). The folder is created again
+    // when missing. A file that cannot be read as events is moved into the
+    // unreadable folder and a fresh file is started; when that move fails
+    // nothing is written and the error is returned. `data` holds the file's
+    // events afterwards.
     base::Status record(std::string_view file_name, const Analytics_Data& event, Data& data);
 
     bool exists(std::string_view file_name) const;
