@@ -149,7 +149,9 @@ engine::Routine AnalyticsManager::Upload(std::string file_name, std::string uplo
     if (!call || !call->ok()) {
         const std::string reason = call ? call->outcome().error().describe() : std::string("no HTTP client");
         base::log_warning("ANALYTICS ERROR" + reason);
-        if (quit_app) end_app();
+        // A quit waits for the other uploads still out (each bounded by its
+        // time-out); the last one to end quits.
+        if (quit_app && uploading_.empty()) end_app();
         co_return;
     }
     base::Result<std::string> now_held = store_->read(file_name);
@@ -161,7 +163,7 @@ engine::Routine AnalyticsManager::Upload(std::string file_name, std::string uplo
     const std::string next = next_leftover();
     if (!next.empty()) Upload_Analytics(next, quit_app);
     base::log_debug("Analytics upload complete!");
-    if (analytic_files.empty() && quit_app) end_app();
+    if (analytic_files.empty() && uploading_.empty() && quit_app) end_app();
 }
 
 void AnalyticsManager::Delete_Analytics(const std::string& _file_name) {
