@@ -3,6 +3,7 @@
 // record through these tables; this file holds no parsing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -37,6 +38,10 @@ struct FieldDescriptor {
     // stays where it is while the list grows.
     void* (*open_child)(void* record) = nullptr;
     const RecordType& (*child_type)() = nullptr;
+    // Record and List: about what one new child costs in memory (the record,
+    // the count block beside it and, in a list, its slot), so that the filler
+    // can bound the tree a document makes.
+    size_t child_bytes = 0;
 };
 
 struct RecordType {
@@ -75,6 +80,10 @@ struct ListChild<std::vector<std::shared_ptr<C>>> : std::true_type {
 template <class V>
 inline constexpr bool kUnsupportedMember = false;
 
+// make_shared puts two counts beside the record.
+template <class C>
+inline constexpr size_t kSharedRecordBytes = sizeof(C) + 2 * sizeof(long);
+
 }  // namespace detail
 
 // field<&scene::title>("title"): the kind and setters follow from the
@@ -103,6 +112,7 @@ constexpr FieldDescriptor field(std::string_view element) {
             return slot.get();
         };
         descriptor.child_type = &record_type<C>;
+        descriptor.child_bytes = detail::kSharedRecordBytes<C>;
     } else if constexpr (detail::ListChild<V>::value) {
         using C = typename detail::ListChild<V>::Child;
         descriptor.kind = FieldKind::List;
@@ -110,6 +120,7 @@ constexpr FieldDescriptor field(std::string_view element) {
             return (static_cast<R*>(record)->*Member).emplace_back(std::make_shared<C>()).get();
         };
         descriptor.child_type = &record_type<C>;
+        descriptor.child_bytes = detail::kSharedRecordBytes<C> + sizeof(std::shared_ptr<C>);
     } else {
         static_assert(detail::kUnsupportedMember<V>, "story records hold int32, float, text, records or lists");
     }

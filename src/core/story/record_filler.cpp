@@ -7,8 +7,11 @@
 
 namespace story_xml {
 
-RecordFiller::RecordFiller(std::string_view root_element, void* root, const RecordType& root_type)
-    : root_element_(root_element), root_(root), root_type_(&root_type) {
+RecordFiller::RecordFiller(std::string_view root_element, void* root, const RecordType& root_type,
+                           size_t max_record_bytes)
+    : root_element_(root_element), root_(root), root_type_(&root_type),
+      max_record_bytes_(max_record_bytes),
+      record_bytes_left_(max_record_bytes) {
     frames_.reserve(16);
 }
 
@@ -78,6 +81,13 @@ bool RecordFiller::start_element(std::string_view name, bool in_namespace) {
             return true;
         case FieldKind::Record:
         case FieldKind::List: {
+            if (descriptor->child_bytes > record_bytes_left_) {
+                fail(base::make_error(base::ErrorKind::TooLarge,
+                                      path() + "/" + std::string(name) + ": the document's records need more than " +
+                                          std::to_string(max_record_bytes_) + " bytes"));
+                return false;
+            }
+            record_bytes_left_ -= descriptor->child_bytes;
             void* child = descriptor->open_child(top.record);
             frames_.push_back(Frame{child, &descriptor->child_type(), descriptor->element, 0});
             return true;

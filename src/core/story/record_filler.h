@@ -22,7 +22,9 @@ public:
 
     // `root` is a default-constructed record of `root_type`, filled from the
     // document's root element, which must be `root_element` in no namespace.
-    RecordFiller(std::string_view root_element, void* root, const RecordType& root_type);
+    // The records it makes may take about `max_record_bytes` in all: an empty
+    // element is a few bytes of text but a whole record in memory.
+    RecordFiller(std::string_view root_element, void* root, const RecordType& root_type, size_t max_record_bytes);
 
     // Each returns false once reading must stop; error() then says why.
     bool start_element(std::string_view name, bool in_namespace);
@@ -51,6 +53,8 @@ private:
     void* root_;
     const RecordType* root_type_;
     bool root_closed_ = false;
+    size_t max_record_bytes_;
+    size_t record_bytes_left_;
 
     std::vector<Frame> frames_;
     size_t skip_depth_ = 0;  // > 0 while inside a subtree that names no member

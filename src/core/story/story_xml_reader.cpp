@@ -8,7 +8,9 @@
 #include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -110,7 +112,8 @@ base::Error with_place(base::Error error, const std::string& xml_file, int line)
 
 }  // namespace
 
-base::Result<std::shared_ptr<Export>> read_story_document(const std::string& xml_file, uint64_t max_bytes) {
+base::Result<std::shared_ptr<Export>> read_story_document(const std::string& xml_file, uint64_t max_bytes,
+                                                          uint64_t max_record_bytes) {
     static std::once_flag libxml_ready;
     std::call_once(libxml_ready, [] { xmlInitParser(); });
 
@@ -122,7 +125,8 @@ base::Result<std::shared_ptr<Export>> read_story_document(const std::string& xml
     }
 
     auto tree = std::make_shared<Export>();
-    ReadState state{RecordFiller("export", tree.get(), record_type<Export>())};
+    ReadState state{RecordFiller("export", tree.get(), record_type<Export>(),
+                                 static_cast<size_t>(std::min<uint64_t>(max_record_bytes, SIZE_MAX)))};
     xmlSAXHandler handler = make_handler();
 
     std::vector<char> chunk(kChunkBytes);

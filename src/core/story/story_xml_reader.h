@@ -1,6 +1,6 @@
 // Reads a story document (Story.xml) from a file into an Export tree. The
 // document comes from a server: no DTD, no external entity and no network
-// access are allowed, and the file size is capped before anything grows.
+// access are allowed, and both the file and the tree it makes are capped.
 #pragma once
 
 #include <cstdint>
@@ -16,9 +16,16 @@ namespace story_xml {
 // low enough that a broken or hostile download cannot exhaust memory.
 inline constexpr uint64_t kMaxDocumentBytes = 64ull * 1024 * 1024;
 
-// Export::Load_Xml with an explicit cap. The file is read in chunks and
-// closed on every path; on failure no part of the tree is returned.
+// The file cap alone does not bound the tree: an empty <hotspot/> is ten
+// bytes of text and nearly 2 KiB of record, so a 10 MB file of them would
+// take 1.8 GB. The records of a document may take about this much: three
+// times what the 20,000-hotspot story needs, or some 70,000 hotspots.
+inline constexpr uint64_t kMaxRecordBytes = 128ull * 1024 * 1024;
+
+// Export::Load_Xml with explicit caps. The file is read in chunks and closed
+// on every path; on failure no part of the tree is returned.
 base::Result<std::shared_ptr<Export>> read_story_document(const std::string& xml_file,
-                                                          uint64_t max_bytes = kMaxDocumentBytes);
+                                                          uint64_t max_bytes = kMaxDocumentBytes,
+                                                          uint64_t max_record_bytes = kMaxRecordBytes);
 
 }  // namespace story_xml

@@ -392,6 +392,32 @@ TEST(StoryXmlReader, FilesAboveTheCapAreRefused) {
     EXPECT_EQ((*allowed)->_story->title->size(), 200u * 1024);
 }
 
+// Empty elements are a few bytes of file but whole records in memory; the
+// tree they would make is bounded, not only the file.
+TEST(StoryXmlReader, DocumentsMakingTooManyRecordsAreRefused) {
+    TempFolder folder;
+    auto empty_hotspots = [&](int count) {
+        std::string xml = "<export><story><hotspotList>";
+        for (int i = 0; i < count; ++i) xml += "<hotspot/>";
+        return write_file(folder, "Story.xml", xml + "</hotspotList></story></export>");
+    };
+
+    const std::string small = empty_hotspots(2000);  // 20 KB of file, about 3.6 MB of records
+    auto refused = story_xml::read_story_document(small, story_xml::kMaxDocumentBytes, 1024 * 1024);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().kind, base::ErrorKind::TooLarge) << refused.error().describe();
+    EXPECT_NE(refused.error().reason.find("export/story/hotspotList/hotspot"), std::string::npos)
+        << refused.error().describe();
+    auto allowed = story_xml::read_story_document(small, story_xml::kMaxDocumentBytes, 8 * 1024 * 1024);
+    ASSERT_TRUE(allowed.ok()) << allowed.error().describe();
+    EXPECT_EQ((*allowed)->_story->_hotspotList->hotspot_list.size(), 2000u);
+
+    // With the default limits: 1 MB of file that would make 180 MB of records.
+    auto by_default = Export::Load_Xml(empty_hotspots(100000));
+    ASSERT_FALSE(by_default.ok());
+    EXPECT_EQ(by_default.error().kind, base::ErrorKind::TooLarge) << by_default.error().describe();
+}
+
 TEST(StoryXmlReader, ReadsDocumentsLargerThanOneChunk) {
     TempFolder folder;
     std::string xml = "<export><story><sceneList>";
