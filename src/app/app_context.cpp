@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "base/log.h"
+#include "platform/credentials/settings_with_secrets.h"
 #include "platform/settings/sqlite_settings.h"
 
 namespace app {
@@ -62,11 +63,15 @@ base::Result<std::unique_ptr<AppContext>> open_app_context(const AppOptions& opt
     auto credentials = platform::open_credential_store(*settings_folder);
     if (!credentials.ok()) return credentials.error();
 
+    // Erasing every stored setting must take the remembered password with it.
+    auto secrets = std::shared_ptr<platform::CredentialStore>(std::move(*credentials));
+    auto stored = std::make_shared<platform::SettingsWithSecrets>(
+        std::shared_ptr<platform::Settings>(std::move(*settings)), secrets);
     auto context = std::unique_ptr<AppContext>(new AppContext{
         .data_folder = std::move(*data_folder),
         .settings_folder = *settings_folder,
-        .settings = std::shared_ptr<platform::Settings>(std::move(*settings)),
-        .credentials = std::shared_ptr<platform::CredentialStore>(std::move(*credentials)),
+        .settings = std::move(stored),
+        .credentials = std::move(secrets),
         .http = std::shared_ptr<platform::HttpClient>(platform::make_curl_http_client()),
         .host_resolver = std::shared_ptr<platform::HostResolver>(platform::make_system_host_resolver()),
         .reachability = &platform::system_network_reachability,

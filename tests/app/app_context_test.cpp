@@ -46,6 +46,25 @@ TEST(AppContext, OpensEveryServiceInTheGivenFolders) {
     EXPECT_EQ((*again)->settings->get_string("ignore_ssl"), "False");
 }
 
+TEST(AppContext, ErasingEveryStoredSettingTakesTheSecretsToo) {
+    test_support::TempFolder temp;
+    app::AppOptions options;
+    options.data_dir = temp / "data";
+    options.config_dir = temp / "config";
+    auto opened = app::open_app_context(options, environment({}));
+    ASSERT_TRUE(opened.ok()) << opened.error().describe();
+    app::AppContext& context = **opened;
+
+    ASSERT_TRUE(context.settings->set_string("user_name", "ana").ok());
+    ASSERT_TRUE(context.credentials->store("user_password", "s3cret").ok());
+    ASSERT_TRUE(context.settings->delete_all().ok());
+
+    EXPECT_FALSE(context.settings->has("user_name"));
+    auto password = context.credentials->load("user_password");
+    ASSERT_TRUE(password.ok()) << password.error().describe();
+    EXPECT_FALSE(password->has_value());
+}
+
 TEST(AppContext, WithoutOptionsFollowsTheEnvironment) {
     test_support::TempFolder temp;
     auto opened = app::open_app_context(
