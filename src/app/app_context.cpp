@@ -5,6 +5,7 @@
 
 #include "base/log.h"
 #include "platform/credentials/settings_with_secrets.h"
+#include "platform/files/checked_path.h"
 #include "platform/settings/sqlite_settings.h"
 
 namespace app {
@@ -57,6 +58,11 @@ base::Result<std::unique_ptr<AppContext>> open_app_context(const AppOptions& opt
     base::Result<std::string> settings_folder = options.config_dir ? absolute_folder(*options.config_dir)
                                                                    : platform::resolve_settings_folder(environment);
     if (!settings_folder.ok()) return settings_folder.error();
+    // The local-data wipe empties p; settings kept inside it would go with it.
+    if (*settings_folder == data_folder->path() || platform::is_strictly_below(data_folder->path(), *settings_folder))
+        return base::make_error(base::ErrorKind::InvalidArgument,
+                                "the settings folder " + *settings_folder + " must not lie inside the data folder " +
+                                    data_folder->path());
 
     auto settings = platform::SqliteSettings::open(*settings_folder + "/" + std::string(platform::kSettingsFileName));
     if (!settings.ok()) return settings.error();

@@ -65,6 +65,18 @@ TEST(AppContext, ErasingEveryStoredSettingTakesTheSecretsToo) {
     EXPECT_FALSE(password->has_value());
 }
 
+TEST(AppContext, ASettingsFolderInsideTheDataFolderIsRefused) {
+    test_support::TempFolder temp;
+    for (const char* config : {"data", "data/config"}) {
+        app::AppOptions options;
+        options.data_dir = temp / "data";
+        options.config_dir = temp / config;
+        auto opened = app::open_app_context(options, environment({}));
+        ASSERT_FALSE(opened.ok()) << config;
+        EXPECT_EQ(opened.error().kind, base::ErrorKind::InvalidArgument) << config;
+    }
+}
+
 TEST(AppContext, WithoutOptionsFollowsTheEnvironment) {
     test_support::TempFolder temp;
     auto opened = app::open_app_context(
