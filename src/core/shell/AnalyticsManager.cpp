@@ -97,7 +97,7 @@ void AnalyticsManager::Upload_Analytics(const std::string& _story_guid_file_name
             std::erase(analytic_files, file_name);
             const std::string next = next_leftover();
             if (!next.empty()) Upload_Analytics(next, quit_app);
-            else quit_for_missing_file();
+            else if (uploading_.empty()) quit_for_missing_file();  // else the last upload to end quits
             return;
         }
         upload_session = file_name.substr(0, amp);

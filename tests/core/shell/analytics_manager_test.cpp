@@ -387,6 +387,28 @@ TEST_F(AnalyticsManagerTest, AQuitWaitsForTheCurrentFileEvenWhenTheChainEndsFirs
     EXPECT_EQ(uploads().size(), 3u);
 }
 
+TEST_F(AnalyticsManagerTest, AQuitWaitsForTheCurrentFileWhenTheChainEndsOnAVanishedLeftover) {
+    route_status(200, 1500);  // the current story's file: slow
+    ASSERT_TRUE(server_->route({{"method", "POST"},
+                                {"path", kRoute},
+                                {"status", 200},
+                                {"body", "ok"},
+                                {"delay_ms", 50},
+                                {"when", {{"form", {{"session", "S1"}}}}}})
+                    .ok());
+    leave_file("S1&a", R"({"data":[]})");
+    leave_file("S2&b", R"({"data":[]})");
+    AnalyticsManager& manager = make_manager();
+    fs::remove(analytics_dir() / "S2&b.json");
+    manager.Generate_Session_ID();
+    manager.Upload_Analytics("S1&a", false);
+    manager.Add_Action("OPEN_HOTSPOT", "ID", "42", "", "");
+    manager.Upload_Analytics("story-7", true);
+    ASSERT_TRUE(run_until([&] { return world_.quit_requested(); }));
+    EXPECT_EQ(manager.uploads_in_flight(), 0) << "quit while the current story's file was still uploading";
+    EXPECT_TRUE(fs::is_empty(analytics_dir()));
+}
+
 TEST_F(AnalyticsManagerTest, TheFirstInstanceWinsAndSurvivesSceneLoads) {
     world_.register_scene(0, [this](engine::World&) { make_manager(); });
     world_.register_scene(1, [this](engine::World&) { make_manager(); });
