@@ -21,6 +21,13 @@ constexpr int kLobbyScene = 0;
 constexpr int kPlayerScene = 1;
 constexpr float kOpenNavigationDelaySeconds = 0.5f;
 
+// A story joins each hotspot to its one scene: a few tens of thousands of
+// joins at most. Scenes that repeat an id each take that id's hotspots, so a
+// small hostile document (a thousand scenes of one id, twenty thousand
+// hotspots naming it) would ask for tens of millions; past this many joins,
+// later scenes get no hotspots.
+constexpr size_t kMaxHotspotJoins = 1'000'000;
+
 // How many entries of a list the document's count lets us take: never more
 // than the list holds, none for a negative count.
 size_t bounded_count(int32_t stated, size_t listed, const char* what) {
@@ -106,13 +113,20 @@ void ScenesManager::Get_All_Scenes(const std::shared_ptr<Export>& _export) {
 
     // Every scene takes, in list order, the hotspots among the first
     // hotspot_count whose mediaId is exactly its id's text. One pass groups
-    // them by that text instead of a walk of the whole list per scene.
-    std::unordered_map<std::string_view, std::vector<int>> hotspots_by_scene;
+    // them by that text instead of a walk of the whole list per scene; the
+    // records of a group are made once, so scenes of one id share them.
+    struct Group {
+        std::vector<int> indices;
+        std::vector<std::shared_ptr<Hotspot>> built;
+    };
+    std::unordered_map<std::string_view, Group> hotspots_by_scene;
     for (size_t h = 0; h < hotspot_count; ++h) {
         const auto& record = hotspot_records[h];
-        if (record && record->mediaId) hotspots_by_scene[*record->mediaId].push_back(static_cast<int>(h));
+        if (record && record->mediaId) hotspots_by_scene[*record->mediaId].indices.push_back(static_cast<int>(h));
     }
 
+    size_t joins_left = kMaxHotspotJoins;
+    bool joins_exhausted = false;
     scenes.reserve(scenes.size() + scene_count);
     for (size_t i = 0; i < scene_count; ++i) {
         const auto& record = scene_records[i];
@@ -122,8 +136,20 @@ void ScenesManager::Get_All_Scenes(const std::shared_ptr<Export>& _export) {
         auto built = std::make_shared<Scene>(base::format_int(record->id), record->row, record->id, record->title,
                                              record->type, std::move(media_name));
         if (auto found = hotspots_by_scene.find(built->name); found != hotspots_by_scene.end()) {
-            built->hotspots.reserve(found->second.size());
-            for (int h : found->second) built->hotspots.push_back(make_hotspot(h));
+            Group& group = found->second;
+            if (!joins_exhausted && group.indices.size() > joins_left) {
+                base::log_warning("story document joins more than " + std::to_string(kMaxHotspotJoins) +
+                                  " hotspots to its scenes; scene " + built->name + " and later ones get none");
+                joins_exhausted = true;
+            }
+            if (!joins_exhausted) {
+                if (group.built.empty()) {
+                    group.built.reserve(group.indices.size());
+                    for (int h : group.indices) group.built.push_back(make_hotspot(h));
+                }
+                built->hotspots = group.built;
+                joins_left -= group.built.size();
+            }
         }
         scenes.push_back(std::move(built));
     }

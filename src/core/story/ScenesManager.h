@@ -54,7 +54,8 @@ public:
     void Initialize_Scenes(const std::string& _story_path, const std::shared_ptr<Story_MetaData>& _story_metadata);
     // Appends the tree's scenes (callers empty `scenes` first) and makes its
     // story `current_story`. The counts the document states are followed up
-    // to the lengths of its lists, never past them.
+    // to the lengths of its lists, never past them. Scenes that share an id
+    // share the same Hotspot records.
     void Get_All_Scenes(const std::shared_ptr<Export>& _export);
     // Index of the first scene with that id, also stored in
     // current_scene_index; kNoScene (and nothing stored) when there is none.

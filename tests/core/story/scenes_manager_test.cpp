@@ -185,6 +185,29 @@ TEST(ScenesManagerStory, HotspotsJoinScenesByExactIdText) {
     EXPECT_EQ(session.Extract_Scene_Index_By_ID(-3), 1);
 }
 
+// Every scene of a repeated id takes that id's hotspots. A small document can
+// repeat one id often and name it from many hotspots: the scenes share the
+// records, and the joins stop at a bound instead of filling memory.
+TEST(ScenesManagerStory, ScenesOfOneIdShareTheirHotspotsUpToABound) {
+    constexpr int kScenes = 100, kHotspots = 10001;  // 1,000,100 joins asked for
+    std::string scenes, hotspots;
+    for (int i = 0; i < kScenes; ++i) scenes += scene_element(1);
+    for (int h = 0; h < kHotspots; ++h) hotspots += "<hotspot><mediaId>1</mediaId></hotspot>";
+    TempFolder folder;
+    auto tree = read(folder, story_xml("<sceneCount>" + std::to_string(kScenes) + "</sceneCount><hotspotCount>" +
+                                           std::to_string(kHotspots) + "</hotspotCount>",
+                                       scenes, hotspots));
+    ASSERT_TRUE(tree);
+    base::LogCapture log;
+    ScenesManager session;
+    session.Initialize_Scenes("/s", metadata("/s", tree));
+    ASSERT_EQ(session.scenes.size(), static_cast<size_t>(kScenes));
+    for (int i = 0; i < kScenes - 1; ++i) ASSERT_EQ(session.scenes[i]->hotspots.size(), static_cast<size_t>(kHotspots));
+    EXPECT_EQ(session.scenes[0]->hotspots[5], session.scenes[98]->hotspots[5]);  // one record, shared
+    EXPECT_TRUE(session.scenes[kScenes - 1]->hotspots.empty());
+    EXPECT_TRUE(log.contains("scene 1 and later ones get none"));
+}
+
 TEST(ScenesManagerStory, SceneMediaNames) {
     TempFolder folder;
     auto tree = read(folder, story_xml("<sceneCount>4</sceneCount>",
