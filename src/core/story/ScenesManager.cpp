@@ -117,7 +117,7 @@ void ScenesManager::Get_All_Scenes(const std::shared_ptr<Export>& _export) {
     // records of a group are made once, so scenes of one id share them.
     struct Group {
         std::vector<int> indices;
-        std::vector<std::shared_ptr<Hotspot>> built;
+        const Scene* first = nullptr;  // the first scene that took them, once made
     };
     std::unordered_map<std::string_view, Group> hotspots_by_scene;
     for (size_t h = 0; h < hotspot_count; ++h) {
@@ -143,12 +143,14 @@ void ScenesManager::Get_All_Scenes(const std::shared_ptr<Export>& _export) {
                 joins_exhausted = true;
             }
             if (!joins_exhausted) {
-                if (group.built.empty()) {
-                    group.built.reserve(group.indices.size());
-                    for (int h : group.indices) group.built.push_back(make_hotspot(h));
+                if (group.first) {
+                    built->hotspots = group.first->hotspots;
+                } else {
+                    built->hotspots.reserve(group.indices.size());
+                    for (int h : group.indices) built->hotspots.push_back(make_hotspot(h));
+                    group.first = built.get();
                 }
-                built->hotspots = group.built;
-                joins_left -= group.built.size();
+                joins_left -= group.indices.size();
             }
         }
         scenes.push_back(std::move(built));
