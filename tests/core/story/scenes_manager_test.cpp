@@ -77,6 +77,12 @@ TEST(ScenesManagerStory, BuildsScenesAndHotspotsOfTheFullDocument) {
     EXPECT_EQ(quay.hotspots[1]->hotspot_type, Hotspot_Type::SPATIAL_AUDIO);
     EXPECT_EQ(boat.hotspots[0]->hotspot_type, Hotspot_Type::QUESTION);
     EXPECT_FALSE(boat.hotspots[0]->icon_url.has_value());
+
+    // The extractors read hotspot h of the current story's list.
+    EXPECT_EQ(session.Extract_Icon_Url(0), "/data/Zarn360Data/Users/guid/media/Media/arrow.png");
+    EXPECT_EQ(session.Extract_Audio_Path(1), "file:///data/Zarn360Data/Users/guid/media/Media/bell.mp3");
+    EXPECT_EQ(session.Extract_Icon_Url(2), std::nullopt);  // no downloadURL
+    EXPECT_EQ(session.Extract_Audio_Path(3), std::nullopt);  // past the list
 }
 
 TEST(ScenesManagerStory, EveryHotspotMemberReachesItsField) {
