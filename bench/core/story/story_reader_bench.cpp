@@ -10,6 +10,7 @@
 #include <libxml/parser.h>
 #include <libxml/xmlmemory.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <string>
 #include <pugixml.hpp>
 
 #include "core/story/ScenesManager.h"
@@ -90,7 +92,9 @@ Heap measure_heap(F&& run) {
 
 const std::string& story_file() {
     static const std::string path = [] {
-        const auto file = std::filesystem::temp_directory_path() / "story_reader_bench_Story.xml";
+        // One file per process: runs from other build folders may overlap.
+        const auto file = std::filesystem::temp_directory_path() /
+                          ("story_reader_bench_" + std::to_string(::getpid()) + "_Story.xml");
         std::ofstream(file, std::ios::binary) << story_bench::generate_story_document(story_bench::StoryShape{});
         return file.string();
     }();
