@@ -310,8 +310,9 @@ struct Export {
     std::shared_ptr<::story> _story = std::make_shared<::story>();
 
     // Reads the document at `xml_file` into a new tree. Every failure (missing
-    // or oversized file, malformed XML, wrong root, a bad number, a DTD) comes
-    // back as an error with its reason and no tree.
+    // or oversized file, malformed XML, wrong root, a bad number, a DTD, more
+    // records than the reader allows) comes back as an error with its reason
+    // and no tree.
     static base::Result<std::shared_ptr<Export>> Load_Xml(const std::string& xml_file);
 };
 
