@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "engine/collider.h"
 #include "engine/component.h"
@@ -33,9 +34,15 @@ public:
     // The scene's panel: the newest panel without `generic_hotspot`.
     static engine::Weak<Notify> ins;
 
+    Notify() = default;
+    // A hotspot's own panel: the owner is known before the panel wakes, also
+    // when it is added to a live scene and wakes at once.
+    explicit Notify(engine::Weak<engine::Component> owner) : generic_hotspot(std::move(owner)) {}
+
     // Set on the component (the prefab and the hotspot builders wire them).
     // The hotspot owning this panel (a component that is a shell::NotifyOwner);
-    // empty for the scene's panel. Set before the panel wakes.
+    // empty for the scene's panel. Given to the constructor, as it decides at
+    // waking whether the panel takes `ins`.
     engine::Weak<engine::Component> generic_hotspot;
     engine::Weak<engine::Object> notification_panel;  // shown and hidden
     engine::TextureHandle info_texture;

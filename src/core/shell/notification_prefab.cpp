@@ -11,8 +11,7 @@ namespace shell {
 Notify& build_notification_panel(engine::World& world, engine::Object* parent, const NotificationIcons& icons,
                                  engine::Weak<engine::Component> owner) {
     engine::Object& root = world.create_object("Notification", parent);
-    Notify& notify = root.add_component<Notify>();
-    notify.generic_hotspot = owner;
+    Notify& notify = root.add_component<Notify>(std::move(owner));
     notify.info_texture = icons.info;
     notify.warning_texture = icons.warning;
     notify.error_texture = icons.error;

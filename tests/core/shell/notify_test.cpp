@@ -163,6 +163,17 @@ TEST_F(NotifyTest, ClosingAPolygonHotspotsPanelEnablesItsCollider) {
     world_.run_frame(kDt);
 }
 
+TEST_F(NotifyTest, AHotspotPanelBuiltWhileTheSceneRunsLeavesTheFieldAlone) {
+    // Hotspots are also built after the scene's build, where components wake
+    // as soon as they are added.
+    engine::Object& hotspot_object = world_.create_object("Hotspot");
+    PolygonHotspot& hotspot = hotspot_object.add_component<PolygonHotspot>();
+    Notify& own = shell::build_notification_panel(world_, &hotspot_object, icons_,
+                                                  engine::Weak<engine::Component>(hotspot));
+    EXPECT_EQ(Notify::ins.get(), scene_panel_);
+    EXPECT_EQ(own.generic_hotspot.get(), &hotspot);
+}
+
 TEST_F(NotifyTest, ALaterScenePanelTakesTheField) {
     Notify& later = *world_.instantiate([&](engine::World& world) -> engine::Object& {
                               return shell::build_notification_panel(world, nullptr, icons_).object();
