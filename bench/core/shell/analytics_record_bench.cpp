@@ -76,29 +76,34 @@ void prepare(analytics::AnalyticsStore& store, int count) {
     (void)platform::write_text_atomic(*store.file_path(kFile), analytics::data_json(data));
 }
 
+// Each timed event goes into a file put back to N events first (untimed), so
+// the length stays N however many iterations run.
 void BM_RecordAt(benchmark::State& state) {
     Folder folder;
     analytics::AnalyticsStore store(platform::DataFolder::open(folder.path()).value());
     (void)store.list_leftovers();  // creates the folder
-    prepare(store, static_cast<int>(state.range(0)));
     Data data;
-    (void)store.record(kFile, event(0), data);  // the run's first event reads the file
     int i = 0;
-    for (auto _ : state)
+    for (auto _ : state) {
+        state.PauseTiming();
+        prepare(store, static_cast<int>(state.range(0)) - 1);
+        (void)store.record(kFile, event(i++), data);  // the run's first event reads the file
+        state.ResumeTiming();
         if (!store.record(kFile, event(i++), data).ok()) state.SkipWithError("record failed");
+    }
 }
 BENCHMARK(BM_RecordAt)->Arg(100)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void BM_RecordAtColdCache(benchmark::State& state) {
     Folder folder;
     platform::DataFolder data_folder = platform::DataFolder::open(folder.path()).value();
-    {
-        analytics::AnalyticsStore store(data_folder);
-        (void)store.list_leftovers();
-        prepare(store, static_cast<int>(state.range(0)));
-    }
+    analytics::AnalyticsStore setup(data_folder);
+    (void)setup.list_leftovers();
     int i = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        prepare(setup, static_cast<int>(state.range(0)));
+        state.ResumeTiming();
         analytics::AnalyticsStore store(data_folder);
         Data data;
         if (!store.record(kFile, event(i++), data).ok()) state.SkipWithError("record failed");
