@@ -1,7 +1,9 @@
-// Recording analytics events into one session file. Every event rewrites the
-// whole file (the file format is one JSON document), so the cost per event
-// must grow with the file no faster than that rewrite: the goal is a ratio
-// record / rewrite-only near 1 at every length, and the 10,000-event total.
+// Recording analytics events into one session file. Every event reads and
+// rewrites the whole file (the file format is one JSON document), so the cost
+// per event must grow with the file no faster than that read and rewrite: the
+// ratio record / rewrite-only should stay flat over the lengths (the read back,
+// compared with the text last written instead of parsed, adds about as much
+// again as the rewrite), and the 10,000-event total.
 //
 //   BM_Record10000          10,000 events into a fresh file; per event
 //   BM_RecordAt/N           one event into a file already holding N events
