@@ -97,28 +97,6 @@ std::optional<float> SphereCollider::intersect(const Ray& world_ray, float max_d
     return t;
 }
 
-Vec3 MeshCollider::bounds_center() const {
-    if (triangles.empty()) return Vec3::zero();
-    Vec3 low = triangles[0][0], high = triangles[0][0];
-    for (const auto& tri : triangles)
-        for (const Vec3& p : tri) {
-            low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
-            high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
-        }
-    return (low + high) * 0.5f;
-}
-
-Vec3 MeshCollider::bounds_size() const {
-    if (triangles.empty()) return Vec3::zero();
-    Vec3 low = triangles[0][0], high = triangles[0][0];
-    for (const auto& tri : triangles)
-        for (const Vec3& p : tri) {
-            low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
-            high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
-        }
-    return high - low;
-}
-
 std::optional<float> MeshCollider::intersect(const Ray& world_ray, float max_distance) const {
     LocalRay ray = to_local(transform(), world_ray);
     std::optional<float> best;

@@ -66,10 +66,6 @@ public:
     std::vector<std::array<Vec3, 3>> triangles;
     bool convex = false;  // kept for the polygon hotspots' set-up; casts treat both alike
 
-    // Local-space bounds of the triangles (zero size when empty).
-    Vec3 bounds_center() const;
-    Vec3 bounds_size() const;
-
     std::optional<float> intersect(const Ray& world_ray, float max_distance) const override;
 };
 
