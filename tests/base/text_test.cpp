@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/text.h"
+#include "support/decimal_comma_locale.h"
 
 namespace {
 
@@ -63,11 +64,13 @@ TEST(ParseFloat, AcceptsDecimalGrammarOnly) {
 
 TEST(ParseFloat, IgnoresTheCLocale) {
     // A locale with a decimal comma must not change what a point means.
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "de_DE locale not installed";
+    test_support::DecimalCommaLocale comma;
+    if (!comma.active()) GTEST_SKIP() << "no decimal-comma locale could be installed";
     auto result = base::parse_float("1.5");
-    std::setlocale(LC_NUMERIC, "C");
     ASSERT_TRUE(result.ok());
     EXPECT_FLOAT_EQ(*result, 1.5f);
+    EXPECT_FALSE(base::parse_float("1,5").ok());
+    EXPECT_EQ(base::format_float(1.5f), "1.5");
 }
 
 TEST(FormatFloat, IsShortestRoundTrip) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/story/xml_numbers.h"
+#include "support/decimal_comma_locale.h"
 
 namespace {
 
@@ -58,14 +59,11 @@ TEST(XmlNumbers, FloatTable) {
 }
 
 TEST(XmlNumbers, IndependentOfTheLocale) {
-    // A decimal-comma locale must change nothing; skipped where none is installed.
-    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = previous ? previous : "C";
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
-        GTEST_SKIP() << "no decimal-comma locale installed";
+    // A decimal-comma locale must change nothing.
+    test_support::DecimalCommaLocale comma;
+    if (!comma.active()) GTEST_SKIP() << "no decimal-comma locale could be installed";
     EXPECT_FLOAT_EQ(*parse_xml_float("1.5"), 1.5f);
     EXPECT_FALSE(parse_xml_float("1,5").ok());
-    std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 }  // namespace
