@@ -21,11 +21,18 @@ platform::EnvironmentReader environment(std::map<std::string, std::string> value
     };
 }
 
+// Options that put the data and settings folders inside `temp`.
+app::AppOptions folders_in(const test_support::TempFolder& temp, const std::string& data = "data",
+                           const std::string& config = "config") {
+    app::AppOptions options;
+    options.data_dir = temp / data;
+    options.config_dir = temp / config;
+    return options;
+}
+
 TEST(AppContext, OpensEveryServiceInTheGivenFolders) {
     test_support::TempFolder temp;
-    app::AppOptions options;
-    options.data_dir = temp / "data/";
-    options.config_dir = temp / "config";
+    const app::AppOptions options = folders_in(temp, "data/");
     auto opened = app::open_app_context(options, environment({}));
     ASSERT_TRUE(opened.ok()) << opened.error().describe();
     const app::AppContext& context = **opened;
@@ -48,9 +55,7 @@ TEST(AppContext, OpensEveryServiceInTheGivenFolders) {
 
 TEST(AppContext, ErasingEveryStoredSettingTakesTheSecretsToo) {
     test_support::TempFolder temp;
-    app::AppOptions options;
-    options.data_dir = temp / "data";
-    options.config_dir = temp / "config";
+    const app::AppOptions options = folders_in(temp);
     auto opened = app::open_app_context(options, environment({}));
     ASSERT_TRUE(opened.ok()) << opened.error().describe();
     app::AppContext& context = **opened;
@@ -68,9 +73,7 @@ TEST(AppContext, ErasingEveryStoredSettingTakesTheSecretsToo) {
 TEST(AppContext, ASettingsFolderInsideTheDataFolderIsRefused) {
     test_support::TempFolder temp;
     for (const char* config : {"data", "data/config"}) {
-        app::AppOptions options;
-        options.data_dir = temp / "data";
-        options.config_dir = temp / config;
+        const app::AppOptions options = folders_in(temp, "data", config);
         auto opened = app::open_app_context(options, environment({}));
         ASSERT_FALSE(opened.ok()) << config;
         EXPECT_EQ(opened.error().kind, base::ErrorKind::InvalidArgument) << config;
@@ -92,9 +95,7 @@ TEST(AppContext, ADamagedSettingsFileStopsTheStartAndIsKept) {
     const std::string junk = "this is not a settings database, it is a note of mine\n";
     std::ofstream(temp / "config/settings.sqlite3") << junk;
 
-    app::AppOptions options;
-    options.data_dir = temp / "data";
-    options.config_dir = temp / "config";
+    const app::AppOptions options = folders_in(temp);
     auto opened = app::open_app_context(options, environment({}));
     ASSERT_FALSE(opened.ok());
     EXPECT_EQ(opened.error().kind, base::ErrorKind::Malformed) << opened.error().describe();
