@@ -20,6 +20,9 @@ struct Texture {
     // RGBA8, rows bottom-up, width * height * 4 bytes; may be empty for a
     // texture whose pixels live elsewhere (a video frame, a render target).
     std::vector<std::uint8_t> pixels;
+    // Raised by whoever changes `pixels` or the size after the texture was
+    // first shown, so the renderer knows to upload it again.
+    std::uint64_t revision = 0;
 };
 using TextureHandle = std::shared_ptr<Texture>;
 
