@@ -12,7 +12,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/archive/archive_extractor.h"
+#include "platform/archive/zip_extractor.h"
 #include "platform/archive/zip_directory_scan.h"
 
 namespace {

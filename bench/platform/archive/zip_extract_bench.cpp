@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/archive/archive_extractor.h"
+#include "platform/archive/zip_extractor.h"
 
 extern char** environ;
 

@@ -2,8 +2,9 @@
 // http): every entry name is checked before anything is written, links and
 // special entries are refused, sizes and entry counts are capped, and a stop
 // request is honoured between files and between write chunks. This is the
-// interface with its progress record; ZipExtractor is the libzip adapter and
-// FakeArchiveExtractor the fake for tests of the extraction flow.
+// interface with its progress record; ZipExtractor (zip_extractor.h) is the
+// libzip adapter and FakeArchiveExtractor (fake_archive_extractor.h, in
+// platform_archive_fake) the fake for tests of the extraction flow.
 #pragma once
 
 #include <atomic>
@@ -47,14 +48,6 @@ public:
     virtual base::Status extract(const std::string& archive_path, const std::string& destination,
                                  ExtractionProgress& progress, std::stop_token stop = {},
                                  const ArchiveLimits& limits = {}) = 0;
-};
-
-class ZipExtractor : public ArchiveExtractor {
-public:
-    base::Result<int32_t> count_files(const std::string& archive_path) override;
-    base::Status extract(const std::string& archive_path, const std::string& destination,
-                         ExtractionProgress& progress, std::stop_token stop = {},
-                         const ArchiveLimits& limits = {}) override;
 };
 
 // Checks one entry name as stored in the archive and gives the relative path

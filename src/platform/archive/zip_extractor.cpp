@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/archive/archive_extractor.h"
+#include "platform/archive/zip_extractor.h"
 #include "platform/archive/zip_directory_scan.h"
 #include "platform/files/file_system.h"
 

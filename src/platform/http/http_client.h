@@ -52,15 +52,7 @@ public:
 // For tests and tools: the frame loop polls done() instead.
 bool pump_until_done(HttpClient& client, const HttpCall& call, std::chrono::milliseconds limit);
 
-struct CurlHttpClientOptions {
-    // PEM file of trusted roots used instead of the system's (tests trust their
-    // own server's certificate this way). Empty: the system store.
-    std::filesystem::path ca_file;
-    // Receive buffer per download; larger buffers mean fewer writes.
-    std::size_t download_buffer_bytes = std::size_t{512} << 10;
-};
-
-// The libcurl (OpenSSL) implementation.
-std::unique_ptr<HttpClient> make_curl_http_client(CurlHttpClientOptions options = {});
-
 }  // namespace platform
+
+// The adapter's factory, which callers reach through this header.
+#include "platform/http/curl_http_client.h"

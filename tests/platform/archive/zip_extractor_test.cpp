@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/archive/archive_extractor.h"
+#include "platform/archive/zip_extractor.h"
 #include "platform/archive/zip_directory_scan.h"
 #include "platform/archive/zip_fixtures.h"
 #include "platform/files/file_system.h"
