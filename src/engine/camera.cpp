@@ -27,4 +27,7 @@ Ray Camera::screen_point_to_ray(Vec2 screen_point) const {
 
 Ray Camera::forward_ray() const { return Ray{transform().position(), transform().forward()}; }
 
+void Camera::on_world_join() { world().camera_registry().add(*this); }
+void Camera::on_world_leave() { world().camera_registry().remove(*this); }
+
 }  // namespace engine

@@ -27,6 +27,11 @@ public:
     Ray screen_point_to_ray(Vec2 screen_point) const;
     // The camera's forward ray from its position.
     Ray forward_ray() const;
+
+protected:
+    // Joins and leaves the World's camera registry.
+    void on_world_join() override;
+    void on_world_leave() override;
 };
 
 }  // namespace engine

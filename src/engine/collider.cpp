@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/object.h"
+#include "engine/world.h"
 
 namespace engine {
 namespace {
@@ -106,5 +107,8 @@ std::optional<float> MeshCollider::intersect(const Ray& world_ray, float max_dis
     }
     return best;
 }
+
+void Collider::on_world_join() { world().physics().add(*this); }
+void Collider::on_world_leave() { world().physics().remove(*this); }
 
 }  // namespace engine

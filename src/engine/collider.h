@@ -44,6 +44,10 @@ public:
     // max_distance; ignores the enabled and active state (World::ray_cast
     // checks those). A ray starting inside a box or sphere hits at distance 0.
     virtual std::optional<float> intersect(const Ray& world_ray, float max_distance) const = 0;
+protected:
+    // Joins and leaves the World's physics queries.
+    void on_world_join() override;
+    void on_world_leave() override;
 };
 
 class BoxCollider : public Collider {

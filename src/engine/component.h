@@ -115,6 +115,16 @@ public:
 protected:
     friend class World;
     friend class Object;
+    friend class PointerEvents;
+    friend class SceneLoader;
+
+    // A kind of component that a World service keeps a list of (colliders for
+    // the physics queries, cameras for the camera registry) adds itself here
+    // when it joins its World and removes itself when it leaves it (destroyed,
+    // or the World going away), so the World never asks a component its kind.
+    // Each runs once per component, join before any other hook.
+    virtual void on_world_join() {}
+    virtual void on_world_leave() {}
 
     virtual void awake() {}
     virtual void on_enable() {}

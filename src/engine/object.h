@@ -162,6 +162,7 @@ public:
 private:
     friend class World;
     friend class Component;
+    friend class PointerEvents;
 
     void attach(std::unique_ptr<Component> component);
     std::vector<Object*>& sibling_list();  // the parent's children, or the World's roots

@@ -1,8 +1,8 @@
 // The event system's two pointers: the gaze pointer (the active camera's
 // forward ray, every frame) and the mouse pointer (the mouse or touch
 // position through the main camera). Each frame, in the input phase, the
-// World ray-casts them and raises pointer events on the hit objects'
-// components. Only colliders are hit: a UI element that takes pointer events
+// World's PointerEvents (pointer_events.h) ray-casts them and raises pointer
+// events on the hit objects' components. Only colliders are hit: a UI element that takes pointer events
 // carries a collider (the scene builders add one).
 #pragma once
 
@@ -30,7 +30,7 @@ struct GazePointer {
     Object* hovered() const { return hovered_.get(); }
 
 private:
-    friend class World;
+    friend class PointerEvents;
     Weak<Object> hovered_;
 };
 
@@ -50,7 +50,7 @@ struct MousePointer {
     Object* pressed() const { return pressed_.get(); }
 
 private:
-    friend class World;
+    friend class PointerEvents;
     Weak<Object> hovered_;
     Weak<Object> pressed_;
 };

@@ -10,7 +10,7 @@ struct SceneLoad {
     float progress() const { return done_ ? 1.0f : 0.0f; }
 
 private:
-    friend class World;
+    friend class SceneLoader;
     bool done_ = false;
 };
 

@@ -31,7 +31,8 @@ private:
 
 }  // namespace
 
-World::World() : scheduler_(std::make_unique<Scheduler>(clock_)) {}
+World::World()
+    : scheduler_(std::make_unique<Scheduler>(clock_)), pointer_events_(physics_, camera_registry_, input_) {}
 
 World::~World() {
     EngineCallScope scope(engine_call_depth_);  // a load asked for by a destroy hook never runs
@@ -44,6 +45,7 @@ World::~World() {
     for (auto& owned : owned_) {
         for (auto& c : owned->components_) {
             scheduler_->forget(*c);
+            c->on_world_leave();
             c->expire_life_token();
         }
         owned->expire_life_token();
@@ -57,7 +59,7 @@ Object& World::create_object(std::string name, Object* parent) {
     auto owned = std::make_unique<Object>(*this, std::move(name));
     Object& object = *owned;
     object.creation_order_ = next_creation_order_++;
-    object.scene_index_ = building() ? building_scene_ : active_scene_;
+    object.scene_index_ = building() ? scenes_.building_scene() : scenes_.active_scene();
     owned_.push_back(std::move(owned));
     objects_.push_back(&object);
     if (parent && &parent->world() == this) {
@@ -108,8 +110,7 @@ std::vector<Object*> World::find_objects_with_tag(std::string_view tag) const {
 
 void World::register_component(Component& component) {
     components_.push_back(&component);
-    if (auto* collider = dynamic_cast<Collider*>(&component)) colliders_.push_back(collider);
-    if (auto* camera = dynamic_cast<Camera*>(&component)) cameras_.push_back(camera);
+    component.on_world_join();
     if (building()) {
         component.pending_build_ = true;
         build_queue_.push_back(&component);
@@ -200,17 +201,7 @@ void World::request_destroy(Component& component) {
     destroy_components_.emplace_back(&component);
 }
 
-void World::subscribe_scene_loaded(Component& component, bool subscribe) {
-    if (subscribe) {
-        if (component.subscribed_scene_loaded_) return;
-        component.subscribed_scene_loaded_ = true;
-        scene_loaded_subscribers_.emplace_back(&component);
-    } else if (component.subscribed_scene_loaded_) {
-        component.subscribed_scene_loaded_ = false;
-        std::erase_if(scene_loaded_subscribers_,
-                      [&](const Weak<Component>& h) { return h.get() == &component || !h.alive(); });
-    }
-}
+void World::subscribe_scene_loaded(Component& component, bool subscribe) { scenes_.subscribe(component, subscribe); }
 
 void World::run_starts() {
     for (int round = 0; round < kMaxStartRounds && !pending_start_.empty(); ++round) {
@@ -244,9 +235,8 @@ void World::destroy_component_now(Component& component) {
     scheduler_->forget(component);
     if (component.subscribed_scene_loaded_) subscribe_scene_loaded(component, false);
     component.expire_life_token();
+    component.on_world_leave();
     std::replace(components_.begin(), components_.end(), &component, static_cast<Component*>(nullptr));
-    std::erase(colliders_, static_cast<Collider*>(dynamic_cast<Collider*>(&component)));
-    std::erase(cameras_, static_cast<Camera*>(dynamic_cast<Camera*>(&component)));
     auto& list = component.object().components_;
     std::erase_if(list, [&](const std::unique_ptr<Component>& c) { return c.get() == &component; });
 }
@@ -279,6 +269,7 @@ void World::destroy_now(Object& object) {
         for (Component* c : components) {
             scheduler_->forget(*c);
             if (c->subscribed_scene_loaded_) subscribe_scene_loaded(*c, false);
+            c->on_world_leave();
             c->expire_life_token();
         }
         o->expire_life_token();
@@ -296,8 +287,6 @@ void World::destroy_now(Object& object) {
 
 void World::compact() {
     std::erase(components_, nullptr);
-    std::erase_if(colliders_, [](Collider* c) { return !c->life_token().lock(); });
-    std::erase_if(cameras_, [](Camera* c) { return !c->life_token().lock(); });
     std::erase_if(components_, [](Component* c) { return !c->life_token().lock(); });
     std::erase_if(objects_, [](Object* o) { return !o->life_token().lock(); });
     // Freed last: hooks are done and every handle already reads as absent.
@@ -325,53 +314,28 @@ void World::run_destroys() {
 
 // ---- Scenes ----
 
-void World::register_scene(int index, SceneBuilder builder) { builders_[index] = std::move(builder); }
+void World::register_scene(int index, SceneBuilder builder) { scenes_.register_scene(index, std::move(builder)); }
 
-base::Status World::load_scene(int index) {
-    if (!has_scene(index)) {
-        base::log_error("scene " + base::format_int(index) + " is not registered");
-        return base::make_error(base::ErrorKind::NotFound, "scene " + base::format_int(index) + " is not registered");
-    }
-    requested_scene_ = index;
-    return {};
-}
+base::Status World::load_scene(int index) { return scenes_.request(index); }
 
-std::shared_ptr<const SceneLoad> World::load_scene_async(int index) {
-    auto handle = std::make_shared<SceneLoad>();
-    handle->scene_index = index;
-    if (!load_scene(index).ok()) {
-        handle->done_ = true;
-        handle->scene_index = -1;
-        return handle;
-    }
-    pending_loads_.push_back(handle);
-    return handle;
-}
+std::shared_ptr<const SceneLoad> World::load_scene_async(int index) { return scenes_.request_async(index); }
 
 base::Status World::load_scene_now(int index) {
-    if (!has_scene(index)) {
-        base::log_error("scene " + base::format_int(index) + " is not registered");
-        return base::make_error(base::ErrorKind::NotFound, "scene " + base::format_int(index) + " is not registered");
-    }
+    if (base::Status requested = scenes_.request(index); !requested.ok()) return requested;
     if (engine_call_depth_ > 0 || building()) {
         // Called from a hook or a builder: the objects it would destroy include the caller.
         base::log_debug("scene " + base::format_int(index) + " loads at the end of the frame (requested from a hook or builder)");
-        requested_scene_ = index;
         return {};
     }
-    requested_scene_ = index;
     run_scene_load();
     return {};
 }
 
 void World::run_scene_load() {
-    if (!requested_scene_) return;
-    EngineCallScope scope(engine_call_depth_);
-    int index = *requested_scene_;
-    requested_scene_.reset();
     // The handles this load completes; a request made by its hooks is a later load.
-    std::vector<std::shared_ptr<SceneLoad>> loads = std::move(pending_loads_);
-    pending_loads_.clear();
+    std::optional<SceneLoader::Taken> taken = scenes_.take_request();
+    if (!taken) return;
+    EngineCallScope scope(engine_call_depth_);
     // Destroy hooks may make objects of the old scene; they go too, in later rounds.
     for (int round = 0; round < kMaxDestroyRounds; ++round) {
         bool old_scene_left = false;
@@ -384,31 +348,21 @@ void World::run_scene_load() {
         run_destroys();  // with any destroy requested before the load
         if (!old_scene_left) break;
     }
-    build_scene(index);
-    for (auto& load : loads) load->done_ = true;
-    notify_scene_loaded(index);
+    build_scene(taken->index);
+    SceneLoader::complete(taken->loads);
+    scenes_.notify_loaded(taken->index);
     // A singleton duplicate of the new scene goes now, before the scene's first frame.
     run_destroys();
 }
 
 void World::build_scene(int index) {
     ++build_depth_;
-    building_scene_ = index;
-    SceneBuilder builder = builders_[index];  // a copy: the builder may register scenes
+    scenes_.begin_build(index);
+    SceneBuilder builder = scenes_.builder(index);
     builder(*this);
-    building_scene_ = -1;
+    scenes_.end_build(index);
     --build_depth_;
-    active_scene_ = index;
     finish_build();
-}
-
-void World::notify_scene_loaded(int index) {
-    std::vector<Weak<Component>> subscribers = scene_loaded_subscribers_;
-    for (const Weak<Component>& handle : subscribers) {
-        Component* c = handle.get();
-        if (c && !c->destroying_ && c->subscribed_scene_loaded_) c->on_scene_loaded(index);
-    }
-    std::erase_if(scene_loaded_subscribers_, [](const Weak<Component>& h) { return !h.alive(); });
 }
 
 // ---- Frame ----
@@ -423,6 +377,7 @@ void World::run_frame(float delta_seconds) {
     scheduler_->run_due();
     run_destroys();
     run_scene_load();
+    present_passes_.run();
 }
 
 void World::run_frames(int frames, float delta_seconds) {
@@ -436,153 +391,21 @@ void World::run_for(float seconds, float delta_seconds) {
     for (int i = 0; i < 10'000'000 && clock_.time_precise() + 1e-9 < end; ++i) run_frame(delta_seconds);
 }
 
-FramePumpId World::add_frame_pump(std::function<void()> pump) {
-    FramePumpId id = next_pump_id_++;
-    pumps_.emplace_back(id, std::move(pump));
-    return id;
-}
+FramePumpId World::add_frame_pump(std::function<void()> pump) { return pumps_.add(std::move(pump)); }
 
-void World::remove_frame_pump(FramePumpId id) {
-    std::erase_if(pumps_, [id](const auto& entry) { return entry.first == id; });
-}
+void World::remove_frame_pump(FramePumpId id) { pumps_.remove(id); }
 
-void World::run_pumps() {
-    // The pumps present at the start of the phase, each only while it is still
-    // added: a pump may remove itself or another one (whose owner may be gone).
-    std::vector<FramePumpId> ids;
-    ids.reserve(pumps_.size());
-    for (const auto& entry : pumps_) ids.push_back(entry.first);
-    for (FramePumpId id : ids) {
-        auto it = std::find_if(pumps_.begin(), pumps_.end(), [id](const auto& entry) { return entry.first == id; });
-        if (it == pumps_.end()) continue;
-        std::function<void()> pump = it->second;  // a copy: removing itself must not free the running function
-        pump();
-    }
-}
+void World::run_pumps() { pumps_.run(); }
+
+PresentPassId World::add_present_pass(std::function<void()> pass) { return present_passes_.add(std::move(pass)); }
+
+void World::remove_present_pass(PresentPassId id) { present_passes_.remove(id); }
 
 // ---- Input ----
 
-void World::raise(Object& object, void (Component::*hook)()) {
-    if (object.destroying_ || !object.active_in_hierarchy()) return;
-    std::vector<Weak<Component>> snapshot;
-    for (auto& c : object.components_) snapshot.emplace_back(c.get());
-    for (const Weak<Component>& handle : snapshot) {
-        Component* c = handle.get();
-        if (c && c->is_active_and_enabled()) (c->*hook)();
-    }
-}
-
-void World::update_gaze_pointer() {
-    Object* hit_object = nullptr;
-    if (gaze_pointer_.enabled) {
-        Camera* camera = gaze_pointer_.camera.get();
-        if (!camera) camera = main_camera();
-        if (camera && camera->is_active_and_enabled()) {
-            if (auto hit = ray_cast(camera->forward_ray(), gaze_pointer_.max_distance, gaze_pointer_.layer_mask))
-                hit_object = hit->object;
-        }
-    }
-    Object* previous = gaze_pointer_.hovered_.get();
-    if (previous == hit_object) return;
-    gaze_pointer_.hovered_ = Weak<Object>(hit_object);
-    if (previous) raise(*previous, &Component::on_pointer_exit);
-    if (hit_object && gaze_pointer_.hovered_.get() == hit_object) raise(*hit_object, &Component::on_pointer_enter);
-}
-
-void World::update_mouse_pointer() {
-    Object* hit_object = nullptr;
-    Camera* camera = mouse_pointer_.enabled ? main_camera() : nullptr;
-    if (camera) {
-        Ray ray = camera->screen_point_to_ray(input_.mouse_position(), screen_size_);
-        if (auto hit = ray_cast(ray, mouse_pointer_.max_distance, mouse_pointer_.layer_mask)) hit_object = hit->object;
-    }
-    Object* previous = mouse_pointer_.hovered_.get();
-    if (previous != hit_object) {
-        mouse_pointer_.hovered_ = Weak<Object>(hit_object);
-        if (previous) {
-            raise(*previous, &Component::on_pointer_exit);
-            raise(*previous, &Component::on_mouse_exit);
-        }
-        if (hit_object) {
-            raise(*hit_object, &Component::on_pointer_enter);
-            raise(*hit_object, &Component::on_mouse_enter);
-        }
-    }
-    if (!mouse_pointer_.enabled) return;
-    if (input_.mouse_button_down(MouseButton::Left)) {
-        Object* target = mouse_pointer_.hovered_.get();
-        mouse_pointer_.pressed_ = Weak<Object>(target);
-        if (target) {
-            raise(*target, &Component::on_pointer_down);
-            raise(*target, &Component::on_mouse_down);
-        }
-    }
-    if (input_.mouse_button_up(MouseButton::Left)) {
-        Object* pressed = mouse_pointer_.pressed_.get();
-        mouse_pointer_.pressed_.reset();
-        if (pressed) {
-            raise(*pressed, &Component::on_pointer_up);
-            raise(*pressed, &Component::on_mouse_up);
-            if (mouse_pointer_.hovered_.get() == pressed) {
-                raise(*pressed, &Component::on_pointer_click);
-                raise(*pressed, &Component::on_mouse_up_as_button);
-            }
-        }
-    }
-}
-
 void World::run_input() {
     input_.begin_frame();
-    update_gaze_pointer();
-    update_mouse_pointer();
-}
-
-// ---- Physics and cameras ----
-
-std::vector<RayHit> World::ray_cast_all(const Ray& ray, float max_distance, std::uint32_t layer_mask) const {
-    std::vector<RayHit> hits;
-    Vec3 direction = ray.direction.normalized();
-    if (direction == Vec3::zero() || !(max_distance >= 0.0f)) return hits;
-    Ray unit{ray.origin, direction};
-    for (Collider* collider : colliders_) {
-        if (!collider->is_active_and_enabled()) continue;
-        Object& object = collider->object();
-        if ((layer_bit(object.layer()) & layer_mask) == 0) continue;
-        if (auto distance = collider->intersect(unit, max_distance))
-            hits.push_back(RayHit{&object, collider, unit.origin + direction * *distance, *distance});
-    }
-    std::stable_sort(hits.begin(), hits.end(), [](const RayHit& a, const RayHit& b) { return a.distance < b.distance; });
-    return hits;
-}
-
-std::optional<RayHit> World::ray_cast(const Ray& ray, float max_distance, std::uint32_t layer_mask) const {
-    std::optional<RayHit> best;
-    Vec3 direction = ray.direction.normalized();
-    if (direction == Vec3::zero() || !(max_distance >= 0.0f)) return best;
-    Ray unit{ray.origin, direction};
-    for (Collider* collider : colliders_) {
-        if (!collider->is_active_and_enabled()) continue;
-        Object& object = collider->object();
-        if ((layer_bit(object.layer()) & layer_mask) == 0) continue;
-        auto distance = collider->intersect(unit, max_distance);
-        if (distance && (!best || *distance < best->distance))
-            best = RayHit{&object, collider, unit.origin + direction * *distance, *distance};
-    }
-    return best;
-}
-
-std::vector<Camera*> World::cameras() const {
-    std::vector<Camera*> result;
-    for (Camera* camera : cameras_)
-        if (camera->is_active_and_enabled()) result.push_back(camera);
-    std::stable_sort(result.begin(), result.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
-    return result;
-}
-
-Camera* World::main_camera() const {
-    for (Camera* camera : cameras_)
-        if (camera->is_active_and_enabled() && camera->object().compare_tag("MainCamera")) return camera;
-    return nullptr;
+    pointer_events_.update(screen_size_);
 }
 
 }  // namespace engine

@@ -1,7 +1,10 @@
-// World: owns everything the engine runs - objects, scenes, the clock, the
-// scheduler of delayed calls and routines, input and the pointers - and runs
-// one frame at a time. There are no engine-wide globals: tests make one World
-// per test; the app makes one. Main thread only.
+// World: owns everything the engine runs and runs one frame at a time. It
+// keeps the object tree and the lifecycle itself; each other concern is a
+// class of its own that the World holds and forwards to: the scene registry
+// and load requests (SceneLoader), the pointers (PointerEvents), ray casts
+// (PhysicsQueries), the cameras (CameraRegistry), the clock and the scheduler
+// of delayed calls and routines. There are no engine-wide globals: tests make
+// one World per test; the app makes one. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -15,26 +18,28 @@
 
 #include "base/result.h"
 #include "engine/camera.h"
+#include "engine/camera_registry.h"
 #include "engine/clock.h"
 #include "engine/collider.h"
+#include "engine/hook_list.h"
 #include "engine/input.h"
 #include "engine/object.h"
+#include "engine/physics_queries.h"
+#include "engine/pointer_events.h"
 #include "engine/pointers.h"
 #include "engine/quat.h"
 #include "engine/scene_load.h"
+#include "engine/scene_loader.h"
 #include "engine/scheduler.h"
 #include "engine/vec.h"
 
 namespace engine {
 
-
-// A scene is assembled by a builder: it creates the scene's objects with
-// world.create_object(...) and their components. Hooks run after it returns.
-using SceneBuilder = std::function<void(World& world)>;
 // A template is a builder of one object tree; it creates and returns the root.
 using Template = std::function<Object&(World& world)>;
 
-using FramePumpId = std::uint64_t;
+using FramePumpId = HookId;
+using PresentPassId = HookId;
 
 // Frame order (run_frame):
 //   1. clock advance; start() of components pending their first frame
@@ -55,6 +60,9 @@ using FramePumpId = std::uint64_t;
 //      frame. A load requested by the hooks of this phase is carried out at
 //      the end of the next frame.
 //   8. a requested quit is recorded (the app loop ends after this frame)
+//   9. present: the present passes, in the order added (the render layer
+//      draws the frame's final state here, after the scene load; nothing of
+//      the frame changes after it). Same add/remove rules as the frame pumps.
 class World {
 public:
     World();
@@ -103,14 +111,14 @@ public:
 
     // ---- Scenes ----
     void register_scene(int index, SceneBuilder builder);
-    bool has_scene(int index) const { return builders_.count(index) != 0; }
+    bool has_scene(int index) const { return scenes_.has_scene(index); }
     // Requests a load at the end of this frame. An unknown index is an error
     // (logged; nothing changes). When several loads are requested in one
     // frame the last one wins; earlier async handles then report done with it.
     base::Status load_scene(int index);
     std::shared_ptr<const SceneLoad> load_scene_async(int index);
     // The index of the scene last loaded; -1 before the first load.
-    int active_scene() const { return active_scene_; }
+    int active_scene() const { return scenes_.active_scene(); }
     // Builds scene `index` right now, outside the frame loop (app start-up and
     // tests): the same steps as phase 7. Called from inside a frame, a hook
     // the engine is running or a builder, it would free the caller, so it is
@@ -136,25 +144,33 @@ public:
     FramePumpId add_frame_pump(std::function<void()> pump);
     void remove_frame_pump(FramePumpId id);
 
+    // Passes run at the very end of every frame (phase 9), in the order added;
+    // the renderer registers here. The same add/remove rules as frame pumps.
+    PresentPassId add_present_pass(std::function<void()> pass);
+    void remove_present_pass(PresentPassId id);
+
     // ---- Input and pointers ----
     Input& input() { return input_; }
-    GazePointer& gaze_pointer() { return gaze_pointer_; }
-    MousePointer& mouse_pointer() { return mouse_pointer_; }
+    GazePointer& gaze_pointer() { return pointer_events_.gaze_pointer(); }
+    MousePointer& mouse_pointer() { return pointer_events_.mouse_pointer(); }
 
-    // ---- Physics ----
-    // The nearest hit among enabled colliders on objects active in the
-    // hierarchy (and not being destroyed) whose layer is in `layer_mask`, no
-    // farther than max_distance. Ties keep the collider created first.
+    // ---- Physics (physics_queries.h) ----
+    PhysicsQueries& physics() { return physics_; }
+    const PhysicsQueries& physics() const { return physics_; }
     std::optional<RayHit> ray_cast(const Ray& ray, float max_distance = 1e30f,
-                                   std::uint32_t layer_mask = kAllLayers) const;
+                                   std::uint32_t layer_mask = kAllLayers) const {
+        return physics_.ray_cast(ray, max_distance, layer_mask);
+    }
     std::vector<RayHit> ray_cast_all(const Ray& ray, float max_distance = 1e30f,
-                                     std::uint32_t layer_mask = kAllLayers) const;  // nearest first
+                                     std::uint32_t layer_mask = kAllLayers) const {
+        return physics_.ray_cast_all(ray, max_distance, layer_mask);
+    }
 
-    // ---- Cameras and screen ----
-    // Enabled cameras on active objects, by depth then creation order.
-    std::vector<Camera*> cameras() const;
-    // The first enabled camera on an active object tagged "MainCamera"; nullptr if none.
-    Camera* main_camera() const;
+    // ---- Cameras (camera_registry.h) and screen ----
+    CameraRegistry& camera_registry() { return camera_registry_; }
+    const CameraRegistry& camera_registry() const { return camera_registry_; }
+    std::vector<Camera*> cameras() const { return camera_registry_.cameras(); }
+    Camera* main_camera() const { return camera_registry_.main_camera(); }
     Vec2 screen_size() const { return screen_size_; }
     void set_screen_size(Vec2 pixels) { screen_size_ = pixels; }
 
@@ -181,9 +197,6 @@ private:
     void wake(const std::vector<Component*>& components);
     void finish_build();  // wakes what the outermost build made
     void collect_subtree(Object& object, std::vector<Object*>& out);
-    void raise(Object& object, void (Component::*hook)());
-    void update_gaze_pointer();
-    void update_mouse_pointer();
     void compact();
     void run_starts();
     void run_pumps();
@@ -194,36 +207,29 @@ private:
     void build_scene(int index);  // runs the builder and wakes what it made
     void destroy_now(Object& object);
     void destroy_component_now(Component& component);
-    void notify_scene_loaded(int index);
 
     Clock clock_;
     std::unique_ptr<Scheduler> scheduler_;
     Input input_;
-    GazePointer gaze_pointer_;
-    MousePointer mouse_pointer_;
+    PhysicsQueries physics_;
+    CameraRegistry camera_registry_;
+    PointerEvents pointer_events_;
+    SceneLoader scenes_;
+    HookList pumps_;
+    HookList present_passes_;
     Vec2 screen_size_{1280.0f, 720.0f};
 
     std::vector<std::unique_ptr<Object>> owned_;  // every live object
     std::vector<Object*> objects_;                // creation order
     std::vector<Object*> roots_;                  // sibling order of root objects
     std::vector<Component*> components_;          // creation order
-    std::vector<Collider*> colliders_;            // creation order
-    std::vector<Camera*> cameras_;                // creation order
     std::vector<Weak<Component>> pending_start_;
     std::vector<Component*> build_queue_;         // created during a build, woken after it
     std::vector<Weak<Object>> destroy_objects_;
     std::vector<Weak<Component>> destroy_components_;
-    std::vector<Weak<Component>> scene_loaded_subscribers_;
-    std::map<int, SceneBuilder> builders_;
-    std::vector<std::pair<FramePumpId, std::function<void()>>> pumps_;
-    FramePumpId next_pump_id_ = 1;
     std::uint64_t next_creation_order_ = 1;
     int build_depth_ = 0;
     int engine_call_depth_ = 0;  // frames, loads and hook dispatches on the stack
-    int building_scene_ = -1;
-    int active_scene_ = -1;
-    std::optional<int> requested_scene_;
-    std::vector<std::shared_ptr<SceneLoad>> pending_loads_;
     bool quit_requested_ = false;
 };
 

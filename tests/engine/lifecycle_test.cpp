@@ -287,6 +287,30 @@ TEST(Lifecycle, FramePumpsAddedOrRemovedDuringThePhase) {
     EXPECT_EQ(events, (Events{"first", "added"}));
 }
 
+// The present passes close the frame: they see the scene a load of this
+// frame built and the destroys already done, and a pass removed by an earlier
+// one does not run.
+TEST(Lifecycle, PresentPassesRunLastOverTheFramesFinalState) {
+    auto events = std::make_shared<Events>();
+    World world;
+    world.register_scene(3, [&](World& w) { w.create_object("New").add_component<Recorder>(events, "N"); });
+    Recorder& doomed = world.create_object("Doomed").add_component<Recorder>(events, "D");
+    world.run_frame(kDt);
+    engine::PresentPassId second = 0;
+    world.add_present_pass([&] {
+        events->push_back(std::string("present: New ") + (world.find_object("New") ? "built" : "missing") +
+                          ", Doomed " + (world.find_object("Doomed") ? "alive" : "gone"));
+        world.remove_present_pass(second);
+    });
+    second = world.add_present_pass([&] { events->push_back("second pass"); });
+    events->clear();
+
+    doomed.object().destroy();
+    ASSERT_TRUE(world.load_scene(3).ok());
+    world.run_frame(kDt);
+    EXPECT_EQ(*events, (Events{"D.disable", "D.destroy", "N.awake", "N.enable", "present: New built, Doomed gone"}));
+}
+
 TEST(Lifecycle, AsyncSceneLoadIsAwaitable) {
     auto events = std::make_shared<Events>();
     World world;

@@ -1,0 +1,87 @@
+#include "engine/pointer_events.h"
+
+#include <vector>
+
+#include "engine/camera_registry.h"
+#include "engine/input.h"
+#include "engine/object.h"
+#include "engine/physics_queries.h"
+
+namespace engine {
+
+void PointerEvents::raise(Object& object, void (Component::*hook)()) {
+    if (object.destroying_ || !object.active_in_hierarchy()) return;
+    std::vector<Weak<Component>> snapshot;
+    for (auto& c : object.components_) snapshot.emplace_back(c.get());
+    for (const Weak<Component>& handle : snapshot) {
+        Component* c = handle.get();
+        if (c && c->is_active_and_enabled()) (c->*hook)();
+    }
+}
+
+void PointerEvents::update(Vec2 screen_size) {
+    update_gaze_pointer();
+    update_mouse_pointer(screen_size);
+}
+
+void PointerEvents::update_gaze_pointer() {
+    Object* hit_object = nullptr;
+    if (gaze_pointer_.enabled) {
+        Camera* camera = gaze_pointer_.camera.get();
+        if (!camera) camera = cameras_.main_camera();
+        if (camera && camera->is_active_and_enabled()) {
+            if (auto hit = physics_.ray_cast(camera->forward_ray(), gaze_pointer_.max_distance, gaze_pointer_.layer_mask))
+                hit_object = hit->object;
+        }
+    }
+    Object* previous = gaze_pointer_.hovered_.get();
+    if (previous == hit_object) return;
+    gaze_pointer_.hovered_ = Weak<Object>(hit_object);
+    if (previous) raise(*previous, &Component::on_pointer_exit);
+    if (hit_object && gaze_pointer_.hovered_.get() == hit_object) raise(*hit_object, &Component::on_pointer_enter);
+}
+
+void PointerEvents::update_mouse_pointer(Vec2 screen_size) {
+    Object* hit_object = nullptr;
+    Camera* camera = mouse_pointer_.enabled ? cameras_.main_camera() : nullptr;
+    if (camera) {
+        Ray ray = camera->screen_point_to_ray(input_.mouse_position(), screen_size);
+        if (auto hit = physics_.ray_cast(ray, mouse_pointer_.max_distance, mouse_pointer_.layer_mask))
+            hit_object = hit->object;
+    }
+    Object* previous = mouse_pointer_.hovered_.get();
+    if (previous != hit_object) {
+        mouse_pointer_.hovered_ = Weak<Object>(hit_object);
+        if (previous) {
+            raise(*previous, &Component::on_pointer_exit);
+            raise(*previous, &Component::on_mouse_exit);
+        }
+        if (hit_object) {
+            raise(*hit_object, &Component::on_pointer_enter);
+            raise(*hit_object, &Component::on_mouse_enter);
+        }
+    }
+    if (!mouse_pointer_.enabled) return;
+    if (input_.mouse_button_down(MouseButton::Left)) {
+        Object* target = mouse_pointer_.hovered_.get();
+        mouse_pointer_.pressed_ = Weak<Object>(target);
+        if (target) {
+            raise(*target, &Component::on_pointer_down);
+            raise(*target, &Component::on_mouse_down);
+        }
+    }
+    if (input_.mouse_button_up(MouseButton::Left)) {
+        Object* pressed = mouse_pointer_.pressed_.get();
+        mouse_pointer_.pressed_.reset();
+        if (pressed) {
+            raise(*pressed, &Component::on_pointer_up);
+            raise(*pressed, &Component::on_mouse_up);
+            if (mouse_pointer_.hovered_.get() == pressed) {
+                raise(*pressed, &Component::on_pointer_click);
+                raise(*pressed, &Component::on_mouse_up_as_button);
+            }
+        }
+    }
+}
+
+}  // namespace engine
