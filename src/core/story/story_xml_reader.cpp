@@ -9,9 +9,7 @@
 #include <libxml/xmlerror.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string_view>
@@ -19,16 +17,12 @@
 #include "base/text.h"
 #include "core/story/record_filler.h"
 #include "core/story/story_record_types.h"
+#include "platform/files/file_system.h"
 
 namespace story_xml {
 namespace {
 
 constexpr size_t kChunkBytes = 64 * 1024;
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 struct ParserFreer {
     void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
@@ -104,67 +98,103 @@ xmlSAXHandler make_handler() {
     return handler;
 }
 
-base::Error with_place(base::Error error, const std::string& xml_file, int line) {
-    error.reason = xml_file + ": " + error.reason;
+base::Error with_place(base::Error error, std::string_view name, int line) {
+    error.reason = std::string(name) + ": " + error.reason;
     if (line > 0) error.reason += " (line " + std::to_string(line) + ")";
     return error;
+}
+
+// One document read: bytes are fed in order, in pieces of any size, then
+// finish() gives the tree or the first failure. The parser is made from the
+// first bytes, which carry the encoding (BOM or declaration).
+class DocumentParse {
+public:
+    explicit DocumentParse(uint64_t max_record_bytes)
+        : tree_(std::make_shared<Export>()),
+          state_{RecordFiller("export", tree_.get(), record_type<Export>(),
+                              static_cast<size_t>(std::min<uint64_t>(max_record_bytes, SIZE_MAX)))},
+          handler_(make_handler()) {}
+
+    // False once the read has failed; the rest of the document is not needed.
+    bool feed(const char* data, size_t size) {
+        if (!parser_) {
+            // The constructor parses nothing yet, so the state is complete before any callback.
+            const size_t head = size < 4 ? size : 4;
+            if (!start(data, head)) return false;
+            data += head;
+            size -= head;
+        }
+        while (size > 0 && !state_.filler.error()) {
+            const size_t piece = std::min(size, kChunkBytes);
+            xmlParseChunk(parser_.get(), data, static_cast<int>(piece), 0);
+            data += piece;
+            size -= piece;
+        }
+        return !state_.filler.error();
+    }
+
+    base::Result<std::shared_ptr<Export>> finish(std::string_view name) {
+        if (!parser_ && !start(nullptr, 0))
+            return base::make_error(base::ErrorKind::Internal, std::string(name) + ": cannot create an XML parser");
+        if (!state_.filler.error()) xmlParseChunk(parser_.get(), nullptr, 0, 1);
+        if (state_.filler.error()) return with_place(*state_.filler.error(), name, state_.error_line);
+        if (!parser_->wellFormed) return base::make_error(base::ErrorKind::Malformed, std::string(name) + ": malformed XML");
+        if (!state_.filler.complete())
+            return base::make_error(base::ErrorKind::Malformed,
+                                    std::string(name) + ": the document has no complete root element");
+        return tree_;
+    }
+
+private:
+    bool start(const char* head, size_t size) {
+        parser_.reset(xmlCreatePushParserCtxt(&handler_, &state_, head, static_cast<int>(size), nullptr));
+        if (!parser_) {
+            state_.filler.fail(base::make_error(base::ErrorKind::Internal, "cannot create an XML parser"));
+            return false;
+        }
+        state_.context = parser_.get();
+        xmlCtxtUseOptions(parser_.get(), XML_PARSE_NONET);
+        return true;
+    }
+
+    std::shared_ptr<Export> tree_;
+    ReadState state_;
+    xmlSAXHandler handler_;
+    Parser parser_;
+};
+
+void init_libxml() {
+    static std::once_flag libxml_ready;
+    std::call_once(libxml_ready, [] { xmlInitParser(); });
 }
 
 }  // namespace
 
 base::Result<std::shared_ptr<Export>> read_story_document(const std::string& xml_file, uint64_t max_bytes,
                                                           uint64_t max_record_bytes) {
-    static std::once_flag libxml_ready;
-    std::call_once(libxml_ready, [] { xmlInitParser(); });
-
-    File file(std::fopen(xml_file.c_str(), "rb"));
-    if (!file) {
-        const int error = errno;
-        return base::make_error(error == ENOENT ? base::ErrorKind::NotFound : base::ErrorKind::Io,
-                                xml_file + ": cannot open: " + std::strerror(error));
+    init_libxml();
+    DocumentParse parse(max_record_bytes);
+    base::Status read = platform::read_in_chunks(xml_file, max_bytes, kChunkBytes, [&](const uint8_t* data, size_t size) {
+        return parse.feed(reinterpret_cast<const char*>(data), size);
+    });
+    if (!read.ok()) {
+        base::Error error = read.error();
+        if (error.kind == base::ErrorKind::TooLarge)
+            error.reason = xml_file + ": larger than the story document limit of " + std::to_string(max_bytes) + " bytes";
+        return error;
     }
+    return parse.finish(xml_file);
+}
 
-    auto tree = std::make_shared<Export>();
-    ReadState state{RecordFiller("export", tree.get(), record_type<Export>(),
-                                 static_cast<size_t>(std::min<uint64_t>(max_record_bytes, SIZE_MAX)))};
-    xmlSAXHandler handler = make_handler();
-
-    std::vector<char> chunk(kChunkBytes);
-    uint64_t total = 0;
-    size_t got = std::fread(chunk.data(), 1, chunk.size(), file.get());
-    // The first bytes go to the constructor, which detects the encoding from
-    // them; it parses nothing yet, so the state is complete before any callback.
-    const size_t head = got < 4 ? got : 4;
-    Parser parser(xmlCreatePushParserCtxt(&handler, &state, chunk.data(), static_cast<int>(head), nullptr));
-    if (!parser) return base::make_error(base::ErrorKind::Internal, xml_file + ": cannot create an XML parser");
-    state.context = parser.get();
-    xmlCtxtUseOptions(parser.get(), XML_PARSE_NONET);
-
-    size_t offset = head;
-    while (true) {
-        total += got;
-        if (total > max_bytes)
-            return base::make_error(base::ErrorKind::TooLarge, xml_file + ": larger than the story document limit of " +
-                                                                   std::to_string(max_bytes) + " bytes");
-        if (got > offset)
-            xmlParseChunk(parser.get(), chunk.data() + offset, static_cast<int>(got - offset), 0);
-        if (state.filler.error()) break;
-        if (got < chunk.size()) {
-            if (std::ferror(file.get()))
-                return base::make_error(base::ErrorKind::Io, xml_file + ": read failed: " + std::strerror(errno));
-            xmlParseChunk(parser.get(), nullptr, 0, 1);
-            break;
-        }
-        got = std::fread(chunk.data(), 1, chunk.size(), file.get());
-        offset = 0;
-    }
-
-    if (state.filler.error()) return with_place(*state.filler.error(), xml_file, state.error_line);
-    if (!parser->wellFormed)
-        return base::make_error(base::ErrorKind::Malformed, xml_file + ": malformed XML");
-    if (!state.filler.complete())
-        return base::make_error(base::ErrorKind::Malformed, xml_file + ": the document has no complete root element");
-    return tree;
+base::Result<std::shared_ptr<Export>> read_story_bytes(std::string_view bytes, std::string_view name,
+                                                       uint64_t max_bytes, uint64_t max_record_bytes) {
+    if (bytes.size() > max_bytes)
+        return base::make_error(base::ErrorKind::TooLarge, std::string(name) + ": larger than the story document limit of " +
+                                                               std::to_string(max_bytes) + " bytes");
+    init_libxml();
+    DocumentParse parse(max_record_bytes);
+    parse.feed(bytes.data(), bytes.size());
+    return parse.finish(name);
 }
 
 }  // namespace story_xml

@@ -1,11 +1,13 @@
-// Reads a story document (Story.xml) from a file into an Export tree. The
-// document comes from a server: no DTD, no external entity and no network
+// Reads a story document (Story.xml) into an Export tree, from a file through
+// the platform's file service or from bytes in memory. The document comes
+// from a server: no DTD, no external entity and no network
 // access are allowed, and both the file and the tree it makes are capped.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "base/result.h"
 #include "core/story/story_records.h"
@@ -22,10 +24,17 @@ inline constexpr uint64_t kMaxDocumentBytes = 64ull * 1024 * 1024;
 // times what the 20,000-hotspot story needs, or some 70,000 hotspots.
 inline constexpr uint64_t kMaxRecordBytes = 128ull * 1024 * 1024;
 
-// Export::Load_Xml with explicit caps. The file is read in chunks and closed
-// on every path; on failure no part of the tree is returned.
+// Export::Load_Xml with explicit caps. The file is read in chunks (memory
+// does not grow with the file beyond the tree) and closed on every path; on
+// failure no part of the tree is returned.
 base::Result<std::shared_ptr<Export>> read_story_document(const std::string& xml_file,
                                                           uint64_t max_bytes = kMaxDocumentBytes,
                                                           uint64_t max_record_bytes = kMaxRecordBytes);
+
+// The same read over a document already in memory; `name` starts every
+// error's reason, as the path does for a file.
+base::Result<std::shared_ptr<Export>> read_story_bytes(std::string_view bytes, std::string_view name = "story document",
+                                                       uint64_t max_bytes = kMaxDocumentBytes,
+                                                       uint64_t max_record_bytes = kMaxRecordBytes);
 
 }  // namespace story_xml

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -130,6 +131,33 @@ base::Result<std::vector<uint8_t>> read_bytes(const std::string& path, uint64_t 
     }
     bytes.resize(filled);
     return bytes;
+}
+
+base::Status read_in_chunks(const std::string& path, uint64_t limit, size_t chunk_bytes,
+                            const std::function<bool(const uint8_t* data, size_t size)>& sink) {
+    if (chunk_bytes == 0) return make_error(ErrorKind::InvalidArgument, "a chunk of no bytes");
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (file.get() < 0) return io_error("cannot open", path, errno);
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) return io_error("cannot inspect", path, errno);
+    if (!S_ISREG(info.st_mode)) return make_error(ErrorKind::InvalidArgument, "not a regular file: " + path);
+    const auto too_large = [&] {
+        return make_error(ErrorKind::TooLarge, path + " is larger than the limit of " + std::to_string(limit) + " bytes");
+    };
+    if (static_cast<uint64_t>(info.st_size) > limit) return too_large();
+    std::vector<uint8_t> chunk(chunk_bytes);
+    uint64_t total = 0;
+    for (;;) {
+        const ssize_t got = ::read(file.get(), chunk.data(), chunk.size());
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return io_error("cannot read", path, errno);
+        }
+        if (got == 0) return {};
+        total += static_cast<uint64_t>(got);
+        if (total > limit) return too_large();
+        if (!sink(chunk.data(), static_cast<size_t>(got))) return {};
+    }
 }
 
 base::Result<std::string> read_text(const std::string& path, uint64_t limit) {

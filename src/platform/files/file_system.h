@@ -4,7 +4,9 @@
 // anything but its own temporary files.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +28,13 @@ base::Result<uint64_t> file_size(const std::string& path);  // regular files onl
 base::Result<std::vector<uint8_t>> read_bytes(const std::string& path, uint64_t limit = kDefaultReadLimit);
 // The file's bytes as text, unchanged: no transcoding, a byte-order mark stays.
 base::Result<std::string> read_text(const std::string& path, uint64_t limit = kDefaultReadLimit);
+// A regular file streamed to `sink` in chunks of at most `chunk_bytes`, in
+// order, so that memory does not grow with the file. A file above `limit` is
+// refused (TooLarge) before anything is read, and one that grows past it
+// while it is read fails the same way. `sink` returns false to stop early
+// (the read then succeeds). An empty file makes no call.
+base::Status read_in_chunks(const std::string& path, uint64_t limit, size_t chunk_bytes,
+                            const std::function<bool(const uint8_t* data, size_t size)>& sink);
 
 // What an atomic write must outlast. Either way a killed or crashed process
 // leaves the old file or the new one: the rename is atomic in the kernel, which

@@ -526,3 +526,34 @@ TEST(StoryXmlReader, DamagedDocumentsEndInATreeOrAnError) {
 }
 
 }  // namespace
+
+// The reader over bytes in memory (downloads, the fuzz target) makes the same
+// tree as over the file, and keeps the same caps and failures, named after
+// the document it was given.
+TEST(StoryXmlReader, BytesReadLikeTheFile) {
+    TempFolder folder;
+    auto from_file = Export::Load_Xml(write_file(folder, "Story.xml", story_test::kFullStoryXml));
+    auto from_bytes = story_xml::read_story_bytes(story_test::kFullStoryXml, "downloaded Story.xml");
+    ASSERT_TRUE(from_file.ok()) << from_file.error().describe();
+    ASSERT_TRUE(from_bytes.ok()) << from_bytes.error().describe();
+    EXPECT_EQ(*(*from_bytes)->_story->title, *(*from_file)->_story->title);
+    EXPECT_EQ((*from_bytes)->_story->_sceneList->scene_List.size(), (*from_file)->_story->_sceneList->scene_List.size());
+
+    struct Case {
+        std::string_view bytes;
+        uint64_t max_bytes;
+        base::ErrorKind kind;
+    };
+    const Case cases[] = {
+        {"", story_xml::kMaxDocumentBytes, base::ErrorKind::Malformed},
+        {"<export><story>", story_xml::kMaxDocumentBytes, base::ErrorKind::Malformed},
+        {"<!DOCTYPE export []><export/>", story_xml::kMaxDocumentBytes, base::ErrorKind::Malformed},
+        {"<export><story><title>long</title></story></export>", 10, base::ErrorKind::TooLarge},
+    };
+    for (const Case& c : cases) {
+        auto result = story_xml::read_story_bytes(c.bytes, "doc.xml", c.max_bytes);
+        ASSERT_FALSE(result.ok()) << c.bytes;
+        EXPECT_EQ(result.error().kind, c.kind) << c.bytes << ": " << result.error().describe();
+        EXPECT_EQ(result.error().reason.rfind("doc.xml: ", 0), 0u) << result.error().describe();
+    }
+}
