@@ -1,5 +1,8 @@
-// The analytics recorder against the test content server: the recorded file,
-// uploads and their quit paths, the leftover chain and the session id.
+// The analytics recorder against the real content server over TLS: the form
+// an upload posts, a failed upload and a hanging server's time-out, through
+// the curl adapter and the certificate handler. The logic (quit paths, the
+// leftover chain, the recorded file) runs on the fake client in
+// analytics_flow_test.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -118,29 +121,6 @@ protected:
     std::chrono::milliseconds upload_timeout_ = 10s;
 };
 
-TEST_F(AnalyticsManagerTest, RecordsTheExactFileText) {
-    AnalyticsManager& manager = make_manager();
-    manager.Add_Action("OPEN_HOTSPOT", "ID", "42", "", "");
-    // Before any online sign-in the file name starts with "&".
-    EXPECT_TRUE(fs::exists(analytics_dir() / "&story-7.json"));
-    manager.Generate_Session_ID();
-    const std::string session = manager.session_id;
-    manager.Add_Action("QUESTION_ANSWER", "ID", "9", "ANSWER", "True");
-    manager.Add_Action("LOAD_SCENE", "GUID", "3", "OTHER", "ignored");
-    EXPECT_EQ(slurp(analytics_dir() / (session + "&story-7.json")),
-              R"({"data":[{"occurred":"2024-01-02 03:04:05","type":"VIRTUAL","action":"QUESTION_ANSWER",)"
-              R"("additional_data":{"ID":"9","ANSWER":"True"}},{"occurred":"2024-01-02 03:04:05",)"
-              R"("type":"VIRTUAL","action":"LOAD_SCENE","additional_data":{"GUID":"3"}}]})");
-    EXPECT_EQ(manager.data.data.size(), 2u);
-    // A story id that would leave the folder records nothing anywhere.
-    ScenesManager::ins->last_opened_guid = "../../outside";
-    base::LogCapture log;
-    manager.Add_Action("OPEN_HOTSPOT", "ID", "1", "", "");
-    EXPECT_TRUE(log.contains("not recorded"));
-    EXPECT_FALSE(fs::exists(fs::path(temp_.path()) / "outside.json"));
-    EXPECT_FALSE(fs::exists(fs::path(temp_.path()).parent_path() / "outside.json"));
-}
-
 TEST_F(AnalyticsManagerTest, ASuccessfulUploadPostsTheFormAndDeletesTheFile) {
     route_status(200);
     AnalyticsManager& manager = make_manager();
@@ -166,24 +146,6 @@ TEST_F(AnalyticsManagerTest, ASuccessfulUploadPostsTheFormAndDeletesTheFile) {
     EXPECT_GE(certificate_checks_, 1);
 }
 
-TEST_F(AnalyticsManagerTest, AnEventRecordedDuringTheUploadIsNotDeletedWithIt) {
-    route_status(200, 300);
-    AnalyticsManager& manager = make_manager();
-    manager.Generate_Session_ID();
-    manager.Add_Action("OPEN_HOTSPOT", "ID", "1", "", "");
-    manager.Upload_Analytics("story-7", false);
-    world_.run_frames(2, 0.02f);
-    manager.Add_Action("CLOSE_HOTSPOT", "ID", "1", "", "");
-    ASSERT_TRUE(settle(manager));
-    ASSERT_EQ(uploads().size(), 1u);
-    const fs::path file = analytics_dir() / (manager.session_id + "&story-7.json");
-    ASSERT_TRUE(fs::exists(file));
-    base::Result<Data> kept = analytics::parse_data(slurp(file));
-    ASSERT_TRUE(kept.ok());
-    ASSERT_EQ(kept->data.size(), 2u);
-    EXPECT_EQ(kept->data[1].action, "CLOSE_HOTSPOT");
-}
-
 TEST_F(AnalyticsManagerTest, AFailedUploadKeepsTheFileAndQuitsWhenAsked) {
     route_status(500);
     AnalyticsManager& manager = make_manager();
@@ -196,20 +158,6 @@ TEST_F(AnalyticsManagerTest, AFailedUploadKeepsTheFileAndQuitsWhenAsked) {
     EXPECT_TRUE(fs::exists(file));
     EXPECT_TRUE(log.contains("ANALYTICS ERROR"));
     EXPECT_TRUE(world_.quit_requested());
-}
-
-TEST_F(AnalyticsManagerTest, QuittingWaitsForTheUploadThenQuits) {
-    route_status(200, 400);
-    AnalyticsManager& manager = make_manager();
-    manager.Generate_Session_ID();
-    manager.Add_Action("OPEN_HOTSPOT", "ID", "42", "", "");
-    manager.Upload_Analytics("story-7", true);
-    world_.run_frames(3, 0.02f);
-    EXPECT_FALSE(world_.quit_requested()) << "still uploading";
-    ASSERT_TRUE(settle(manager));
-    EXPECT_TRUE(world_.quit_requested());
-    EXPECT_FALSE(fs::exists(analytics_dir() / (manager.session_id + "&story-7.json")));
-    EXPECT_EQ(headset_confirmations_, 1) << "a quit after an upload also asks the headset platform";
 }
 
 TEST_F(AnalyticsManagerTest, AHangingServerHoldsTheQuitOnlyUntilTheTimeOut) {
@@ -225,200 +173,6 @@ TEST_F(AnalyticsManagerTest, AHangingServerHoldsTheQuitOnlyUntilTheTimeOut) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);
     EXPECT_TRUE(log.contains("ANALYTICS ERROR"));
     EXPECT_TRUE(fs::exists(analytics_dir() / (manager.session_id + "&story-7.json")));
-}
-
-TEST_F(AnalyticsManagerTest, OfflineAQuitIsImmediateAndUploadsNothing) {
-    route_status(200);
-    AnalyticsManager& manager = make_manager();
-    manager.Generate_Session_ID();
-    manager.Add_Action("OPEN_HOTSPOT", "ID", "42", "", "");
-    online_ = false;
-    manager.Upload_Analytics("story-7", false);
-    EXPECT_FALSE(world_.quit_requested());
-    manager.Upload_Analytics("story-7", true);
-    EXPECT_TRUE(world_.quit_requested());
-    EXPECT_EQ(manager.uploads_in_flight(), 0);
-    world_.run_frames(5, 0.02f);
-    EXPECT_TRUE(uploads().empty());
-    EXPECT_TRUE(fs::exists(analytics_dir() / (manager.session_id + "&story-7.json")));
-}
-
-TEST_F(AnalyticsManagerTest, WithoutAFileAQuitIsImmediate) {
-    route_status(200);
-    AnalyticsManager& manager = make_manager();
-    manager.Generate_Session_ID();
-    manager.Upload_Analytics("story-7", false);
-    EXPECT_FALSE(world_.quit_requested());
-    manager.Upload_Analytics("story-7", true);
-    EXPECT_TRUE(world_.quit_requested());
-    EXPECT_EQ(headset_confirmations_, 0);
-    world_.run_frames(5, 0.02f);
-    EXPECT_TRUE(uploads().empty());
-}
-
-TEST_F(AnalyticsManagerTest, AMissingFileOnAHeadsetAsksThePlatformToQuit) {
-    AnalyticsManager& manager = make_manager();
-    world_.create_object("Device").add_component<Oculus_Check>();
-    manager.Upload_Analytics("no-such-story", true);
-    EXPECT_EQ(headset_confirmations_, 1);
-    EXPECT_FALSE(world_.quit_requested());
-    manager.Upload_Analytics("no-such-story", false);
-    EXPECT_EQ(headset_confirmations_, 1);
-}
-
-TEST_F(AnalyticsManagerTest, EveryLeftoverIsUploadedOnceAndTheSessionIdStays) {
-    route_status(200);
-    leave_file("S1&a", R"({"data":[]})");
-    leave_file("S2&b", R"({"data":[]})");
-    leave_file("S3&c", R"({"data":[]})");
-    AnalyticsManager& manager = make_manager();
-    EXPECT_EQ(manager.analytic_files, (std::vector<std::string>{"S1&a", "S2&b", "S3&c"}));
-    EXPECT_EQ(manager.last_session_filename, "S3&c");
-    // The sign-in: a new session first, then the leftover upload.
-    manager.Generate_Session_ID();
-    const std::string session = manager.session_id;
-    manager.story_guid = "previewed";
-    manager.Upload_Analytics(manager.last_session_filename, false);
-    ASSERT_TRUE(settle(manager));
-
-    const auto posts = uploads();
-    std::vector<std::string> sent;
-    for (const auto& post : posts) sent.push_back(*post.form_value("session") + "&" + *post.form_value("storyGuid"));
-    EXPECT_EQ(sent, (std::vector<std::string>{"S3&c", "S1&a", "S2&b"}));
-    EXPECT_TRUE(manager.analytic_files.empty());
-    EXPECT_TRUE(fs::is_empty(analytics_dir()));
-    EXPECT_EQ(manager.session_id, session);
-    EXPECT_EQ(manager.story_guid, "previewed");
-    // Events after the leftovers still go to this run's session.
-    manager.Add_Action("PLAY_STORY", "ID", "story-7", "", "");
-    EXPECT_TRUE(fs::exists(analytics_dir() / (session + "&story-7.json")));
-}
-
-TEST_F(AnalyticsManagerTest, ALeftoverWithAnEmptyStoryIdIsUploadedAndDeletedAsItself) {
-    route_status(200);
-    leave_file("S&", R"({"data":[{"action":"from-empty"}]})");
-    leave_file("S&x", R"({"data":[{"action":"from-x"}]})");
-    AnalyticsManager& manager = make_manager();
-    ASSERT_EQ(manager.analytic_files, (std::vector<std::string>{"S&", "S&x"}));
-    manager.Upload_Analytics("S&", false);
-    // Only "S&" is done; "S&x" is still there until its own upload.
-    ASSERT_TRUE(run_until([&] { return uploads().size() >= 1; }));
-    ASSERT_TRUE(settle(manager));
-    const auto posts = uploads();
-    ASSERT_EQ(posts.size(), 2u);
-    EXPECT_EQ(posts[0].form_value("storyGuid"), "");
-    EXPECT_EQ(posts[0].form_value("analytics"), R"({"data":[{"action":"from-empty"}]})");
-    EXPECT_EQ(posts[1].form_value("storyGuid"), "x");
-    EXPECT_EQ(posts[1].form_value("analytics"), R"({"data":[{"action":"from-x"}]})");
-    EXPECT_TRUE(fs::is_empty(analytics_dir()));
-}
-
-TEST_F(AnalyticsManagerTest, AFailureEndsTheChainAndKeepsTheRest) {
-    ASSERT_TRUE(server_->route({{"method", "POST"}, {"path", kRoute}, {"status", 200}, {"body", "ok"}}).ok());
-    ASSERT_TRUE(server_->route({{"method", "POST"},
-                                {"path", kRoute},
-                                {"status", 503},
-                                {"body", "busy"},
-                                {"when", {{"form", {{"session", "S1"}}}}}})
-                    .ok());
-    leave_file("S1&a", R"({"data":[]})");
-    leave_file("S2&b", R"({"data":[]})");
-    AnalyticsManager& manager = make_manager();
-    manager.Upload_Analytics(manager.last_session_filename, false);
-    ASSERT_TRUE(settle(manager));
-    EXPECT_FALSE(fs::exists(analytics_dir() / "S2&b.json"));
-    EXPECT_TRUE(fs::exists(analytics_dir() / "S1&a.json"));
-    EXPECT_EQ(manager.analytic_files, std::vector<std::string>{"S1&a"});
-}
-
-TEST_F(AnalyticsManagerTest, ALeftoverThatVanishedIsSkipped) {
-    route_status(200);
-    leave_file("S1&a", R"({"data":[]})");
-    leave_file("S2&b", R"({"data":[]})");
-    AnalyticsManager& manager = make_manager();
-    fs::remove(analytics_dir() / "S2&b.json");
-    manager.Upload_Analytics(manager.last_session_filename, false);
-    ASSERT_TRUE(settle(manager));
-    ASSERT_EQ(uploads().size(), 1u);
-    EXPECT_TRUE(fs::is_empty(analytics_dir()));
-    EXPECT_TRUE(manager.analytic_files.empty());
-}
-
-TEST_F(AnalyticsManagerTest, AQuitDuringTheLeftoverChainQuitsWhenTheChainEnds) {
-    route_status(200, 300);
-    leave_file("S1&a", R"({"data":[]})");
-    leave_file("S2&b", R"({"data":[]})");
-    AnalyticsManager& manager = make_manager();
-    manager.Generate_Session_ID();
-    manager.Upload_Analytics(manager.last_session_filename, false);
-    manager.Add_Action("OPEN_HOTSPOT", "ID", "42", "", "");
-    manager.Upload_Analytics("story-7", true);
-    ASSERT_TRUE(settle(manager));
-    EXPECT_TRUE(world_.quit_requested());
-    std::vector<std::string> sessions;
-    for (const auto& post : uploads()) sessions.push_back(*post.form_value("session"));
-    std::vector<std::string> expected{"S1", "S2", manager.session_id};
-    std::sort(sessions.begin(), sessions.end());
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(sessions, expected) << "each file once";
-    EXPECT_TRUE(fs::is_empty(analytics_dir()));
-}
-
-TEST_F(AnalyticsManagerTest, AQuitWaitsForTheCurrentFileEvenWhenTheChainEndsFirst) {
-    route_status(200, 1500);  // the current story's file: slow
-    for (const char* session : {"S1", "S2"})
-        ASSERT_TRUE(server_->route({{"method", "POST"},
-                                    {"path", kRoute},
-                                    {"status", 200},
-                                    {"body", "ok"},
-                                    {"delay_ms", 50},
-                                    {"when", {{"form", {{"session", session}}}}}})
-                        .ok());
-    leave_file("S1&a", R"({"data":[]})");
-    leave_file("S2&b", R"({"data":[]})");
-    AnalyticsManager& manager = make_manager();
-    manager.Generate_Session_ID();
-    manager.Upload_Analytics(manager.last_session_filename, false);
-    manager.Add_Action("OPEN_HOTSPOT", "ID", "42", "", "");
-    manager.Upload_Analytics("story-7", true);
-    ASSERT_TRUE(run_until([&] { return world_.quit_requested(); }));
-    EXPECT_EQ(manager.uploads_in_flight(), 0) << "quit while the current story's file was still uploading";
-    EXPECT_FALSE(fs::exists(analytics_dir() / (manager.session_id + "&story-7.json")));
-    EXPECT_EQ(uploads().size(), 3u);
-}
-
-TEST_F(AnalyticsManagerTest, AQuitWaitsForTheCurrentFileWhenTheChainEndsOnAVanishedLeftover) {
-    route_status(200, 1500);  // the current story's file: slow
-    ASSERT_TRUE(server_->route({{"method", "POST"},
-                                {"path", kRoute},
-                                {"status", 200},
-                                {"body", "ok"},
-                                {"delay_ms", 50},
-                                {"when", {{"form", {{"session", "S1"}}}}}})
-                    .ok());
-    leave_file("S1&a", R"({"data":[]})");
-    leave_file("S2&b", R"({"data":[]})");
-    AnalyticsManager& manager = make_manager();
-    fs::remove(analytics_dir() / "S2&b.json");
-    manager.Generate_Session_ID();
-    manager.Upload_Analytics("S1&a", false);
-    manager.Add_Action("OPEN_HOTSPOT", "ID", "42", "", "");
-    manager.Upload_Analytics("story-7", true);
-    ASSERT_TRUE(run_until([&] { return world_.quit_requested(); }));
-    EXPECT_EQ(manager.uploads_in_flight(), 0) << "quit while the current story's file was still uploading";
-    EXPECT_TRUE(fs::is_empty(analytics_dir()));
-}
-
-TEST_F(AnalyticsManagerTest, TheFirstInstanceWinsAndSurvivesSceneLoads) {
-    world_.register_scene(0, [this](engine::World&) { make_manager(); });
-    world_.register_scene(1, [this](engine::World&) { make_manager(); });
-    ASSERT_TRUE(world_.load_scene_now(0).ok());
-    AnalyticsManager* first = AnalyticsManager::ins.get();
-    ASSERT_NE(first, nullptr);
-    ASSERT_TRUE(world_.load_scene_now(1).ok());
-    world_.run_frame(0.02f);
-    EXPECT_EQ(AnalyticsManager::ins.get(), first);
-    EXPECT_EQ(world_.find_components<AnalyticsManager>().size(), 1u);
 }
 
 }  // namespace
