@@ -24,6 +24,7 @@
 #include "lobby/DirectoryStructureCreation.h"
 #include "lobby/InternetConnectionCheck.h"
 #include "support/content_server/content_server.h"
+#include "support/content_server/start_for_test.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -179,9 +180,8 @@ constexpr const char* kUploadRoute = "/api/analyticsApp/analyticsSessionsEventsA
 class ViewerUploadTest : public ViewerWorldTest {
 protected:
     static void SetUpTestSuite() {
-        auto started = test_support::ContentServer::start();
-        ASSERT_TRUE(started.ok()) << started.error().describe();
-        server_ = std::move(*started);
+        server_ = test_support::start_content_server();
+        ASSERT_NE(server_, nullptr);
         ASSERT_TRUE(server_->route_text("GET", "/", 200, "<!doctype html><html><head></head></html>").ok());
         ASSERT_TRUE(server_->route_text("POST", kUploadRoute, 200, "success").ok());
     }

@@ -18,7 +18,9 @@
 #include "core/story/ScenesManager.h"
 #include "engine/world.h"
 #include "platform/http/http_client.h"
+#include "support/certificate_handlers.h"
 #include "support/content_server/content_server.h"
+#include "support/content_server/start_for_test.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -34,25 +36,11 @@ std::string slurp(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Accepts the test server's self-signed certificate and counts its checks.
-class CountingHandler : public platform::CertificateHandler {
-public:
-    explicit CountingHandler(int* count) : count_(count) {}
-    bool ValidateCertificate(const std::vector<std::uint8_t>& der) override {
-        ++*count_;
-        return !der.empty();
-    }
-
-private:
-    int* count_;
-};
-
 class AnalyticsManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto started = test_support::ContentServer::start();
-        ASSERT_TRUE(started.ok()) << started.error().describe();
-        server_ = std::move(*started);
+        server_ = test_support::start_content_server();
+        ASSERT_NE(server_, nullptr);
         client_ = platform::make_curl_http_client();
         world_.add_frame_pump([client = client_] { client->pump(); });
         fs::create_directories(analytics_dir());
@@ -67,7 +55,7 @@ protected:
         analytics::AnalyticsServices services;
         services.data_folder = platform::DataFolder::open(temp_.path()).value();
         services.http = client_;
-        services.certificate_handler = [this] { return std::make_shared<CountingHandler>(&certificate_checks_); };
+        services.certificate_handler = [this] { return test_support::accept_any_certificate(&certificate_checks_); };
         services.connected = [this] { return online_; };
         services.now = [] { return std::string(kWhen); };
         services.headset_quit_confirmation = [this] { ++headset_confirmations_; };

@@ -9,6 +9,7 @@
 #include "platform/http/http_client.h"
 #include "platform/settings/memory_settings.h"
 #include "support/content_server/content_server.h"
+#include "support/content_server/start_for_test.h"
 
 namespace {
 
@@ -18,9 +19,8 @@ using Handler = AcceptAllCertificatesSignedWithASpecificKeyPublicKey;
 class CertificateHandlerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto started = test_support::ContentServer::start();
-        ASSERT_TRUE(started.ok()) << started.error().describe();
-        server = std::move(*started);
+        server = test_support::start_content_server();
+        ASSERT_NE(server, nullptr);
         ASSERT_TRUE(server->route({{"method", "POST"}, {"path", "/api/login"}, {"body", "success \"id\":\"7\","}}).ok());
         settings = std::make_shared<platform::MemorySettings>();
         wrong_pin = server->public_key_hex();

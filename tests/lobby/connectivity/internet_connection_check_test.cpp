@@ -9,6 +9,7 @@
 #include "lobby/InternetConnectionCheck.h"
 #include "platform/http/fake_http_client.h"
 #include "support/content_server/content_server.h"
+#include "support/content_server/start_for_test.h"
 
 namespace {
 
@@ -20,9 +21,8 @@ constexpr float kDt = 0.1f;
 class ProbeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto started = test_support::ContentServer::start(test_support::ContentServer::Options{.work_dir = {}, .https = false});
-        ASSERT_TRUE(started.ok()) << started.error().describe();
-        server = std::move(*started);
+        server = test_support::start_content_server(test_support::plain_http());
+        ASSERT_NE(server, nullptr);
         connectivity::ConnectivityServices services;
         services.http = platform::make_curl_http_client();
         check = &world.create_object("Connectivity").add_component<InternetConnectionCheck>(services);

@@ -8,36 +8,21 @@
 #include "platform/http/certificate_handler.h"
 #include "platform/http/certificate_key.h"
 #include "platform/http/http_client.h"
+#include "support/certificate_handlers.h"
 #include "support/content_server/content_server.h"
+#include "support/content_server/start_for_test.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-class ScriptedHandler : public platform::CertificateHandler {
-public:
-    explicit ScriptedHandler(std::function<bool(const std::vector<std::uint8_t>&, bool standard)> decide)
-        : decide_(std::move(decide)) {}
-    bool ValidateCertificate(const std::vector<std::uint8_t>& certificateData) override {
-        ++calls;
-        last_der = certificateData;
-        last_standard = standard_validation_passed();
-        return decide_(certificateData, standard_validation_passed());
-    }
-    int calls = 0;
-    std::vector<std::uint8_t> last_der;
-    bool last_standard = false;
-
-private:
-    std::function<bool(const std::vector<std::uint8_t>&, bool)> decide_;
-};
+using ScriptedHandler = test_support::ScriptedCertificateHandler;
 
 class CertificateHookTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto started = test_support::ContentServer::start();
-        ASSERT_TRUE(started.ok()) << started.error().describe();
-        server = std::move(*started);
+        server = test_support::start_content_server();
+        ASSERT_NE(server, nullptr);
         ASSERT_FALSE(server->public_key_hex().empty());
         ASSERT_TRUE(server->route({{"method", "POST"}, {"path", "/api/login"}, {"body", "success"}}).ok());
         ASSERT_TRUE(server->route_text("GET", "/api/userStories/1", 200, "{\"success\":[]}").ok());

@@ -8,6 +8,7 @@
 
 #include "platform/http/certificate_handler.h"
 #include "platform/http/fake_http_client.h"
+#include "support/certificate_handlers.h"
 
 namespace {
 
@@ -16,11 +17,6 @@ platform::HttpRequest at(std::string url) {
     request.url = std::move(url);
     return request;
 }
-
-class Refuse : public platform::CertificateHandler {
-public:
-    bool ValidateCertificate(const std::vector<std::uint8_t>&) override { return false; }
-};
 
 TEST(FakeHttpClient, FollowsTheRealClientsEndRules) {
     platform::FakeHttpClient client;
@@ -48,7 +44,7 @@ TEST(FakeHttpClient, FollowsTheRealClientsEndRules) {
     EXPECT_EQ(later->outcome().error().kind, base::ErrorKind::Timeout);
 
     platform::HttpRequest pinned = at("https://h/ok");
-    pinned.certificate_handler = std::make_shared<Refuse>();
+    pinned.certificate_handler = std::make_shared<test_support::ScriptedCertificateHandler>([](const auto&, bool) { return false; });
     client.server_certificate = std::vector<std::uint8_t>{1, 2, 3};
     auto refused = client.send(pinned);
     client.pump();

@@ -9,6 +9,7 @@
 
 #include "platform/http/http_client.h"
 #include "support/content_server/content_server.h"
+#include "support/content_server/start_for_test.h"
 
 namespace {
 
@@ -38,9 +39,8 @@ std::vector<std::string> folder_entries(const fs::path& folder) {
 class HttpClientTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto started = test_support::ContentServer::start(test_support::ContentServer::Options{.work_dir = {}, .https = false});
-        ASSERT_TRUE(started.ok()) << started.error().describe();
-        server = std::move(*started);
+        server = test_support::start_content_server(test_support::plain_http());
+        ASSERT_NE(server, nullptr);
         client = platform::make_curl_http_client();
         // The process id keeps runs of the same test from other build folders apart.
         folder = fs::path(testing::TempDir()) /
