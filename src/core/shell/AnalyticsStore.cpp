@@ -7,6 +7,7 @@
 
 #include "base/log.h"
 #include "base/text.h"
+#include "base/try.h"
 #include "platform/files/checked_path.h"
 #include "platform/files/file_system.h"
 
@@ -36,13 +37,12 @@ std::string AnalyticsStore::folder() const { return data_folder_.path() + "/" + 
 base::Result<std::vector<std::string>> AnalyticsStore::list_leftovers() const {
     const std::string dir = folder();
     if (!platform::directory_exists(dir)) {
-        if (base::Status created = platform::create_directories(dir); !created.ok()) return created.error();
+        VIEWER_TRY(platform::create_directories(dir));
         return std::vector<std::string>{};
     }
-    base::Result<std::vector<platform::FolderEntry>> entries = platform::list_folder(dir);
-    if (!entries.ok()) return entries.error();
+    VIEWER_TRY_ASSIGN(const std::vector<platform::FolderEntry> entries, platform::list_folder(dir));
     std::vector<std::string> names;
-    for (const platform::FolderEntry& entry : *entries) {
+    for (const platform::FolderEntry& entry : entries) {
         if (entry.kind != platform::EntryKind::File) continue;
         if (is_interrupted_write(entry.name)) {
             if (base::Status deleted = data_folder_.delete_file(dir + "/" + entry.name); !deleted.ok())
@@ -64,16 +64,14 @@ bool AnalyticsStore::exists(std::string_view file_name) const {
 }
 
 base::Result<std::string> AnalyticsStore::read(std::string_view file_name) const {
-    base::Result<std::string> path = file_path(file_name);
-    if (!path.ok()) return path.error();
-    return platform::read_text(*path, kMaxEventFileBytes);
+    VIEWER_TRY_ASSIGN(const std::string path, file_path(file_name));
+    return platform::read_text(path, kMaxEventFileBytes);
 }
 
 base::Status AnalyticsStore::remove(std::string_view file_name) {
-    base::Result<std::string> path = file_path(file_name);
-    if (!path.ok()) return path.error();
-    if (*path == cached_path_) cached_path_.clear();
-    return data_folder_.delete_file(*path);
+    VIEWER_TRY_ASSIGN(const std::string path, file_path(file_name));
+    if (path == cached_path_) cached_path_.clear();
+    return data_folder_.delete_file(path);
 }
 
 base::Status AnalyticsStore::set_aside(const std::string& path, std::string_view file_name) const {

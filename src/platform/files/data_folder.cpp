@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "base/try.h"
 #include "platform/files/checked_path.h"
 #include "platform/files/file_system.h"
 
@@ -34,7 +35,7 @@ base::Result<DataFolder> DataFolder::open(std::string root) {
     if (root == "/") return make_error(ErrorKind::InvalidArgument, "the file system root cannot be the data folder");
     for (const auto& part : fs::path(root))
         if (part == "..") return make_error(ErrorKind::InvalidArgument, "the data folder path holds \"..\": " + root);
-    if (base::Status created = create_directories(root); !created.ok()) return created.error();
+    VIEWER_TRY(create_directories(root));
     return DataFolder(std::move(root));
 }
 
@@ -58,15 +59,12 @@ base::Result<std::string> DataFolder::confine(const std::string& path, const cha
 }
 
 base::Status DataFolder::check_inside(const std::string& path, const char* operation) const {
-    base::Result<std::string> confined = confine(path, operation);
-    if (!confined.ok()) return confined.error();
+    VIEWER_TRY(confine(path, operation));
     return base::Status::success();
 }
 
 base::Status DataFolder::delete_file(const std::string& requested) const {
-    base::Result<std::string> confined = confine(requested, "delete");
-    if (!confined.ok()) return confined.error();
-    const std::string& path = *confined;
+    VIEWER_TRY_ASSIGN(const std::string path, confine(requested, "delete"));
     if (is_real_directory(path)) return make_error(ErrorKind::InvalidArgument, "a folder, not a file: " + path);
     if (::remove(path.c_str()) != 0) {
         const ErrorKind kind = errno == ENOENT ? ErrorKind::NotFound : ErrorKind::Io;
@@ -76,9 +74,7 @@ base::Status DataFolder::delete_file(const std::string& requested) const {
 }
 
 base::Status DataFolder::delete_tree(const std::string& requested) const {
-    base::Result<std::string> confined = confine(requested, "delete");
-    if (!confined.ok()) return confined.error();
-    const std::string& path = *confined;
+    VIEWER_TRY_ASSIGN(const std::string path, confine(requested, "delete"));
     std::error_code error;
     const fs::file_status status = fs::symlink_status(path, error);
     if (!fs::exists(status)) return make_error(ErrorKind::NotFound, "nothing to delete at " + path);
@@ -88,9 +84,8 @@ base::Status DataFolder::delete_tree(const std::string& requested) const {
 }
 
 base::Status DataFolder::remove_entries_of(const std::string& folder) const {
-    base::Result<std::vector<FolderEntry>> entries = list_folder(folder);
-    if (!entries.ok()) return entries.error();
-    for (const FolderEntry& entry : *entries) {
+    VIEWER_TRY_ASSIGN(const std::vector<FolderEntry> entries, list_folder(folder));
+    for (const FolderEntry& entry : entries) {
         const std::string child = folder + "/" + entry.name;
         std::error_code error;
         fs::remove_all(child, error);
@@ -100,9 +95,7 @@ base::Status DataFolder::remove_entries_of(const std::string& folder) const {
 }
 
 base::Status DataFolder::empty_folder(const std::string& requested) const {
-    base::Result<std::string> confined = confine(requested, "empty");
-    if (!confined.ok()) return confined.error();
-    const std::string& path = *confined;
+    VIEWER_TRY_ASSIGN(const std::string path, confine(requested, "empty"));
     if (!is_real_directory(path)) return make_error(ErrorKind::NotFound, "no folder to empty at " + path);
     return remove_entries_of(path);
 }
@@ -113,13 +106,11 @@ base::Status DataFolder::wipe() const {
 }
 
 base::Status DataFolder::move(const std::string& requested_from, const std::string& requested_to) const {
-    base::Result<std::string> from = confine(requested_from, "move");
-    if (!from.ok()) return from.error();
-    base::Result<std::string> to = confine(requested_to, "move onto");
-    if (!to.ok()) return to.error();
-    if (::rename(from->c_str(), to->c_str()) != 0) {
+    VIEWER_TRY_ASSIGN(const std::string from, confine(requested_from, "move"));
+    VIEWER_TRY_ASSIGN(const std::string to, confine(requested_to, "move onto"));
+    if (::rename(from.c_str(), to.c_str()) != 0) {
         const ErrorKind kind = errno == ENOENT ? ErrorKind::NotFound : ErrorKind::Io;
-        return make_error(kind, "cannot move " + *from + " to " + *to + ": " + std::strerror(errno));
+        return make_error(kind, "cannot move " + from + " to " + to + ": " + std::strerror(errno));
     }
     return base::Status::success();
 }
