@@ -60,18 +60,18 @@ struct Fixture {
     // The address of a file of `size` bytes served with sendfile.
     const std::string& file_of(std::size_t size) {
         auto found = routes.find(size);
-        if (found != routes.end()) { return found->second; }
+        if (found != routes.end()) return found->second;
         const fs::path path = folder / ("source-" + std::to_string(size) + ".bin");
         {
             std::ofstream out(path, std::ios::binary);
             std::string block(1 << 20, '\0');
-            for (std::size_t i = 0; i < block.size(); ++i) { block[i] = static_cast<char>(i * 2654435761u >> 24); }
+            for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 2654435761u >> 24);
             for (std::size_t written = 0; written < size; written += block.size()) {
                 out.write(block.data(), static_cast<std::streamsize>(std::min(block.size(), size - written)));
             }
         }
         const std::string route = "/big-" + std::to_string(size) + ".bin";
-        if (!server->route_file(route, path).ok()) { std::exit(1); }
+        if (!server->route_file(route, path).ok()) std::exit(1);
         return routes[size] = server->http_base() + route.substr(1);
     }
 };
@@ -80,7 +80,7 @@ long peak_rss_kb() {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) { return std::stol(line.substr(6)); }
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
     }
     return 0;
 }
@@ -114,7 +114,7 @@ double curl_download(const std::string& url, const fs::path& target) {
     char* argv[] = {curl, silent, output, target_text.data(), url_text.data(), nullptr};
     const auto started = Clock::now();
     pid_t child = -1;
-    if (::posix_spawnp(&child, "curl", nullptr, nullptr, argv, environ) != 0) { std::exit(1); }
+    if (::posix_spawnp(&child, "curl", nullptr, nullptr, argv, environ) != 0) std::exit(1);
     int status = 0;
     ::waitpid(child, &status, 0);
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
@@ -137,9 +137,9 @@ void BM_DownloadVsCurl(benchmark::State& state) {
     for (auto _ : state) {
         // Alternate who goes first so that neither always meets a warm cache.
         const bool curl_first = state.iterations() % 2 == 1;
-        if (curl_first) { curl_seconds += curl_download(url, theirs); }
+        if (curl_first) curl_seconds += curl_download(url, theirs);
         const double seconds = client_download(*client, url, ours);
-        if (!curl_first) { curl_seconds += curl_download(url, theirs); }
+        if (!curl_first) curl_seconds += curl_download(url, theirs);
         client_seconds += seconds;
         state.SetIterationTime(seconds);
         fs::remove(ours);
@@ -169,7 +169,7 @@ void BM_DownloadFramePaced(benchmark::State& state) {
             std::this_thread::sleep_for(std::chrono::microseconds(16667));
             client->pump();
         }
-        if (!call->ok()) { std::exit(1); }
+        if (!call->ok()) std::exit(1);
         fs::remove(target);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(size) * state.iterations());

@@ -17,7 +17,7 @@ std::shared_ptr<HttpCall> FakeHttpClient::download(HttpRequest request, std::fil
 
 std::shared_ptr<HttpCall> FakeHttpClient::start(HttpRequest request, std::filesystem::path target) {
     auto call = std::make_shared<HttpCall>();
-    if (!target.empty()) { HttpCallControl::set_target(*call, target); }
+    if (!target.empty()) HttpCallControl::set_target(*call, target);
     const std::size_t index = sent_.size();
     sent_.push_back(Sent{std::move(request), std::move(target), call});
     unanswered_.push_back(index);
@@ -26,22 +26,22 @@ std::shared_ptr<HttpCall> FakeHttpClient::start(HttpRequest request, std::filesy
 }
 
 void FakeHttpClient::reply(std::size_t index, FakeReply reply) {
-    if (index < sent_.size()) { finish(sent_[index], reply); }
+    if (index < sent_.size()) finish(sent_[index], reply);
 }
 
 void FakeHttpClient::fail(std::size_t index, base::Error error) {
-    if (index >= sent_.size() || sent_[index].call->done()) { return; }
+    if (index >= sent_.size() || sent_[index].call->done()) return;
     HttpCallControl::finish(*sent_[index].call, std::move(error));
     to_deliver_.push_back(sent_[index].call);
 }
 
 void FakeHttpClient::set_progress(std::size_t index, HttpProgress progress) {
-    if (index < sent_.size()) { HttpCallControl::set_progress(*sent_[index].call, progress); }
+    if (index < sent_.size()) HttpCallControl::set_progress(*sent_[index].call, progress);
 }
 
 void FakeHttpClient::finish(Sent& sent, const FakeReply& reply) {
     HttpCall& call = *sent.call;
-    if (call.done()) { return; }
+    if (call.done()) return;
     if (sent.request.certificate_handler && server_certificate) {
         sent.request.certificate_handler->set_standard_validation_passed(false);
         if (!sent.request.certificate_handler->ValidateCertificate(*server_certificate)) {
@@ -63,7 +63,7 @@ void FakeHttpClient::finish(Sent& sent, const FakeReply& reply) {
     } else if (success) {
         std::ofstream out(sent.target, std::ios::binary | std::ios::trunc);
         out.write(reply.body.data(), static_cast<std::streamsize>(reply.body.size()));
-        if (!out) { outcome = base::make_error(base::ErrorKind::Io, "cannot write " + sent.target.string()); }
+        if (!out) outcome = base::make_error(base::ErrorKind::Io, "cannot write " + sent.target.string());
     }
     HttpCallControl::set_progress(call, HttpProgress{reply.body.size(), reply.body.size()});
     HttpCallControl::finish(call, outcome);
@@ -74,11 +74,11 @@ void FakeHttpClient::pump() {
     std::vector<std::size_t> fresh;
     fresh.swap(unanswered_);
     for (std::size_t index : fresh) {
-        if (!responder || sent_[index].call->done()) { continue; }
-        if (auto answer = responder(sent_[index].request)) { finish(sent_[index], *answer); }
+        if (!responder || sent_[index].call->done()) continue;
+        if (auto answer = responder(sent_[index].request)) finish(sent_[index], *answer);
     }
     for (Sent& sent : sent_) {
-        if (!sent.call->done()) { HttpCallControl::deliver_progress(*sent.call); }
+        if (!sent.call->done()) HttpCallControl::deliver_progress(*sent.call);
     }
     std::vector<std::shared_ptr<HttpCall>> ended;
     ended.swap(to_deliver_);
@@ -89,21 +89,21 @@ void FakeHttpClient::pump() {
             ended.push_back(sent.call);
         }
     }
-    for (auto& call : ended) { HttpCallControl::deliver_completion(*call); }
+    for (auto& call : ended) HttpCallControl::deliver_completion(*call);
 }
 
 std::size_t FakeHttpClient::active_count() const {
     std::size_t count = 0;
-    for (const Sent& sent : sent_) { count += sent.call->done() ? 0 : 1; }
+    for (const Sent& sent : sent_) count += sent.call->done() ? 0 : 1;
     return count;
 }
 
 base::Result<HttpReply> FakeHttpClient::get_prefix(const HttpRequest& request, std::size_t max_bytes) {
     sent_.push_back(Sent{request, {}, std::make_shared<HttpCall>()});
     HttpCallControl::finish(*sent_.back().call, base::Status::success());
-    if (!prefix_responder) { return base::make_error(base::ErrorKind::Network, "no network in this test"); }
+    if (!prefix_responder) return base::make_error(base::ErrorKind::Network, "no network in this test");
     auto answer = prefix_responder(request, max_bytes);
-    if (answer.ok() && answer->body.size() > max_bytes) { answer->body.resize(max_bytes); }
+    if (answer.ok() && answer->body.size() > max_bytes) answer->body.resize(max_bytes);
     return answer;
 }
 

@@ -35,9 +35,9 @@ void append_encoded(std::string& out, std::string_view text, bool space_as_plus)
 }
 
 int hex_value(char c) {
-    if (c >= '0' && c <= '9') { return c - '0'; }
-    if (c >= 'a' && c <= 'f') { return c - 'a' + 10; }
-    if (c >= 'A' && c <= 'F') { return c - 'A' + 10; }
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
 
@@ -65,7 +65,7 @@ std::string url_encode_component(std::string_view text) {
 std::string form_encode(const std::vector<HttpField>& fields) {
     std::string out;
     for (const HttpField& field : fields) {
-        if (!out.empty()) { out.push_back('&'); }
+        if (!out.empty()) out.push_back('&');
         append_encoded(out, field.name, true);
         out.push_back('=');
         append_encoded(out, field.value, true);
@@ -102,7 +102,7 @@ base::Result<UrlParts> parse_url(std::string_view url) {
         }
     }
     std::unique_ptr<CURLU, CurlUrlDeleter> handle(curl_url());
-    if (!handle) { return base::make_error(base::ErrorKind::Internal, "out of memory parsing an address"); }
+    if (!handle) return base::make_error(base::ErrorKind::Internal, "out of memory parsing an address");
     const std::string text(url);
     if (curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) {
         return base::make_error(base::ErrorKind::Malformed, "not an absolute address: " + text);
@@ -133,7 +133,7 @@ base::Result<UrlParts> parse_url(std::string_view url) {
         parts.port = *number;
     }
     parts.path = take_part(handle.get(), CURLUPART_PATH, 0, present);
-    if (parts.path.empty()) { parts.path.push_back('/'); }
+    if (parts.path.empty()) parts.path.push_back('/');
     parts.query = take_part(handle.get(), CURLUPART_QUERY, 0, present);
     return parts;
 }

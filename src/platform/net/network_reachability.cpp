@@ -9,10 +9,10 @@ namespace platform {
 
 NetworkReachability system_network_reachability() {
     ifaddrs* list = nullptr;
-    if (::getifaddrs(&list) != 0) { return NetworkReachability::NotReachable; }
+    if (::getifaddrs(&list) != 0) return NetworkReachability::NotReachable;
     bool found = false;
     for (const ifaddrs* entry = list; entry != nullptr && !found; entry = entry->ifa_next) {
-        if (entry->ifa_addr == nullptr) { continue; }
+        if (entry->ifa_addr == nullptr) continue;
         const int family = entry->ifa_addr->sa_family;
         const unsigned flags = entry->ifa_flags;
         found = (family == AF_INET || family == AF_INET6) && (flags & IFF_UP) && (flags & IFF_RUNNING) &&

@@ -28,7 +28,7 @@ constexpr int kCommandTimeoutMs = 30000;
 
 FieldList pairs_of(const nlohmann::json& list) {
     FieldList fields;
-    if (!list.is_array()) { return fields; }
+    if (!list.is_array()) return fields;
     for (const auto& pair : list) {
         if (pair.is_array() && pair.size() == 2 && pair[0].is_string() && pair[1].is_string()) {
             fields.emplace_back(pair[0].get<std::string>(), pair[1].get<std::string>());
@@ -40,7 +40,7 @@ FieldList pairs_of(const nlohmann::json& list) {
 std::optional<std::string> first_of(const FieldList& fields, std::string_view name, bool fold) {
     const std::string wanted = fold ? base::to_lower_ascii(name) : std::string(name);
     for (const auto& [key, value] : fields) {
-        if ((fold ? base::to_lower_ascii(key) : key) == wanted) { return value; }
+        if ((fold ? base::to_lower_ascii(key) : key) == wanted) return value;
     }
     return std::nullopt;
 }
@@ -88,11 +88,11 @@ base::Result<std::unique_ptr<ContentServer>> ContentServer::start(Options option
     const std::string script = CONTENT_SERVER_SCRIPT;
     const std::string work_dir = server->work_dir_.string();
     std::vector<std::string> args = {"python3", "-u", script, "--work-dir", work_dir};
-    if (!options.https) { args.push_back("--no-https"); }
+    if (!options.https) args.push_back("--no-https");
     args.push_back("--cert-names");
     args.push_back(options.certificate_names);
     std::vector<char*> argv;
-    for (auto& arg : args) { argv.push_back(arg.data()); }
+    for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
 
     pid_t child = -1;
@@ -107,7 +107,7 @@ base::Result<std::unique_ptr<ContentServer>> ContentServer::start(Options option
     server->control_ = sockets[0];
 
     auto ready_line = server->read_line(kReadyTimeoutMs);
-    if (!ready_line.ok()) { return ready_line.error(); }
+    if (!ready_line.ok()) return ready_line.error();
     const auto ready = nlohmann::json::parse(*ready_line, nullptr, false);
     if (!ready.is_object() || !ready.value("ready", false)) {
         return base::make_error(base::ErrorKind::Malformed, "content server did not start: " + *ready_line);
@@ -135,7 +135,7 @@ void ContentServer::shut_down() {
         bool reaped = false;
         for (int i = 0; i < 100 && !reaped; ++i) {  // up to 5 s
             reaped = ::waitpid(child_, &status, WNOHANG) == child_;
-            if (!reaped) { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
+            if (!reaped) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         if (!reaped) {
             ::kill(child_, SIGKILL);
@@ -162,34 +162,34 @@ base::Result<std::string> ContentServer::read_line(int timeout_ms) {
             return line;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) { return base::make_error(base::ErrorKind::Timeout, "content server did not answer"); }
+        if (left.count() <= 0) return base::make_error(base::ErrorKind::Timeout, "content server did not answer");
         pollfd entry{control_, POLLIN, 0};
         const int ready = ::poll(&entry, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR) { continue; }
-        if (ready <= 0) { continue; }
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) continue;
         char buffer[65536];
         const ssize_t got = ::recv(control_, buffer, sizeof(buffer), 0);
-        if (got < 0 && errno == EINTR) { continue; }
-        if (got <= 0) { return base::make_error(base::ErrorKind::Network, "content server went away"); }
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return base::make_error(base::ErrorKind::Network, "content server went away");
         pending_.append(buffer, static_cast<std::size_t>(got));
     }
 }
 
 base::Result<nlohmann::json> ContentServer::command(const nlohmann::json& message) {
     std::lock_guard lock(mutex_);
-    if (control_ < 0) { return base::make_error(base::ErrorKind::Internal, "content server is stopped"); }
+    if (control_ < 0) return base::make_error(base::ErrorKind::Internal, "content server is stopped");
     const std::string line = message.dump() + "\n";
     std::size_t sent = 0;
     while (sent < line.size()) {
         const ssize_t n = ::send(control_, line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) { continue; }
-        if (n <= 0) { return base::make_error(base::ErrorKind::Network, "content server went away"); }
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return base::make_error(base::ErrorKind::Network, "content server went away");
         sent += static_cast<std::size_t>(n);
     }
     auto reply_line = read_line(kCommandTimeoutMs);
-    if (!reply_line.ok()) { return reply_line.error(); }
+    if (!reply_line.ok()) return reply_line.error();
     auto reply = nlohmann::json::parse(*reply_line, nullptr, false);
-    if (!reply.is_object()) { return base::make_error(base::ErrorKind::Malformed, "bad control reply: " + *reply_line); }
+    if (!reply.is_object()) return base::make_error(base::ErrorKind::Malformed, "bad control reply: " + *reply_line);
     if (!reply.value("ok", false)) {
         return base::make_error(base::ErrorKind::InvalidArgument, "content server: " + reply.value("error", std::string("?")));
     }
@@ -198,7 +198,7 @@ base::Result<nlohmann::json> ContentServer::command(const nlohmann::json& messag
 
 base::Status ContentServer::route(const nlohmann::json& route) {
     auto reply = command({{"cmd", "route"}, {"route", route}});
-    if (!reply.ok()) { return reply.error(); }
+    if (!reply.ok()) return reply.error();
     return base::Status::success();
 }
 
@@ -212,19 +212,19 @@ base::Status ContentServer::route_file(std::string_view path, const std::filesys
 
 base::Status ContentServer::clear_routes() {
     auto reply = command({{"cmd", "clear_routes"}});
-    if (!reply.ok()) { return reply.error(); }
+    if (!reply.ok()) return reply.error();
     return base::Status::success();
 }
 
 base::Status ContentServer::clear_records() {
     auto reply = command({{"cmd", "clear"}});
-    if (!reply.ok()) { return reply.error(); }
+    if (!reply.ok()) return reply.error();
     return base::Status::success();
 }
 
 base::Result<std::vector<RecordedRequest>> ContentServer::requests() {
     auto reply = command({{"cmd", "requests"}});
-    if (!reply.ok()) { return reply.error(); }
+    if (!reply.ok()) return reply.error();
     std::vector<RecordedRequest> list;
     for (const auto& item : (*reply)["requests"]) {
         RecordedRequest r;
@@ -236,7 +236,7 @@ base::Result<std::vector<RecordedRequest>> ContentServer::requests() {
         r.headers = pairs_of(item["headers"]);
         r.body = item.value("body", "");
         r.form = pairs_of(item["form"]);
-        if (item.contains("route") && item["route"].is_number_integer()) { r.route = item["route"].get<int>(); }
+        if (item.contains("route") && item["route"].is_number_integer()) r.route = item["route"].get<int>();
         r.connection = item.value("connection", 0);
         list.push_back(std::move(r));
     }
@@ -245,7 +245,7 @@ base::Result<std::vector<RecordedRequest>> ContentServer::requests() {
 
 base::Result<std::vector<TlsHandshake>> ContentServer::handshakes() {
     auto reply = command({{"cmd", "handshakes"}});
-    if (!reply.ok()) { return reply.error(); }
+    if (!reply.ok()) return reply.error();
     std::vector<TlsHandshake> list;
     for (const auto& item : (*reply)["handshakes"]) {
         list.push_back(TlsHandshake{item.value("connection", 0), item.value("ok", false), item.value("error", ""),
