@@ -60,9 +60,10 @@ using PresentPassId = HookId;
 //      frame. A load requested by the hooks of this phase is carried out at
 //      the end of the next frame.
 //   8. a requested quit is recorded (the app loop ends after this frame)
-//   9. present: the present passes, in the order added (the render layer
-//      draws the frame's final state here, after the scene load; nothing of
-//      the frame changes after it). Same add/remove rules as the frame pumps.
+//   9. present: the present passes, in the order added. The render layer
+//      draws the frame's final state here, after the scene load; a destroy
+//      or load a pass requests takes effect in the next frame. Same
+//      add/remove rules as the frame pumps.
 class World {
 public:
     World();
