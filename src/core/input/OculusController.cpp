@@ -105,10 +105,13 @@ void OculusController::Main_Menu_Navigation(const engine::RayHit& hit) {
     if (engine::Image* image = previus_selected_image.get()) {
         image->color = default_color;
         previus_selected_image.reset();
-        if (engine::Object* selected = selected_object.get(); selected && selected->compare_tag("NavArrows")) {
-            Send_Oculus_Action(selected, "Oculus_Go_Hover_Out");
-            selected_object.reset();
-        }
+    }
+    // A "NavArrows" control is left when the ray moves off it (not every
+    // frame it rests there, which would stop and restart it each frame).
+    if (engine::Object* selected = selected_object.get();
+        selected && selected != &target && selected->compare_tag("NavArrows")) {
+        Send_Oculus_Action(selected, "Oculus_Go_Hover_Out");
+        selected_object.reset();
     }
 
     selected_object = target.weak();
