@@ -20,6 +20,7 @@ void build_player_scene(engine::World& world, AppContext& context) {
     PlayerRigs rigs = build_player_rigs(world, context.device);
     Oculus_Check& device_check = world.create_object("Oculus_Check").add_component<Oculus_Check>(context.device);
     wire_device_check(device_check, build_headset_rig(world, context.device), rigs.reticle);
+    add_gaze_pointer(world, device_check);
     device_check.oculus_gv_cam = rigs.gear_vr_cam.weak();
     device_check.rotate_folower = engine::Weak<RotateFolower>(rigs.follower);
     // Escape here belongs to the persistent CardboardSwitcher (the web panel

@@ -3,9 +3,10 @@
 
 #include "core/input/CardboardSwitcher.h"
 #include "core/input/GyroCam.h"
-#include "core/input/HeadTracking.h"
+#include "core/input/head_tracking.h"
 #include "core/input/OculusVRTracking.h"
 #include "core/input/PanoCam.h"
+#include "core/input/gaze_pointer_switch.h"
 #include "core/input/reticle_prefab.h"
 #include "engine/camera.h"
 
@@ -14,7 +15,8 @@ namespace app {
 ViewRig build_view_rig(engine::World& world) {
     engine::Object& camera = world.create_object("Main Camera");
     camera.set_tag("MainCamera");
-    camera.add_component<engine::Camera>();
+    // One flat view: cameras whose eye is Both are the per-eye (VR) ones.
+    camera.add_component<engine::Camera>().target_eye = engine::TargetEye::None;
     ReticleAndFillbar& reticle = input::build_reticle(world, &camera);
     return ViewRig{camera, reticle};
 }
@@ -66,6 +68,11 @@ void wire_device_check(Oculus_Check& check, const HeadsetRig& headset, ReticleAn
     check.oculus_controllers = engine::Weak<OculusControllers>(headset.controllers);
     check.reticle_canvas = reticle.object().weak();
     check.gaze_reticle = reticle.object().weak();
+}
+
+void add_gaze_pointer(engine::World& world, Oculus_Check& check) {
+    engine::Object& pointer = world.create_object("GvrPointerPhysicsRaycaster");
+    check.gppr = engine::Weak<engine::Component>(&pointer.add_component<input::GazePointerSwitch>());
 }
 
 PlayerRigs build_player_rigs(engine::World& world, const std::shared_ptr<platform::DeviceLayer>& device) {

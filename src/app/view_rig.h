@@ -47,6 +47,10 @@ HeadsetRig build_headset_rig(engine::World& world, const std::shared_ptr<platfor
 // Hands the headset rig (and the reticle) to the scene's device check.
 void wire_device_check(Oculus_Check& check, const HeadsetRig& headset, ReticleAndFillbar& reticle);
 
+// The gaze raycaster the device check switches off on standalone headsets:
+// on everywhere else, so the reticle's fill selects what the view rests on.
+void add_gaze_pointer(engine::World& world, Oculus_Check& check);
+
 struct PlayerRigs {
     engine::Object& gear_vr_cam;    // "GEAR VR CAM"; its first child is "VR Camera" (inactive)
     engine::Object& panorama_rig;   // "PanoramaRig", the panorama camera's parent and yaw pivot

@@ -185,6 +185,7 @@ TEST_F(ViewerWorldTest, TheSwitcherEntersThePlayerInTheChosenModeAndEscapeLeaves
     ASSERT_NE(switcher, nullptr);
     ASSERT_NE(GeneralSettings::_instance.get(), nullptr);
     EXPECT_TRUE(GeneralSettings::_instance.get()->editorDebug);
+    EXPECT_TRUE(world_->gaze_pointer().enabled);  // no standalone headset: gaze selects
 
     // VR: the player loads after 1 s with the VR camera in use, the reticle in front of it.
     switcher->GO_TO_VR();
@@ -215,6 +216,7 @@ TEST_F(ViewerWorldTest, TheSwitcherEntersThePlayerInTheChosenModeAndEscapeLeaves
     EXPECT_EQ(camera->object().name(), "PanoramaCamera");
     EXPECT_NE(camera->object().find_child("Reticle Canvas"), nullptr);
     EXPECT_EQ(live_count<ReticleAndFillbar>(), 1);
+    EXPECT_TRUE(world_->gaze_pointer().enabled);
 }
 
 // ---- Analytics upload through the app's client, against a loopback server ----

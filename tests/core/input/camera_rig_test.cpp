@@ -10,7 +10,7 @@
 #include "core/input/CardboardSwitcher.h"
 #include "core/input/ControllerRotator.h"
 #include "core/input/GyroCam.h"
-#include "core/input/HeadTracking.h"
+#include "core/input/head_tracking.h"
 #include "core/input/OculusVRTracking.h"
 #include "core/input/PanoCam.h"
 #include "core/input/RotateFolower.h"

@@ -9,6 +9,7 @@
 #include "core/input/Oculus_Check.h"
 #include "core/input/RotateFolower.h"
 #include "core/input/device_holders.h"
+#include "core/input/gaze_pointer_switch.h"
 #include "engine/world.h"
 #include "platform/device/fake_device_layer.h"
 
@@ -196,6 +197,21 @@ INSTANTIATE_TEST_SUITE_P(Flags, DesktopFlagsTest,
                                            DesktopCase{true, true, false, "gv"},
                                            DesktopCase{true, true, true, "gv"},  // gearVr wins
                                            DesktopCase{true, false, true, "go"}));
+
+TEST_F(DeviceCheckTest, TheGazeRaycasterIsOffOnlyOnAStandaloneHeadset) {
+    device_->kind = platform::PlatformKind::Android;
+    for (const char* name : {"Pixel 7", "Oculus Go"}) {
+        engine::World world;
+        device_->product_name = name;
+        world.register_scene(0, [&](engine::World& w) {
+            auto& gaze = w.create_object("GvrPointerPhysicsRaycaster").add_component<input::GazePointerSwitch>();
+            w.create_object("Oculus_Check").add_component<Oculus_Check>(device_).gppr =
+                engine::Weak<engine::Component>(&gaze);
+        });
+        ASSERT_TRUE(world.load_scene_now(0).ok());
+        EXPECT_EQ(world.gaze_pointer().enabled, std::string(name) == "Pixel 7") << name;
+    }
+}
 
 TEST_F(DeviceCheckTest, AHeadsetDisplayIsSetTo72HzAndLowFoveationOnce) {
     device_->display = true;

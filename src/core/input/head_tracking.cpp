@@ -1,5 +1,5 @@
 // The head pose onto the VR camera.
-#include "core/input/HeadTracking.h"
+#include "core/input/head_tracking.h"
 
 #include "core/input/device_pose.h"
 #include "engine/transform.h"
