@@ -5,6 +5,7 @@
 
 #include "base/log.h"
 #include "platform/credentials/settings_with_secrets.h"
+#include "platform/device/desktop_device_layer.h"
 #include "platform/files/checked_path.h"
 #include "platform/settings/sqlite_settings.h"
 
@@ -82,6 +83,8 @@ base::Result<std::unique_ptr<AppContext>> open_app_context(const AppOptions& opt
         .host_resolver = std::shared_ptr<platform::HostResolver>(platform::make_system_host_resolver()),
         .reachability = &platform::system_network_reachability,
         .probe_address = std::nullopt,
+        .device = std::make_shared<platform::DesktopDeviceLayer>(),
+        .orientation = std::make_shared<platform::DesktopScreenOrientation>(),
     });
     base::log_debug("viewer360 data folder " + context->data_folder.path() + ", settings folder " +
                     context->settings_folder + ", credentials in " +

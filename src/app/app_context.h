@@ -12,6 +12,8 @@
 #include "base/result.h"
 #include "lobby/AcceptAllCertificatesSignedWithASpecificKeyPublicKey.h"
 #include "platform/credentials/credential_store.h"
+#include "platform/device/device_layer.h"
+#include "platform/device/screen_orientation.h"
 #include "platform/files/data_folder.h"
 #include "platform/files/data_folder_location.h"
 #include "platform/http/certificate_handler.h"
@@ -39,6 +41,11 @@ struct AppContext {
     // The connectivity probe's page; unset keeps the check's deployment
     // default. Tests point it at a loopback address.
     std::optional<std::string> probe_address;
+    // The VR device layer and the screen's orientation: the desktop's forms
+    // (SDL game pad, sensors and mouse; a fixed screen). Either may be
+    // replaced before the first scene loads; absent ones are skipped.
+    std::shared_ptr<platform::DeviceLayer> device;
+    std::shared_ptr<platform::ScreenOrientation> orientation;
 };
 
 // Where the pinned keys come from until the sign-in component owns them: the

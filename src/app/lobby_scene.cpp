@@ -1,11 +1,14 @@
-// Scene 0, the lobby. ScenesManager and AnalyticsManager survive later loads
-// (a second lobby's copies remove themselves); the other components live and
-// die with this scene.
+// Scene 0, the lobby. ScenesManager, AnalyticsManager, GeneralSettings and
+// CardboardSwitcher survive later loads (a second lobby's copies remove
+// themselves); the other components live and die with this scene.
 #include "app/lobby_scene.h"
 
 #include "app/app_context.h"
 #include "app/scene_services.h"
 #include "app/view_rig.h"
+#include "core/input/CardboardSwitcher.h"
+#include "core/input/GearVRControls.h"
+#include "core/input/GeneralSettings.h"
 #include "core/input/Oculus_Check.h"
 #include "core/shell/analytics_prefab.h"
 #include "core/shell/info_label_prefab.h"
@@ -22,13 +25,19 @@ void build_lobby_scene(engine::World& world, AppContext& context) {
     world.create_object("ScenesManager").add_component<ScenesManager>();
     world.create_object("DirectoryStructureCreation")
         .add_component<DirectoryStructureCreation>(context.data_folder.path());
-    world.create_object("Oculus_Check").add_component<Oculus_Check>();
+    // Before the device check, which takes the settings at its creation.
+    world.create_object("GeneralSettings").add_component<GeneralSettings>();
+    world.create_object("CardboardSwitcher").add_component<CardboardSwitcher>(view_mode_services(context));
+    Oculus_Check& device_check = world.create_object("Oculus_Check").add_component<Oculus_Check>(context.device);
+    world.create_object("GearVRControls").add_component<GearVRControls>(context.device);
 
     InternetConnectionCheck& check = world.create_object("InternetConnectionCheck")
                                          .add_component<InternetConnectionCheck>(connectivity_services(context));
     if (context.probe_address) check.probe_address = *context.probe_address;
 
-    build_view_rig(world);
+    ViewRig view = build_view_rig(world);
+    wire_device_check(device_check, build_headset_rig(world, context.device), view.reticle);
+    add_gaze_pointer(world, device_check);
     shell::build_info_label(world, &lobby);
     shell::build_analytics_manager(world, analytics_services(context));
 }

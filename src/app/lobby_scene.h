@@ -1,5 +1,6 @@
 // The builder of scene 0, the lobby: story session, data folder tree, device
-// flags, connectivity check, view and reticle, status line, analytics recorder.
+// check and settings, view switcher, back buttons, connectivity check, view and
+// reticle, headset rig, status line, analytics recorder.
 // Sign-in, the catalogue and the lobby's panels are not built yet.
 #pragma once
 

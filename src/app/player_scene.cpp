@@ -6,6 +6,7 @@
 #include "app/app_context.h"
 #include "app/scene_services.h"
 #include "app/view_rig.h"
+#include "core/input/GearVRControls.h"
 #include "core/input/Oculus_Check.h"
 #include "core/shell/analytics_prefab.h"
 #include "core/shell/notification_prefab.h"
@@ -16,8 +17,15 @@ namespace app {
 void build_player_scene(engine::World& world, AppContext& context) {
     engine::Object& player = world.create_object("Player");
 
-    world.create_object("Oculus_Check").add_component<Oculus_Check>();
-    build_view_rig(world);
+    PlayerRigs rigs = build_player_rigs(world, context.device);
+    Oculus_Check& device_check = world.create_object("Oculus_Check").add_component<Oculus_Check>(context.device);
+    wire_device_check(device_check, build_headset_rig(world, context.device), rigs.reticle);
+    add_gaze_pointer(world, device_check);
+    device_check.oculus_gv_cam = rigs.gear_vr_cam.weak();
+    device_check.rotate_folower = engine::Weak<RotateFolower>(rigs.follower);
+    // Escape here belongs to the persistent CardboardSwitcher (the web panel
+    // closes first); this one serves the controller's back buttons.
+    world.create_object("GearVRControls").add_component<GearVRControls>(context.device);
     // The scene's panel (no owning hotspot): it becomes Notify::ins. Its icons
     // come with the player's art, which has not landed.
     shell::build_notification_panel(world, &player, shell::NotificationIcons{});

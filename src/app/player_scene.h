@@ -1,5 +1,6 @@
 // The builder of scene 1, the player, loaded again for every story scene:
-// device flags, view and reticle, the scene's notification panel, analytics
+// device check, the VR and panorama rigs with the camera choice, the headset
+// rig, back buttons, the scene's notification panel, analytics
 // recorder. The sphere, the player driver and the hotspots are not built yet.
 #pragma once
 

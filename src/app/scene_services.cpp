@@ -32,4 +32,16 @@ analytics::AnalyticsServices analytics_services(const AppContext& context) {
     return services;
 }
 
+ViewModeServices view_mode_services(const AppContext& context) {
+    ViewModeServices services;
+    services.device = context.device;
+    services.orientation = context.orientation;
+    services.add_action = [](const std::string& action, const std::string& identifier, const std::string& hotspot_id,
+                             const std::string& identifier_answer, const std::string& answer) {
+        if (AnalyticsManager* recorder = AnalyticsManager::ins.get())
+            recorder->Add_Action(action, identifier, hotspot_id, identifier_answer, answer);
+    };
+    return services;
+}
+
 }  // namespace app

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/app_context.h"
+#include "core/input/CardboardSwitcher.h"
 #include "core/shell/AnalyticsManager.h"
 #include "lobby/InternetConnectionCheck.h"
 
@@ -17,5 +18,10 @@ connectivity::ConnectivityServices connectivity_services(const AppContext& conte
 // p, the HTTP client, a certificate handler per upload, and the lobby's last
 // connectivity decision, which outlives the lobby scene.
 analytics::AnalyticsServices analytics_services(const AppContext& context);
+
+// The device layer and orientation, and "PLAY_STORY" recorded through
+// AnalyticsManager::ins. The open story's GUID comes from the download
+// session, which has not landed: it reads as empty until it is wired here.
+ViewModeServices view_mode_services(const AppContext& context);
 
 }  // namespace app

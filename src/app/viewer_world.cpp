@@ -4,6 +4,7 @@
 #include "app/app_context.h"
 #include "app/lobby_scene.h"
 #include "app/player_scene.h"
+#include "core/input/device_input_bridge.h"
 
 namespace app {
 
@@ -14,6 +15,8 @@ void set_up_viewer_world(engine::World& world, AppContext& context) {
     world.add_frame_pump([http = context.http] {
         if (http) http->pump();
     });
+    // The controller's clicks reach the input phase of the same frame.
+    if (context.device) input::install_device_bridge(world, context.device);
 }
 
 }  // namespace app

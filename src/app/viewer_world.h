@@ -1,5 +1,6 @@
 // Makes an engine World the viewer's: registers the lobby (scene 0) and the
-// player (scene 1) builders and pumps the app's HTTP client once per frame.
+// player (scene 1) builders, pumps the app's HTTP client once per frame and
+// feeds the device layer's controller clicks into the input.
 // It loads no scene; the caller does (main, or a test).
 #pragma once
 

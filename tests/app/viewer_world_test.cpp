@@ -14,7 +14,11 @@
 #include "app/player_scene.h"
 #include "app/viewer_world.h"
 #include "base/log.h"
+#include "core/input/CameraManager.h"
+#include "core/input/CardboardSwitcher.h"
+#include "core/input/GeneralSettings.h"
 #include "core/input/Oculus_Check.h"
+#include "platform/device/fake_device_layer.h"
 #include "core/input/ReticleAndFillbar.h"
 #include "core/shell/AnalyticsManager.h"
 #include "core/shell/InfoLabel.h"
@@ -171,6 +175,49 @@ TEST_F(ViewerWorldTest, TheLobbyAfterAWipeMakesTheTreeAgainWhenItLoads) {
     load(app::kLobbyScene);
     EXPECT_TRUE(std::filesystem::is_directory(context_->data_folder.path() + "/Zarn360Data/Users"));
     EXPECT_TRUE(std::filesystem::is_directory(context_->data_folder.path() + "/Zarn360Data/ClientLogos"));
+}
+
+TEST_F(ViewerWorldTest, TheSwitcherEntersThePlayerInTheChosenModeAndEscapeLeavesIt) {
+    auto device = std::make_shared<platform::FakeDeviceLayer>();
+    context_->device = device;
+    ASSERT_TRUE(world_->load_scene_now(app::kLobbyScene).ok());
+    world_->run_frames(2, kDt);
+    CardboardSwitcher* switcher = CardboardSwitcher::ins.get();
+    ASSERT_NE(switcher, nullptr);
+    ASSERT_NE(GeneralSettings::_instance.get(), nullptr);
+    EXPECT_TRUE(GeneralSettings::_instance.get()->editorDebug);
+    EXPECT_TRUE(world_->gaze_pointer().enabled);  // no standalone headset: gaze selects
+
+    // VR: the player loads after 1 s with the VR camera in use, the reticle in front of it.
+    switcher->GO_TO_VR();
+    world_->run_for(1.1f, kDt);
+    ASSERT_EQ(world_->active_scene(), app::kPlayerScene);
+    EXPECT_EQ(CardboardSwitcher::ins.get(), switcher);
+    ASSERT_NE(CameraManager::ins.get(), nullptr);
+    engine::Camera* camera = world_->main_camera();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->object().name(), "VR Camera");
+    EXPECT_EQ(camera->target_eye, engine::TargetEye::Both);
+    EXPECT_NE(camera->object().find_child("Reticle Canvas"), nullptr);
+    EXPECT_TRUE(device->vr);
+
+    // Escape: the lobby, with the device off.
+    world_->input().tap_key(engine::Key::Escape);
+    world_->run_frames(2, kDt);
+    EXPECT_EQ(world_->active_scene(), app::kLobbyScene);
+    EXPECT_EQ(switcher->view_mode, View_Mode::NONE);
+    EXPECT_FALSE(device->vr);
+
+    // Panorama: one camera, turned by drags.
+    switcher->GO_TO_LANDSCAPE();
+    world_->run_for(1.1f, kDt);
+    ASSERT_EQ(world_->active_scene(), app::kPlayerScene);
+    camera = world_->main_camera();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->object().name(), "PanoramaCamera");
+    EXPECT_NE(camera->object().find_child("Reticle Canvas"), nullptr);
+    EXPECT_EQ(live_count<ReticleAndFillbar>(), 1);
+    EXPECT_TRUE(world_->gaze_pointer().enabled);
 }
 
 // ---- Analytics upload through the app's client, against a loopback server ----

@@ -1,0 +1,17 @@
+// Finding the web panel seam in a world.
+#include "core/input/input_seams.h"
+
+#include "engine/world.h"
+
+namespace input {
+
+MobileWebPanel* find_mobile_web_panel(const engine::World& world) { return world.find_component<MobileWebPanel>(); }
+
+bool close_open_web_panel(const engine::World& world) {
+    MobileWebPanel* panel = find_mobile_web_panel(world);
+    if (panel == nullptr || !panel->opened()) return false;
+    panel->Close_MWV();
+    return true;
+}
+
+}  // namespace input

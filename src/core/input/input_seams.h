@@ -1,0 +1,49 @@
+// Seams to the components the controller ray, the view switcher and the back
+// handling reach but that are built elsewhere: the web-view gazer's click, the
+// video timeline's seek and the mobile web panel. Each is a small interface
+// that the later component implements beside engine::Component, so it is
+// found on its object by the usual get_component / find_component lookups
+// and nothing here needs rewiring when it lands.
+#pragma once
+
+#include "engine/vec.h"
+
+namespace engine {
+class World;
+}
+
+namespace input {
+
+// Zarn_WebView_Gazer: the player's controller ray clicks the web view directly.
+class WebViewClickTarget {
+public:
+    virtual ~WebViewClickTarget() = default;
+    virtual void Click() = 0;
+};
+
+// VideoControls: a click on the video's "TimelineSlider" seeks to the point
+// of the slider the ray hit (world space).
+class VideoTimeTarget {
+public:
+    virtual ~VideoTimeTarget() = default;
+    virtual void Oculus_Change_Video_Time(engine::Vec3 hit_point) = 0;
+};
+
+// PANOMobileWebView: the back action closes an open panel before anything
+// leaves the player.
+class MobileWebPanel {
+public:
+    virtual ~MobileWebPanel() = default;
+    virtual bool opened() const = 0;
+    virtual void Close_MWV() = 0;
+};
+
+// The first mobile web panel on a live object active in the hierarchy;
+// nullptr when the scene has none.
+MobileWebPanel* find_mobile_web_panel(const engine::World& world);
+
+// Closes the scene's web panel when one is open; returns whether it did. The
+// back paths call this first, so one back press only closes the panel.
+bool close_open_web_panel(const engine::World& world);
+
+}  // namespace input
