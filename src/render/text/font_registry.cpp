@@ -62,6 +62,12 @@ std::string match_face(std::string_view family, engine::FontStyle style) {
 
 }  // namespace
 
+// fontconfig keeps some of its parsed configuration for the life of the
+// process and never frees it; leak checking must not count that as ours.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
 FontRegistry::FontRegistry() {
     if (!add_family(kDefaultFontFamily))
         base::log_warning("fonts: the default family \"" + std::string(kDefaultFontFamily) +

@@ -8,7 +8,7 @@
 #include <array>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <deque>
 
 #include "base/result.h"
 #include "engine/resources.h"
@@ -42,7 +42,8 @@ public:
     base::Result<int> add_family_files(std::string name, std::array<std::string, 4> files);
 
     int family_count() const { return static_cast<int>(families_.size()); }
-    // Family by its 1-based number; nullptr outside 1..family_count().
+    // Family by its 1-based number; nullptr outside 1..family_count(). The
+    // pointer stays valid for the registry's life.
     const FontFamily* family(int number) const;
     engine::FontHandle font(int number) const;
 
@@ -54,7 +55,7 @@ public:
     std::string resolve(const engine::FontHandle& font, engine::FontStyle style) const;
 
 private:
-    std::vector<FontFamily> families_;
+    std::deque<FontFamily> families_;  // a deque: family() pointers stay valid as families are added
 };
 
 }  // namespace render

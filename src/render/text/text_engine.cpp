@@ -82,7 +82,27 @@ struct Shaped {
     float offset_x = 0.0f;
     float offset_y = 0.0f;
     bool space = false;  // a break opportunity after it, and no width at a line's end
+    bool rtl = false;    // from a right-to-left run
 };
+
+// Puts a line (in reading order) into visual order: a left-to-right
+// paragraph turns its right-to-left runs around; a right-to-left paragraph
+// turns the whole line and then its left-to-right runs back. Two levels, no
+// more: enough for text of one direction with embedded runs of the other.
+void to_visual_order(std::vector<Shaped>& line, bool rtl_paragraph) {
+    if (rtl_paragraph) std::reverse(line.begin(), line.end());
+    const bool flip = !rtl_paragraph;  // the runs to turn around have rtl == flip
+    for (std::size_t i = 0; i < line.size();) {
+        if (line[i].rtl != flip) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        while (j < line.size() && line[j].rtl == flip) ++j;
+        std::reverse(line.begin() + static_cast<std::ptrdiff_t>(i), line.begin() + static_cast<std::ptrdiff_t>(j));
+        i = j;
+    }
+}
 
 bool horizontal_is(engine::TextAnchor a, int column) { return static_cast<int>(a) % 3 == column; }
 bool vertical_is(engine::TextAnchor a, int row) { return static_cast<int>(a) / 3 == row; }
@@ -165,31 +185,75 @@ struct TextEngine::Impl {
         return atlas.insert(key, top, width, height, bitmap.pitch, f.ft->glyph->bitmap_left, f.ft->glyph->bitmap_top);
     }
 
-    // Returns whether the paragraph reads right to left.
+    // Shapes a paragraph run by run of one script each (so that each run
+    // gets its script's shaping and kerning), into reading order. Returns
+    // whether the paragraph reads right to left (its first run of a script
+    // with a direction does).
     bool shape_paragraph(const Face& f, std::string_view paragraph, std::vector<Shaped>& out) {
         out.clear();
         if (paragraph.empty()) return false;
+        const int length = static_cast<int>(paragraph.size());
+        // Scripts per character; characters of no script of their own
+        // (spaces, digits, punctuation, marks) join the run before them.
+        struct Run {
+            unsigned start = 0;
+            hb_script_t script = HB_SCRIPT_COMMON;
+        };
+        std::vector<Run> runs;
         hb_buffer_reset(buffer);
-        hb_buffer_add_utf8(buffer, paragraph.data(), static_cast<int>(paragraph.size()), 0,
-                           static_cast<int>(paragraph.size()));
-        hb_buffer_guess_segment_properties(buffer);
-        const bool backward = HB_DIRECTION_IS_BACKWARD(hb_buffer_get_direction(buffer));
-        hb_shape(f.hb, buffer, nullptr, 0);
+        hb_buffer_add_utf8(buffer, paragraph.data(), length, 0, length);
         unsigned count = 0;
-        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
-        const hb_glyph_position_t* position = hb_buffer_get_glyph_positions(buffer, &count);
-        out.reserve(count);
+        const hb_glyph_info_t* chars = hb_buffer_get_glyph_infos(buffer, &count);
+        hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
         for (unsigned i = 0; i < count; ++i) {
-            const unsigned cluster = info[i].cluster;
-            const char c = cluster < paragraph.size() ? paragraph[cluster] : '\0';
-            out.push_back({info[i].codepoint, static_cast<float>(position[i].x_advance) / 64.0f,
-                           static_cast<float>(position[i].x_offset) / 64.0f,
-                           static_cast<float>(position[i].y_offset) / 64.0f, c == ' ' || c == '\t'});
+            hb_script_t script = hb_unicode_script(unicode, chars[i].codepoint);
+            const bool neutral =
+                script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED || script == HB_SCRIPT_UNKNOWN;
+            if (runs.empty()) {
+                runs.push_back({0, script});
+            } else if (!neutral && runs.back().script != script) {
+                if (runs.back().script == HB_SCRIPT_COMMON || runs.back().script == HB_SCRIPT_INHERITED ||
+                    runs.back().script == HB_SCRIPT_UNKNOWN)
+                    runs.back().script = script;  // leading neutrals take the first real script
+                else
+                    runs.push_back({chars[i].cluster, script});
+            }
         }
-        // Lines are broken in reading order; a right-to-left run comes out of
-        // HarfBuzz in visual order and is turned back here and per line later.
-        if (backward) std::reverse(out.begin(), out.end());
-        return backward;
+        bool paragraph_rtl = false;
+        bool direction_known = false;
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            const unsigned start = runs[r].start;
+            const unsigned stop = r + 1 < runs.size() ? runs[r + 1].start : paragraph.size();
+            hb_buffer_reset(buffer);
+            // The whole paragraph goes in as context, so joining across run
+            // edges stays right; only [start, stop) is shaped.
+            hb_buffer_add_utf8(buffer, paragraph.data(), length, start, static_cast<int>(stop - start));
+            hb_direction_t direction = hb_script_get_horizontal_direction(runs[r].script);
+            if (direction == HB_DIRECTION_INVALID) direction = HB_DIRECTION_LTR;
+            hb_buffer_set_script(buffer, runs[r].script);
+            hb_buffer_set_direction(buffer, direction);
+            hb_buffer_guess_segment_properties(buffer);  // the language
+            const bool backward = HB_DIRECTION_IS_BACKWARD(direction);
+            if (!direction_known && runs[r].script != HB_SCRIPT_COMMON) {
+                paragraph_rtl = backward;
+                direction_known = true;
+            }
+            hb_shape(f.hb, buffer, nullptr, 0);
+            const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+            const hb_glyph_position_t* position = hb_buffer_get_glyph_positions(buffer, &count);
+            const std::size_t first = out.size();
+            for (unsigned i = 0; i < count; ++i) {
+                const unsigned cluster = info[i].cluster;
+                const char c = cluster < paragraph.size() ? paragraph[cluster] : '\0';
+                out.push_back({info[i].codepoint, static_cast<float>(position[i].x_advance) / 64.0f,
+                               static_cast<float>(position[i].x_offset) / 64.0f,
+                               static_cast<float>(position[i].y_offset) / 64.0f, c == ' ' || c == '\t', backward});
+            }
+            // HarfBuzz gives a right-to-left run in visual order; lines are
+            // broken in reading order.
+            if (backward) std::reverse(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
+        }
+        return paragraph_rtl;
     }
 
     // Fills entry.glyphs and entry.layout's counts and size.
@@ -239,7 +303,7 @@ struct TextEngine::Impl {
                 std::size_t visible = line.glyphs.size();
                 while (visible > 0 && line.glyphs[visible - 1].space) --visible;
                 for (std::size_t i = 0; i < visible; ++i) line.width += line.glyphs[i].advance;
-                if (line.backward) std::reverse(line.glyphs.begin(), line.glyphs.end());
+                to_visual_order(line.glyphs, line.backward);
                 lines.push_back(std::move(line));
                 start = next;
             } while (start < shaped.size());
