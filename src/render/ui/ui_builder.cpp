@@ -47,6 +47,22 @@ struct Overrides {
     std::unordered_map<const engine::Text*, std::string> display_text;  // input field labels
 };
 
+// One object's components as the build needs them, sorted out once per
+// build (each lookup by type is a dynamic cast).
+struct Parts {
+    const engine::RectTransform* rect = nullptr;
+    const engine::ScrollRect* scroll = nullptr;  // the first enabled one
+    std::uint32_t first_widget = 0;              // into CanvasBuild::widgets_
+    std::uint32_t widget_count = 0;
+};
+
+enum class WidgetKind { Image, RawImage, Text };
+
+struct Widget {
+    WidgetKind kind;
+    const engine::Component* component;
+};
+
 struct Node {
     const engine::Object* object = nullptr;
     Affine to_canvas;
@@ -81,47 +97,69 @@ public:
     }
 
     void run() {
-        collect_overrides(canvas_.object());
+        collect(canvas_.object(), true);
+        if (!parts_.count(&canvas_.object())) return;
         Node root;
         root.object = &canvas_.object();
         root.size = root_size_;
         root.pivot = root_pivot_;
-        visit(root);
+        visit(root, parts_.at(&canvas_.object()));
     }
 
 private:
-    bool starts_other_canvas(const engine::Object& object) const {
-        if (&object == &canvas_.object()) return false;
-        const auto* nested = object.get_component<engine::Canvas>();
-        return nested && nested->enabled();
-    }
-
-    void collect_overrides(const engine::Object& object) {
-        if (!object.active_self() || starts_other_canvas(object)) return;
-        for (const auto* toggle : object.get_components<engine::Toggle>())
-            if (toggle->enabled() && !toggle->is_on())
-                if (const engine::Object* graphic = toggle->graphic.get()) overrides_.hidden.insert(graphic);
-        for (const auto* slider : object.get_components<engine::Slider>()) {
-            if (!slider->enabled()) continue;
-            const float value = slider->normalized_value();
-            if (const engine::Object* fill = slider->fill_rect.get()) overrides_.slider_fill[fill] = value;
-            if (const engine::Object* handle = slider->handle_rect.get()) overrides_.slider_handle[handle] = value;
-        }
-        for (const auto* field : object.get_components<engine::InputField>())
-            if (field->enabled())
+    // Sorts out the components of every object this canvas draws (active,
+    // not under another canvas) and what toggles, sliders and input fields
+    // change about other objects.
+    void collect(const engine::Object& object, bool is_root) {
+        if (!object.active_self()) return;
+        Parts parts;
+        parts.first_widget = static_cast<std::uint32_t>(widgets_.size());
+        for (int i = 0; i < object.component_count(); ++i) {
+            const engine::Component* c = object.component(i);
+            if (!c || c->destroying()) continue;
+            if (const auto* rect = dynamic_cast<const engine::RectTransform*>(c)) {
+                if (!parts.rect) parts.rect = rect;
+                continue;
+            }
+            if (!is_root)
+                if (const auto* nested = dynamic_cast<const engine::Canvas*>(c); nested && nested->enabled()) {
+                    widgets_.resize(parts.first_widget);  // drawn as a list of its own
+                    return;
+                }
+            if (!c->enabled()) continue;
+            if (dynamic_cast<const engine::Image*>(c)) {
+                widgets_.push_back({WidgetKind::Image, c});
+            } else if (dynamic_cast<const engine::RawImage*>(c)) {
+                widgets_.push_back({WidgetKind::RawImage, c});
+            } else if (dynamic_cast<const engine::Text*>(c)) {
+                widgets_.push_back({WidgetKind::Text, c});
+            } else if (const auto* scroll = dynamic_cast<const engine::ScrollRect*>(c)) {
+                if (!parts.scroll) parts.scroll = scroll;
+            } else if (const auto* toggle = dynamic_cast<const engine::Toggle*>(c)) {
+                if (!toggle->is_on())
+                    if (const engine::Object* graphic = toggle->graphic.get()) overrides_.hidden.insert(graphic);
+            } else if (const auto* slider = dynamic_cast<const engine::Slider*>(c)) {
+                const float value = slider->normalized_value();
+                if (const engine::Object* fill = slider->fill_rect.get()) overrides_.slider_fill[fill] = value;
+                if (const engine::Object* handle = slider->handle_rect.get()) overrides_.slider_handle[handle] = value;
+            } else if (const auto* field = dynamic_cast<const engine::InputField*>(c)) {
                 if (const engine::Text* label = field->text_component.get())
                     overrides_.display_text[label] = field->display_text();
-        for (const engine::Object* child : object.children()) collect_overrides(*child);
+            }
+        }
+        parts.widget_count = static_cast<std::uint32_t>(widgets_.size()) - parts.first_widget;
+        parts_.emplace(&object, parts);
+        for (const engine::Object* child : object.children()) collect(*child, false);
     }
 
     // The child's place and rect inside its parent's node.
-    Node child_node(const Node& parent, const engine::Object& child) const {
+    Node child_node(const Node& parent, const engine::Object& child, const Parts& parts) const {
         Node node;
         node.object = &child;
         node.clip = parent.clip;
         const engine::Transform& t = child.transform();
         Vec3 position = t.local_position();
-        if (const auto* rect = child.get_component<engine::RectTransform>()) {
+        if (const engine::RectTransform* rect = parts.rect) {
             Vec2 anchor_min = rect->anchor_min;
             Vec2 anchor_max = rect->anchor_max;
             if (auto it = overrides_.slider_fill.find(&child); it != overrides_.slider_fill.end())
@@ -143,14 +181,12 @@ private:
         return node;
     }
 
-    void visit(const Node& node) {
+    void visit(const Node& node, const Parts& parts) {
         const engine::Object& object = *node.object;
-        if (!object.active_self()) return;
-        if (!overrides_.hidden.count(&object)) draw_widgets(node);
+        if (!overrides_.hidden.count(&object)) draw_widgets(node, parts);
 
         Node inner = node;
-        for (const auto* scroll : object.get_components<engine::ScrollRect>()) {
-            if (!scroll->enabled()) continue;
+        if (const engine::ScrollRect* scroll = parts.scroll) {
             const engine::Rect mask = canvas_rect(node);
             inner.clip = inner.clip ? intersect(*inner.clip, mask) : mask;
             if (const engine::Object* content = scroll->content.get()) {
@@ -163,8 +199,9 @@ private:
             }
         }
         for (const engine::Object* child : object.children()) {
-            if (starts_other_canvas(*child)) continue;
-            visit(child_node(inner, *child));
+            auto it = parts_.find(child);
+            if (it == parts_.end()) continue;  // inactive, or another canvas's
+            visit(child_node(inner, *child, it->second), it->second);
         }
     }
 
@@ -188,19 +225,22 @@ private:
         return {x0, y0, x1 - x0, y1 - y0};
     }
 
-    void draw_widgets(const Node& node) {
-        const engine::Object& object = *node.object;
+    void draw_widgets(const Node& node, const Parts& parts) {
         const engine::Rect rect = local_rect(node);
-        for (int i = 0; i < object.component_count(); ++i) {
-            const engine::Component* component = object.component(i);
-            if (!component || component->destroying() || !component->enabled()) continue;
-            if (const auto* image = dynamic_cast<const engine::Image*>(component)) {
-                draw_image(node, rect, *image);
-            } else if (const auto* raw = dynamic_cast<const engine::RawImage*>(component)) {
-                for (const ConvexPolygon& piece : fill_shape(engine::FillMethod::Horizontal, false, 1.0f, rect))
-                    emit(node, piece, rect, {0, 0, 1, 1}, raw->color, raw->texture);
-            } else if (const auto* label = dynamic_cast<const engine::Text*>(component)) {
-                draw_text(node, rect, *label);
+        for (std::uint32_t i = 0; i < parts.widget_count; ++i) {
+            const Widget& widget = widgets_[parts.first_widget + i];
+            switch (widget.kind) {
+                case WidgetKind::Image:
+                    draw_image(node, rect, static_cast<const engine::Image&>(*widget.component));
+                    break;
+                case WidgetKind::RawImage: {
+                    const auto& raw = static_cast<const engine::RawImage&>(*widget.component);
+                    emit_quad(node, rect, {0, 0, 1, 1}, raw.color, raw.texture);
+                    break;
+                }
+                case WidgetKind::Text:
+                    draw_text(node, rect, static_cast<const engine::Text&>(*widget.component));
+                    break;
             }
         }
     }
@@ -216,8 +256,12 @@ private:
                 uv = {sprite->rect.x / w, sprite->rect.y / h, sprite->rect.width / w, sprite->rect.height / h};
             }
         }
+        if (image.fill_amount() >= 1.0f) {
+            emit_quad(node, rect, uv, image.color, texture);
+            return;
+        }
         for (const ConvexPolygon& piece : fill_shape(image.fill_method, image.fill_clockwise, image.fill_amount(), rect))
-            emit(node, piece, rect, uv, image.color, texture);
+            emit(node, piece.data(), piece.size(), rect, uv, image.color, texture);
     }
 
     void draw_text(const Node& node, engine::Rect rect, const engine::Text& label) {
@@ -231,19 +275,25 @@ private:
         const TextLayout& layout = text_.layout(*shown, style, box, list_.space == UiSpace::Screen ? scale_ : 1.0f);
         const engine::TextureHandle& atlas = text_.atlas_texture();
         for (const GlyphQuad& q : layout.quads) {
-            const engine::Rect r{rect.x + q.rect.x, rect.y + q.rect.y, q.rect.width, q.rect.height};
-            const ConvexPolygon piece{{r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height},
-                                      {r.x, r.y + r.height}};
-            emit(node, piece, r, q.uv, label.color, atlas);
+            emit_quad(node, {rect.x + q.rect.x, rect.y + q.rect.y, q.rect.width, q.rect.height}, q.uv, label.color,
+                      atlas);
         }
+    }
+
+    void emit_quad(const Node& node, engine::Rect r, engine::Rect uv, engine::Color color,
+                   const engine::TextureHandle& texture) {
+        if (!(r.width > 0.0f) || !(r.height > 0.0f)) return;
+        const Vec2 corners[4] = {{r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}};
+        emit(node, corners, 4, r, uv, color, texture);
     }
 
     // One convex piece of a widget: `frame` (local units) maps linearly onto
     // the texture rect `uv`.
-    void emit(const Node& node, const ConvexPolygon& piece, engine::Rect frame, engine::Rect uv, engine::Color color,
-              const engine::TextureHandle& texture) {
+    void emit(const Node& node, const Vec2* points, std::size_t count, engine::Rect frame, engine::Rect uv,
+              engine::Color color, const engine::TextureHandle& texture) {
         polygon_.clear();
-        for (Vec2 p : piece) {
+        for (std::size_t k = 0; k < count; ++k) {
+            const Vec2 p = points[k];
             const float s = frame.width != 0.0f ? (p.x - frame.x) / frame.width : 0.0f;
             const float t = frame.height != 0.0f ? (p.y - frame.y) / frame.height : 0.0f;
             polygon_.push_back({node.to_canvas.apply({p.x, p.y, 0}), {uv.x + s * uv.width, uv.y + t * uv.height}});
@@ -278,6 +328,8 @@ private:
     Affine world_;
     Overrides overrides_;
     std::unordered_map<const engine::Object*, float> scroll_offset_;
+    std::unordered_map<const engine::Object*, Parts> parts_;
+    std::vector<Widget> widgets_;
     std::vector<ClipPoint> polygon_;
 };
 
@@ -288,7 +340,11 @@ UiDrawList UiBuilder::build_canvas(const engine::Canvas& canvas, Vec2 screen_siz
     list.space = canvas.render_mode == engine::CanvasRenderMode::WorldSpace ? UiSpace::World : UiSpace::Screen;
     list.sorting_order = canvas.sorting_order;
     if (!canvas.is_active_and_enabled()) return list;
+    SizeHint& hint = size_hints_[&canvas];
+    list.vertices.reserve(hint.vertices);
+    list.indices.reserve(hint.indices);
     CanvasBuild(text_, canvas, screen_size, list).run();
+    hint = {list.vertices.size(), list.indices.size()};
     return list;
 }
 

@@ -6,6 +6,8 @@
 // TextEngine's cache, so an unchanged label is not shaped again. No GL here.
 #pragma once
 
+#include <cstddef>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/canvas.h"
@@ -45,7 +47,14 @@ public:
     UiDrawList build_canvas(const engine::Canvas& canvas, engine::Vec2 screen_size);
 
 private:
+    struct SizeHint {
+        std::size_t vertices = 0;
+        std::size_t indices = 0;
+    };
     TextEngine& text_;
+    // Each canvas's list sizes of its last build, reserved up front next
+    // time (only a hint: a canvas that went away leaves a stale entry).
+    std::unordered_map<const engine::Canvas*, SizeHint> size_hints_;
 };
 
 }  // namespace render
