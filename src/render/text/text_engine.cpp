@@ -373,7 +373,7 @@ const TextLayout& TextEngine::layout(std::string_view text, const TextStyle& sty
                                      float raster_scale) {
     Impl& m = *impl_;
     const float size = finite_or(style.font_size, 0.0f);
-    if (text.empty() || !(size > 0.0f)) return m.empty;
+    if (text.empty() || text.size() > kMaxTextBytes || !(size > 0.0f)) return m.empty;
     const float scale = finite_or(raster_scale, 1.0f) > 0.0f ? finite_or(raster_scale, 1.0f) : 1.0f;
     const int pixels = std::clamp(static_cast<int>(std::lround(std::min(size * scale, 1e6f))), 1, kMaxPixelSize);
     LayoutKey key{std::string(text),

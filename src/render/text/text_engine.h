@@ -6,6 +6,7 @@
 // widgets or canvases (render/ui does) and never touches GL.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -54,8 +55,8 @@ public:
     // The laid-out text. Glyphs are rasterised at font_size * raster_scale
     // pixels (the canvas scale of an overlay; 1 in the world), clamped to
     // 1..kMaxPixelSize, and placed in layout units. The reference stays valid
-    // until end_frame() drops the entry. Empty text, an unusable font or a
-    // size <= 0 give an empty layout.
+    // until end_frame() drops the entry. Empty text, a text above
+    // kMaxTextBytes, an unusable font or a size <= 0 give an empty layout.
     const TextLayout& layout(std::string_view text, const TextStyle& style, const TextBox& box,
                              float raster_scale = 1.0f);
 
@@ -74,6 +75,7 @@ public:
     void end_frame();
 
     static constexpr int kMaxPixelSize = 256;
+    static constexpr std::size_t kMaxTextBytes = std::size_t{1} << 24;  // far beyond any label; keeps sizes in int
     static constexpr int kKeepFrames = 120;
 
 private:

@@ -358,6 +358,11 @@ std::vector<UiDrawList> UiBuilder::build(engine::World& world, Vec2 screen_size)
     std::vector<UiDrawList> lists;
     lists.reserve(canvases.size());
     for (const engine::Canvas* canvas : canvases) lists.push_back(build_canvas(*canvas, screen_size));
+    // Hints only for the canvases that still exist.
+    std::unordered_map<const engine::Canvas*, SizeHint> kept;
+    for (const engine::Canvas* canvas : canvases) kept[canvas] = size_hints_[canvas];
+    size_hints_ = std::move(kept);
+    text_.end_frame();
     return lists;
 }
 

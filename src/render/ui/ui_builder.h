@@ -41,7 +41,9 @@ public:
     explicit UiBuilder(TextEngine& text) : text_(text) {}
 
     // One list for every enabled canvas on an active object, ordered by
-    // sorting_order (equal orders in scene order); lists may be empty.
+    // sorting_order (equal orders in scene order); lists may be empty. This
+    // is the frame's one UI pass: it ends the text engine's frame, so
+    // layouts no label asked for in a while are dropped.
     std::vector<UiDrawList> build(engine::World& world, engine::Vec2 screen_size);
     // The list of one canvas; empty when it is disabled or its object inactive.
     UiDrawList build_canvas(const engine::Canvas& canvas, engine::Vec2 screen_size);
