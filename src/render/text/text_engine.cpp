@@ -83,6 +83,7 @@ struct Shaped {
     float offset_y = 0.0f;
     bool space = false;  // a break opportunity after it, and no width at a line's end
     bool rtl = false;    // from a right-to-left run
+    std::uint32_t face = 0;
 };
 
 // Puts a line (in reading order) into visual order: a left-to-right
@@ -185,59 +186,135 @@ struct TextEngine::Impl {
         return atlas.insert(key, top, width, height, bitmap.pitch, f.ft->glyph->bitmap_left, f.ft->glyph->bitmap_top);
     }
 
-    // Shapes a paragraph run by run of one script each (so that each run
-    // gets its script's shaping and kerning), into reading order. Returns
-    // whether the paragraph reads right to left (its first run of a script
-    // with a direction does).
-    bool shape_paragraph(const Face& f, std::string_view paragraph, std::vector<Shaped>& out) {
+    // Shapes a paragraph run by run of one script and direction each (so that
+    // each run gets its script's shaping and kerning), into reading order.
+    // Returns whether the paragraph reads right to left (its first letter
+    // does).
+    // `faces` is the fallback chain: a run goes to the first face that has
+    // all of its characters (the first face when none has).
+    bool shape_paragraph(const std::vector<Face*>& faces, std::string_view paragraph, std::vector<Shaped>& out) {
         out.clear();
         if (paragraph.empty()) return false;
         const int length = static_cast<int>(paragraph.size());
-        // Scripts per character; characters of no script of their own
-        // (spaces, digits, punctuation, marks) join the run before them.
-        struct Run {
-            unsigned start = 0;
-            hb_script_t script = HB_SCRIPT_COMMON;
-        };
-        std::vector<Run> runs;
+        // Sort the characters into runs of one script and one direction:
+        // letters have their script's direction; digits read left to right;
+        // marks stay with their base; other characters of no script of their
+        // own (spaces, punctuation) take the direction around them, or the
+        // paragraph's where the two sides differ.
         hb_buffer_reset(buffer);
         hb_buffer_add_utf8(buffer, paragraph.data(), length, 0, length);
         unsigned count = 0;
         const hb_glyph_info_t* chars = hb_buffer_get_glyph_infos(buffer, &count);
         hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
-        for (unsigned i = 0; i < count; ++i) {
-            hb_script_t script = hb_unicode_script(unicode, chars[i].codepoint);
-            const bool neutral =
-                script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED || script == HB_SCRIPT_UNKNOWN;
-            if (runs.empty()) {
-                runs.push_back({0, script});
-            } else if (!neutral && runs.back().script != script) {
-                if (runs.back().script == HB_SCRIPT_COMMON || runs.back().script == HB_SCRIPT_INHERITED ||
-                    runs.back().script == HB_SCRIPT_UNKNOWN)
-                    runs.back().script = script;  // leading neutrals take the first real script
-                else
-                    runs.push_back({chars[i].cluster, script});
-            }
-        }
+        enum class Kind { Letter, Digit, Neutral, Mark };
+        struct Char {
+            hb_codepoint_t codepoint = 0;
+            unsigned cluster = 0;
+            Kind kind = Kind::Neutral;
+            hb_script_t script = HB_SCRIPT_COMMON;
+            bool rtl = false;
+        };
+        auto reads_rtl = [](hb_script_t script) {
+            return hb_script_get_horizontal_direction(script) == HB_DIRECTION_RTL;
+        };
+        std::vector<Char> text(count);
         bool paragraph_rtl = false;
         bool direction_known = false;
+        for (unsigned i = 0; i < count; ++i) {
+            Char& c = text[i];
+            c.cluster = chars[i].cluster;
+            c.codepoint = chars[i].codepoint;
+            c.script = hb_unicode_script(unicode, chars[i].codepoint);
+            const hb_unicode_general_category_t category = hb_unicode_general_category(unicode, chars[i].codepoint);
+            if (c.script == HB_SCRIPT_INHERITED || category == HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK ||
+                category == HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK ||
+                category == HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK)
+                c.kind = Kind::Mark;
+            else if (category == HB_UNICODE_GENERAL_CATEGORY_DECIMAL_NUMBER)
+                c.kind = Kind::Digit;
+            else if (c.script == HB_SCRIPT_COMMON || c.script == HB_SCRIPT_UNKNOWN)
+                c.kind = Kind::Neutral;
+            else
+                c.kind = Kind::Letter;
+            if (c.kind == Kind::Letter && !direction_known) {
+                paragraph_rtl = reads_rtl(c.script);
+                direction_known = true;
+            }
+        }
+        std::vector<bool> next_letter_rtl(count + 1, paragraph_rtl);
+        for (unsigned i = count; i-- > 0;)
+            next_letter_rtl[i] = text[i].kind == Kind::Letter ? reads_rtl(text[i].script) : next_letter_rtl[i + 1];
+        hb_script_t last_script = HB_SCRIPT_COMMON;
+        bool last_rtl = paragraph_rtl;
+        for (unsigned i = 0; i < count; ++i) {
+            Char& c = text[i];
+            switch (c.kind) {
+                case Kind::Letter:
+                    c.rtl = reads_rtl(c.script);
+                    last_script = c.script;
+                    last_rtl = c.rtl;
+                    break;
+                case Kind::Digit:
+                    c.rtl = false;
+                    c.script = HB_SCRIPT_COMMON;
+                    break;
+                case Kind::Mark:
+                    c.rtl = i > 0 ? text[i - 1].rtl : paragraph_rtl;
+                    c.script = i > 0 ? text[i - 1].script : HB_SCRIPT_COMMON;
+                    break;
+                case Kind::Neutral:
+                    c.rtl = last_rtl == next_letter_rtl[i + 1] ? last_rtl : paragraph_rtl;
+                    c.script = c.rtl == last_rtl && last_script != HB_SCRIPT_COMMON ? last_script : HB_SCRIPT_COMMON;
+                    break;
+            }
+        }
+        // Leading neutrals join the first run of letters that reads their way.
+        for (unsigned i = 0; i < count && text[i].kind != Kind::Letter; ++i)
+            if (text[i].kind == Kind::Neutral)
+                for (unsigned j = i; j < count; ++j)
+                    if (text[j].kind == Kind::Letter) {
+                        if (reads_rtl(text[j].script) == text[i].rtl) text[i].script = text[j].script;
+                        break;
+                    }
+        struct Run {
+            unsigned start = 0;
+            hb_script_t script = HB_SCRIPT_COMMON;
+            bool rtl = false;
+            unsigned first_char = 0;
+            unsigned end_char = 0;
+        };
+        std::vector<Run> runs;
+        for (unsigned i = 0; i < count; ++i) {
+            const Char& c = text[i];
+            if (runs.empty() || runs.back().script != c.script || runs.back().rtl != c.rtl) {
+                if (!runs.empty()) runs.back().end_char = i;
+                runs.push_back({runs.empty() ? 0u : c.cluster, c.script, c.rtl, i, count});
+            }
+        }
+        auto face_for = [&](const Run& run) -> const Face& {
+            for (const Face* candidate : faces) {
+                bool covers = true;
+                for (unsigned i = run.first_char; i < run.end_char && covers; ++i) {
+                    hb_codepoint_t glyph = 0;
+                    if (text[i].kind != Kind::Neutral || text[i].codepoint > ' ')
+                        covers = hb_font_get_nominal_glyph(candidate->hb, text[i].codepoint, &glyph);
+                }
+                if (covers) return *candidate;
+            }
+            return *faces.front();
+        };
         for (std::size_t r = 0; r < runs.size(); ++r) {
+            const Face& f = face_for(runs[r]);
             const unsigned start = runs[r].start;
             const unsigned stop = r + 1 < runs.size() ? runs[r + 1].start : paragraph.size();
             hb_buffer_reset(buffer);
             // The whole paragraph goes in as context, so joining across run
             // edges stays right; only [start, stop) is shaped.
             hb_buffer_add_utf8(buffer, paragraph.data(), length, start, static_cast<int>(stop - start));
-            hb_direction_t direction = hb_script_get_horizontal_direction(runs[r].script);
-            if (direction == HB_DIRECTION_INVALID) direction = HB_DIRECTION_LTR;
+            const bool backward = runs[r].rtl;
             hb_buffer_set_script(buffer, runs[r].script);
-            hb_buffer_set_direction(buffer, direction);
+            hb_buffer_set_direction(buffer, backward ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
             hb_buffer_guess_segment_properties(buffer);  // the language
-            const bool backward = HB_DIRECTION_IS_BACKWARD(direction);
-            if (!direction_known && runs[r].script != HB_SCRIPT_COMMON) {
-                paragraph_rtl = backward;
-                direction_known = true;
-            }
             hb_shape(f.hb, buffer, nullptr, 0);
             const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
             const hb_glyph_position_t* position = hb_buffer_get_glyph_positions(buffer, &count);
@@ -247,7 +324,7 @@ struct TextEngine::Impl {
                 const char c = cluster < paragraph.size() ? paragraph[cluster] : '\0';
                 out.push_back({info[i].codepoint, static_cast<float>(position[i].x_advance) / 64.0f,
                                static_cast<float>(position[i].x_offset) / 64.0f,
-                               static_cast<float>(position[i].y_offset) / 64.0f, c == ' ' || c == '\t', backward});
+                               static_cast<float>(position[i].y_offset) / 64.0f, c == ' ' || c == '\t', backward, f.id});
             }
             // HarfBuzz gives a right-to-left run in visual order; lines are
             // broken in reading order.
@@ -257,7 +334,8 @@ struct TextEngine::Impl {
     }
 
     // Fills entry.glyphs and entry.layout's counts and size.
-    void shape(const Face& f, const LayoutKey& key, float units, LayoutEntry& entry) {
+    void shape(const std::vector<Face*>& faces, const LayoutKey& key, float units, LayoutEntry& entry) {
+        const Face& f = *faces.front();  // line metrics come from the chosen face
         ++shapes;
         const float box_width = key.width / units;
         const float box_height = key.height / units;
@@ -274,7 +352,7 @@ struct TextEngine::Impl {
             const std::size_t end = rest.find('\n');
             std::string_view paragraph = rest.substr(0, end);
             if (!paragraph.empty() && paragraph.back() == '\r') paragraph.remove_suffix(1);
-            const bool backward = shape_paragraph(f, paragraph, shaped);
+            const bool backward = shape_paragraph(faces, paragraph, shaped);
             std::size_t start = 0;
             do {
                 std::size_t stop = shaped.size();  // one past the line's last glyph
@@ -331,7 +409,7 @@ struct TextEngine::Impl {
                 }
             const float baseline = std::round(top - f.ascender - line_height * static_cast<float>(n));
             for (const Shaped& g : line.glyphs) {
-                entry.glyphs.push_back({f.id, g.glyph, static_cast<int>(std::lround(x + g.offset_x)),
+                entry.glyphs.push_back({g.face, g.glyph, static_cast<int>(std::lround(x + g.offset_x)),
                                         static_cast<int>(std::lround(baseline + g.offset_y))});
                 x += g.advance;
             }
@@ -393,10 +471,19 @@ const TextLayout& TextEngine::layout(std::string_view text, const TextStyle& sty
     }
     Face* face = m.face(key.file, pixels);
     if (!face) return m.empty;
+    // Characters the styled face lacks come from the family's regular face,
+    // then from the default family.
+    std::vector<Face*> faces{face};
+    for (const std::string& file : {m.fonts.resolve(style.font, engine::FontStyle::Normal),
+                                    m.fonts.resolve(nullptr, engine::FontStyle::Normal)})
+        if (file != key.file)
+            if (Face* fallback = m.face(file, pixels);
+                fallback && std::find(faces.begin(), faces.end(), fallback) == faces.end())
+                faces.push_back(fallback);
     auto entry = std::make_unique<LayoutEntry>();
     entry->units_per_pixel = size / static_cast<float>(pixels);
     entry->last_used = m.frame;
-    m.shape(*face, key, entry->units_per_pixel, *entry);
+    m.shape(faces, key, entry->units_per_pixel, *entry);
     m.place_quads(*entry);
     return (m.cache[std::move(key)] = std::move(entry))->layout;
 }

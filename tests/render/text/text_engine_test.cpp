@@ -113,6 +113,36 @@ TEST_F(TextEngineTest, ShapesOtherScriptsLigaturesAndKerning) {
     EXPECT_EQ(greek.quads.size(), 8u);
     const TextLayout& cyrillic = text.layout("Привет", style, {300.0f, 50.0f, TextAnchor::UpperLeft, true});
     EXPECT_EQ(cyrillic.quads.size(), 6u);
+    // Right-to-left order: in a Hebrew line the first word (two letters) is
+    // on the right; digits inside still read left to right; a Hebrew run in
+    // a Latin line is turned round in place.
+    auto xs = [](const TextLayout& layout) {
+        std::vector<float> out;
+        for (const auto& q : layout.quads) out.push_back(q.rect.x);
+        return out;
+    };
+    const TextBox free_box{0.0f, 0.0f, TextAnchor::UpperLeft, false};
+    const TextLayout& hebrew = text.layout("אא בבב", style, free_box);
+    ASSERT_EQ(hebrew.quads.size(), 5u);
+    const std::vector<float> hx = xs(hebrew);
+    EXPECT_GT(hx[3] - hx[2], hx[1] - hx[0] + 0.2f * style.font_size);  // the space sits after three glyphs
+    const TextLayout digits = text.layout("12", style, free_box);
+    const TextLayout& mixed = text.layout("אב 12 גד", style, free_box);
+    ASSERT_EQ(mixed.quads.size(), 6u);
+    EXPECT_EQ(mixed.quads[2].uv.x, digits.quads[0].uv.x);  // "1" left of "2", between the words
+    EXPECT_EQ(mixed.quads[3].uv.x, digits.quads[1].uv.x);
+    const TextLayout& embedded = text.layout("ab אא בבב", style, free_box);
+    ASSERT_EQ(embedded.quads.size(), 7u);
+    const std::vector<float> ex = xs(embedded);
+    EXPECT_GT(ex[5] - ex[4], ex[3] - ex[2] + 0.2f * style.font_size);  // "ab", then three letters, then two
+
+    // A styled face without a script falls back to the regular face.
+    TextStyle italic = style;
+    italic.font_style = engine::FontStyle::Italic;
+    const TextLayout& italic_arabic = text.layout("سلام", italic, free_box);
+    EXPECT_EQ(italic_arabic.quads.size(), 3u);
+    EXPECT_NEAR(italic_arabic.size.x, text.layout("سلام", style, free_box).size.x, 0.5f);
+
     // Latin ligature: "fi" is one glyph.
     EXPECT_EQ(text.layout("fi", style, {}).glyph_count, 1);
 
