@@ -265,6 +265,36 @@ TEST_F(UiBuilderTest, ScrollRectMasksItsContentAndScrollsIt) {
     EXPECT_LT(bounds(build(root, {640, 480}), Color::yellow()).x0, 260.0f);
 }
 
+TEST_F(UiBuilderTest, NestedMasksIntersectAndWorldTextScalesWithItsCanvas) {
+    engine::Object& root = make_canvas(engine::CanvasRenderMode::ScreenSpaceOverlay);
+    engine::Object& outer = child(root, "Outer", {100, 100});               // x 270..370 on 640
+    outer.add_component<engine::ScrollRect>();
+    engine::Object& inner = child(outer, "Inner", {100, 100}, {60, 0});    // x 330..430
+    inner.add_component<engine::ScrollRect>();
+    image(child(inner, "Wide", {400, 50}), Color::red());
+    const Bounds both = bounds(build(root, {640, 480}), Color::red());
+    EXPECT_NEAR(both.x0, 330.0f, 1e-3f);
+    EXPECT_NEAR(both.x1, 370.0f, 1e-3f);
+
+    engine::Object& panel = make_canvas(engine::CanvasRenderMode::WorldSpace);
+    panel.get_component<engine::RectTransform>()->size_delta = {400, 100};
+    panel.transform().set_position({0, 0, 3});
+    panel.transform().set_local_scale({0.005f, 0.005f, 0.005f});
+    auto& label = child(panel, "Label", {400, 100}).add_component<engine::Text>();
+    label.text = "Story title";
+    label.font_size = 40;
+    label.alignment = engine::TextAnchor::MiddleCenter;
+    const Bounds world_text = bounds(build(panel, {640, 480}));
+    EXPECT_GT(world_text.count, 0);
+    EXPECT_GE(world_text.x0, -1.0f);
+    EXPECT_LE(world_text.x1, 1.0f);
+    EXPECT_NEAR((world_text.x0 + world_text.x1) / 2.0f, 0.0f, 0.05f);
+    EXPECT_NEAR(world_text.z0, 3.0f, 1e-4f);
+    // 40 units of font at 0.005 m a unit: capitals about 0.15 m tall.
+    EXPECT_GT(world_text.y1 - world_text.y0, 0.1f);
+    EXPECT_LT(world_text.y1 - world_text.y0, 0.3f);
+}
+
 TEST_F(UiBuilderTest, ToggleSliderAndInputFieldShapeTheirParts) {
     engine::Object& root = make_canvas(engine::CanvasRenderMode::ScreenSpaceOverlay);
     engine::Object& toggle_object = child(root, "Toggle", {20, 20}, {-200, 0});
