@@ -19,6 +19,14 @@ class Object;
 
 enum class FontStyle { Normal, Bold, Italic, BoldItalic };
 
+// Where a text's lines sit in its rect: vertical (upper, middle, lower) then
+// horizontal (left, center, right).
+enum class TextAnchor {
+    UpperLeft, UpperCenter, UpperRight,
+    MiddleLeft, MiddleCenter, MiddleRight,
+    LowerLeft, LowerCenter, LowerRight,
+};
+
 // A text label (used for both the legacy text and the text-renderer widget).
 class Text : public Component {
 public:
@@ -28,6 +36,8 @@ public:
     int font_size = 14;            // points; the height estimate scales with it
     float line_spacing = 1.0f;
     FontStyle font_style = FontStyle::Normal;
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    bool word_wrap = true;         // break lines at the rect's width; false: lines run past it
 
     // Estimated height in layout units that the text needs when wrapped to
     // `width` (0: no wrap): lines * font_size * 1.15 * line_spacing, with an
@@ -42,7 +52,7 @@ public:
     SpriteHandle sprite;
     Color color = Color::white();
     FillMethod fill_method = FillMethod::Radial360;
-    bool fill_clockwise = true;
+    bool fill_clockwise = true;  // radial fills only; Horizontal fills from the left, Vertical from the bottom
 
     float fill_amount() const { return fill_amount_; }
     // Clamped to [0, 1]; not-a-number counts as 0.
@@ -86,6 +96,9 @@ public:
     // A user click: flips the value (and fires).
     void toggle() { set_is_on(!is_on_); }
 
+    // Shown only while the toggle is on (the check mark); may be empty.
+    Weak<Object> graphic;
+
 private:
     bool is_on_ = true;
 };
@@ -105,6 +118,12 @@ public:
     // (value - min) / (max - min), 0 for an empty range.
     float normalized_value() const;
 
+    // Drawn parts (either may be empty): the fill rect's right anchor and the
+    // handle rect's two horizontal anchors follow normalized_value() (0 the
+    // parent's left edge, 1 its right edge).
+    Weak<Object> fill_rect;
+    Weak<Object> handle_rect;
+
 private:
     float min_ = 0.0f;
     float max_ = 1.0f;
@@ -122,9 +141,14 @@ public:
     // What the field shows: the text, or one '*' per character (UTF-8 code
     // point) for Password and Pin.
     std::string display_text() const;
+
+    // The label that shows display_text() in its own style (its own `text`
+    // is not drawn while the field is enabled); may be empty.
+    Weak<Text> text_component;
 };
 
-// Holds the scrolled content's object; scrolling itself is the renderer's.
+// Holds the scrolled content's object; scrolling itself is the renderer's. The
+// scroll rect's own rect masks everything below its object.
 class ScrollRect : public Component {
 public:
     Weak<Object> content;
