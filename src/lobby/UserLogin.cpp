@@ -33,9 +33,6 @@ constexpr std::size_t kLogoBytes = std::size_t{8} << 20;
 constexpr std::size_t kLoggedReplyChars = 4096;  // of the story-list reply in the debug log
 constexpr std::uint64_t kMaxLogoPixels = std::uint64_t{4096} * 4096;
 
-// Requests end on their own after this; a stalled server gives a message, not a hang.
-const platform::HttpTimeouts kApiTimeouts{std::chrono::milliseconds(10000), std::chrono::milliseconds(15000),
-                                          std::chrono::milliseconds(30000)};
 
 bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
@@ -332,7 +329,7 @@ engine::Routine UserLogin::request(platform::HttpRequest request, Reply& out) {
         co_return;
     }
     request.certificate_handler = handler();
-    request.timeouts = kApiTimeouts;
+    request.timeouts = request_timeouts;
     auto call = services_.http->send(std::move(request));
     calls_.push_back(call);
     co_await engine::wait_done(call);

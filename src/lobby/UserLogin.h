@@ -123,6 +123,10 @@ public:
     engine::Weak<engine::Text> last_login_label;
     engine::Weak<engine::Object> offline_signin_button;
     Template current_template;
+    // Bounds of every request of the sign-in: a stalled server ends in a
+    // message instead of a sign-in that waits for ever.
+    platform::HttpTimeouts request_timeouts{std::chrono::milliseconds(10000), std::chrono::milliseconds(15000),
+                                            std::chrono::milliseconds(30000)};
 
     // ---- Operations ----
     void Sign_In();
