@@ -20,7 +20,7 @@ import urllib.parse
 
 PBKDF2_ITERATIONS = 100_000
 SAFE_SEGMENT = re.compile(r"^[A-Za-z0-9._-]{1,128}$")
-PROBE_PAGE = b"<!DOCTYPE html>\n<html><head><title>probe</title></head><body>ok</body></html>\n"
+PROBE_PAGE = b"<!doctype html>\n<html><head><title>probe</title></head><body>ok</body></html>\n"
 
 
 def hash_password(password, salt=None, iterations=PBKDF2_ITERATIONS):
