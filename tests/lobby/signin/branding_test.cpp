@@ -2,7 +2,11 @@
 // its application to the lobby (logo fitting, colour groups, built-in schemes).
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "lobby/FontManagerZarn.h"
+#include "lobby/Templating.h"
+#include "lobby/ZarnVerticalTextAlign.h"
 #include "platform/files/file_system.h"
 #include "sign_in_fixture.h"
 
@@ -277,6 +281,119 @@ TEST(ZarnVersionInfoTest, ShowsVAndTheVersion) {
     ASSERT_TRUE(world.load_scene_now(0).ok());
     world.run_frame(0.1f);
     EXPECT_EQ(world.find_object("version")->get_component<engine::Text>()->text, "v1.2.3");
+}
+
+}  // namespace
+}  // namespace signin_test
+
+namespace signin_test {
+namespace {
+
+TEST(ElementTemplate, ColoursAlwaysFontSizeAndStyleOnlyWithAFont) {
+    engine::World world;
+    auto& text = world.create_object("t").add_component<engine::Text>();
+    auto& image = world.create_object("i").add_component<engine::Image>();
+    text.font_size = 20;
+    Element_UI_Zarn element;
+    element.color = engine::Color::blue();
+    element.font_style = Font_Style::BOLD;
+    element.font_size = 30;
+    element.texts = {&text};
+    element.images = {&image};
+    element.Apply_Template();  // no font: colour only
+    EXPECT_EQ(text.color, engine::Color::blue());
+    EXPECT_EQ(image.color, engine::Color::blue());
+    EXPECT_EQ(text.font_style, engine::FontStyle::Normal);
+    EXPECT_EQ(text.font_size, 20);
+
+    element.font = std::make_shared<engine::Font>();
+    element.font_size = 0;  // keeps the size
+    element.font_style = Font_Style::ITALIC_BOLD;
+    element.Apply_Template();
+    EXPECT_EQ(text.font, element.font);
+    EXPECT_EQ(text.font_size, 20);
+    EXPECT_EQ(text.font_style, engine::FontStyle::BoldItalic);
+    element.font_style = Font_Style::NONE;
+    element.Apply_Template();
+    EXPECT_EQ(text.font_style, engine::FontStyle::BoldItalic);
+}
+
+TEST(TemplatingTest, ApplyPlacesTheSetLogosAndTheSphereLoadsItsBackground) {
+    test_support::TempFolder data;
+    engine::World world;
+    int built_in = 0;
+    std::vector<std::string> loaded;
+    SphereBackground sphere{[] { return true; }, [&] { ++built_in; }, [&](const std::string& f) { loaded.push_back(f); }};
+    Templating* templating = nullptr;
+    engine::Image* login_logo = nullptr;
+    engine::Image* footer = nullptr;
+    world.register_scene(0, [&](engine::World& w) {
+        templating = &w.create_object("templating").add_component<Templating>(data.path(), sphere);
+        templating->is_3D_lobby = true;
+        login_logo = &w.create_object("login").add_component<engine::Image>();
+        footer = &w.create_object("footer").add_component<engine::Image>();
+        templating->login_panel_logo = login_logo;
+        templating->authors_footer_logo = footer;
+    });
+    ASSERT_TRUE(world.load_scene_now(0).ok());
+    world.run_frame(0.1f);
+    EXPECT_EQ(built_in, 1);
+
+    Element_UI_Zarn element;
+    element._login_panel_logo = std::make_shared<engine::Sprite>();
+    templating->custom_template = {element};
+    templating->Apply();
+    EXPECT_EQ(login_logo->sprite, element._login_panel_logo);
+    EXPECT_EQ(footer->sprite, nullptr);  // not set in the element: left as it was
+
+    templating->Initialize_Sphere_BG();
+    EXPECT_TRUE(loaded.empty());  // no folder
+    const std::string folder = data.path() + "/Zarn360Data/Templating/Sphere_Background/";
+    ASSERT_TRUE(platform::create_directories(folder).ok());
+    templating->Initialize_Sphere_BG();
+    EXPECT_TRUE(loaded.empty());  // an empty folder
+    ASSERT_TRUE(platform::write_text_atomic(folder + "high_0.jpg", "x").ok());
+    templating->Initialize_Sphere_BG();
+    EXPECT_EQ(loaded, std::vector<std::string>{folder});
+}
+
+TEST(ZarnVerticalTextAlignTest, StacksChildrenByTheirTextHeight) {
+    for (float reference_width : {330.0f, -20.0f}) {
+        engine::World world;
+        ZarnVerticalTextAlign* stack = nullptr;
+        engine::Object* first = nullptr;
+        engine::Object* second = nullptr;
+        world.register_scene(0, [&](engine::World& w) {
+            auto& top = w.create_object("top");
+            top.add_component<engine::RectTransform>().set_size({reference_width, 400.0f});
+            auto& middle = w.create_object("middle", &top);
+            auto& own = w.create_object("stack", &middle);
+            own.add_component<engine::RectTransform>().set_anchored_position({7.0f, 7.0f});
+            stack = &own.add_component<ZarnVerticalTextAlign>();
+            first = &w.create_object("text", &own);
+            first->add_component<engine::RectTransform>();
+            first->add_component<engine::Text>().text = "hello";
+            second = &w.create_object("empty", &own);
+            second->add_component<engine::RectTransform>();
+        });
+        ASSERT_TRUE(world.load_scene_now(0).ok());
+        world.run_frame(0.1f);
+        ZarnVerticalTextAlign::UpdateLayout();
+        const float width = reference_width > 0 ? 300.0f : 100.0f;
+        const float text_height = first->get_component<engine::Text>()->preferred_height(width);
+        auto* a = first->get_component<engine::RectTransform>();
+        auto* b = second->get_component<engine::RectTransform>();
+        EXPECT_FLOAT_EQ(a->anchored_position().y, -10.0f);
+        EXPECT_FLOAT_EQ(a->rect_width(), width);
+        EXPECT_FLOAT_EQ(a->rect_height(), text_height + 2.0f);
+        EXPECT_FLOAT_EQ(b->anchored_position().x, 5.0f);
+        EXPECT_FLOAT_EQ(b->anchored_position().y, -10.0f - text_height);
+        EXPECT_FLOAT_EQ(b->rect_height(), 2.0f);
+        auto* own = stack->_rectTransform.get();
+        EXPECT_FLOAT_EQ(own->anchored_position().x, 0.0f);
+        EXPECT_FLOAT_EQ(own->rect_height(), std::fabs(-10.0f - text_height - 10.0f - 10.0f));
+        EXPECT_FLOAT_EQ(stack->_rect.x, 7.0f);
+    }
 }
 
 }  // namespace
