@@ -3,6 +3,7 @@
 // the session across scene loads and sign-out.
 #include <gtest/gtest.h>
 
+#include "base/log.h"
 #include "lobby/SessionSinglton.h"
 #include "sign_in_fixture.h"
 
@@ -525,6 +526,25 @@ TEST_F(SignInTest, SignOutEndsTheSessionAndCancelsDownloads) {
     // A signed-out lobby may sign in again.
     sign_in_and_wait();
     EXPECT_TRUE(panel.login->logged_in);
+}
+
+TEST_F(SignInTest, NoPasswordIsEverLoggedAndPlainHttpToAnotherHostIsWarnedOf) {
+    const std::string plain = "http://content.example/c/demo/";
+    routes[std::string(kLookup) + "demo"] = {200, lookup_reply(plain), {}};
+    routes[plain + "api/login"] = {200, R"({"message":"success","id":"u42"})", {}};
+    routes[plain + "api/userStories/u42"] = {200, R"({"success":["h/s1"]})", {}};
+    base::LogCapture capture;
+    build();
+    panel.remember_me->set_is_on(true);
+    type("demo", "alice", "pa55-w0rd");
+    sign_in_and_wait();
+    ASSERT_TRUE(panel.login->logged_in);
+    bool warned = false;
+    for (const auto& line : capture.lines()) {
+        EXPECT_EQ(line.text.find("pa55-w0rd"), std::string::npos) << line.text;
+        warned = warned || (line.level == base::LogLevel::Warning && line.text.find("plain http") != std::string::npos);
+    }
+    EXPECT_TRUE(warned);
 }
 
 // ---- Reply rules ----

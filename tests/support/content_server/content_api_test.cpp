@@ -104,6 +104,25 @@ TEST_F(ContentApiTest, NothingOutsideTheContentFolderIsServed) {
     }
 }
 
+TEST_F(ContentApiTest, LookUpProbeTemplateAndAnalyticsUpload) {
+    EXPECT_EQ(get("lookup/demo")->reply().body,
+              R"({"server": ")" + server->http_base() + R"(c/demo/", "public_key": "", "storage_key": "", "message": "success", "type": "client"})");
+    EXPECT_NE(get("lookup/acme")->reply().body.find("No client"), std::string::npos);
+    EXPECT_EQ(get("probe")->reply().body.rfind("<!doctype html>", 0), 0u);
+    auto data = get("c/demo/api/clientData");
+    EXPECT_NE(data->reply().body.find(R"("guid": "demo-template-1")"), std::string::npos);
+    auto logo = get("c/demo/storage/app/logos/demo.png");
+    EXPECT_EQ(logo->reply().body.substr(1, 3), "PNG");
+
+    platform::HttpRequest upload;
+    upload.method = platform::HttpMethod::Post;
+    upload.url = server->http_base() + "c/demo/api/analyticsApp/analyticsSessionsEventsApp";
+    upload.form = {{"session", "APP1"}, {"storyGuid", "demo-city"}, {"userGuid", "u-demo-1"}, {"analytics", "[]"}};
+    auto call = client->send(upload);
+    ASSERT_TRUE(platform::pump_until_done(*client, *call, 20s));
+    EXPECT_TRUE(call->ok());
+}
+
 TEST_F(ContentApiTest, PasswordsAreKeptOnlyAsHashes) {
     const std::string content = read_all(folder->path() + "/content/content.json");
     EXPECT_EQ(content.find("demo360"), std::string::npos);
