@@ -4,6 +4,8 @@
 #include "lobby/UserLogin.h"
 
 #include <algorithm>
+#include <map>
+#include <variant>
 
 #include "base/log.h"
 #include "engine/singleton.h"
@@ -13,7 +15,6 @@
 #include "platform/files/file_system.h"
 #include "platform/http/url.h"
 #include "platform/image/image_codec.h"
-#include "platform/settings/memory_settings.h"
 
 engine::Weak<UserLogin> UserLogin::ins;
 
@@ -44,6 +45,48 @@ void set_collider(const engine::Weak<engine::Collider>& collider, bool on) {
     if (engine::Collider* c = collider.get()) c->set_enabled(on);
 }
 
+// Settings for a sign-in made without a store (a tool, a scene preview): kept
+// for the life of the component only, never written anywhere.
+class TransientSettings final : public platform::Settings {
+public:
+    bool has(std::string_view key) const override { return values_.count(std::string(key)) != 0; }
+    int32_t get_int(std::string_view key, int32_t fallback) const override {
+        const auto* v = find(key);
+        return v && std::holds_alternative<int32_t>(*v) ? std::get<int32_t>(*v) : fallback;
+    }
+    float get_float(std::string_view key, float fallback) const override {
+        const auto* v = find(key);
+        return v && std::holds_alternative<float>(*v) ? std::get<float>(*v) : fallback;
+    }
+    std::string get_string(std::string_view key, std::string_view fallback) const override {
+        const auto* v = find(key);
+        return v && std::holds_alternative<std::string>(*v) ? std::get<std::string>(*v) : std::string(fallback);
+    }
+    base::Status set_int(std::string_view key, int32_t value) override { return put(key, value); }
+    base::Status set_float(std::string_view key, float value) override { return put(key, value); }
+    base::Status set_string(std::string_view key, std::string_view value) override { return put(key, std::string(value)); }
+    base::Status delete_key(std::string_view key) override {
+        values_.erase(std::string(key));
+        return base::Status::success();
+    }
+    base::Status delete_all() override {
+        values_.clear();
+        return base::Status::success();
+    }
+
+private:
+    using Value = std::variant<int32_t, float, std::string>;
+    const Value* find(std::string_view key) const {
+        auto found = values_.find(std::string(key));
+        return found == values_.end() ? nullptr : &found->second;
+    }
+    base::Status put(std::string_view key, Value value) {
+        values_[std::string(key)] = std::move(value);
+        return base::Status::success();
+    }
+    std::map<std::string, Value> values_;
+};
+
 bool is_loopback_host(const std::string& host) {
     return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
 }
@@ -51,7 +94,7 @@ bool is_loopback_host(const std::string& host) {
 }  // namespace
 
 UserLogin::UserLogin(signin::SignInServices services) : services_(std::move(services)) {
-    settings_ = services_.settings ? services_.settings : std::make_shared<platform::MemorySettings>();
+    settings_ = services_.settings ? services_.settings : std::make_shared<TransientSettings>();
 }
 
 void UserLogin::register_methods(engine::MethodTable& table) {
