@@ -92,6 +92,28 @@ TEST_F(BrandingTest, ANewServerFetchesTheTemplateAndLogoTheSameServerAppliesTheS
     EXPECT_EQ(panel.login->current_template.guid, "tpl-1");
 }
 
+TEST_F(BrandingTest, StartUpAppliesTheStoredTemplateWithoutAskingTheServer) {
+    auto stored = Template::FromJson(template_reply());
+    ASSERT_TRUE(stored.ok());
+    ASSERT_TRUE(stored->Save(*settings).ok());
+    ASSERT_TRUE(settings->set_string("last_client_domain", kBase).ok());
+    ASSERT_TRUE(platform::create_directories(data.path() + "/Zarn360Data/ClientLogos").ok());
+    ASSERT_TRUE(platform::write_text_atomic(logo_file(), png_bytes(300, 200)).ok());
+    build();
+    EXPECT_TRUE(http->sent().empty());
+    EXPECT_EQ(panel.login->current_template.guid, "tpl-1");
+    EXPECT_EQ(panel.user_login_panel->get_component<engine::Image>()->color, *engine::parse_html_color("#102030"));
+    EXPECT_EQ(panel.templating->logo_size().x, 195.0f);
+    EXPECT_FALSE(panel.loading_panel->active_self());
+}
+
+TEST_F(BrandingTest, WithNoStoredTemplateTheLobbyKeepsItsDefaultColours) {
+    build();
+    EXPECT_EQ(panel.login->Load_Saved_Template(), Template{});
+    EXPECT_EQ(panel.user_login_panel->get_component<engine::Image>()->color, panel.templating->primary_default_images);
+    EXPECT_EQ(panel.logo->texture, nullptr);
+}
+
 TEST_F(BrandingTest, AReplyWithoutSuccessOrMalformedTakesTheFailureRoad) {
     for (const char* reply : {R"({"error":"no template"})", R"({"type":"success","id":"x"})", "success <html>"}) {
         SCOPED_TRACE(reply);
