@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "base/log.h"
+#include "lobby/UserLogin.h"
 #include "platform/credentials/settings_with_secrets.h"
 #include "platform/device/desktop_device_layer.h"
 #include "platform/files/checked_path.h"
@@ -33,8 +34,14 @@ connectivity::CertificatePinSource stored_certificate_pins(std::shared_ptr<const
     connectivity::CertificatePinSource source;
     source.settings = settings;
     if (settings) {
-        source.public_ssl = [settings] { return settings->get_string(kPublicSslSetting); };
-        source.public_ssl_storage = [settings] { return settings->get_string(kPublicSslStorageSetting); };
+        source.public_ssl = [settings] {
+            const UserLogin* login = UserLogin::ins.get();
+            return login ? login->public_ssl : settings->get_string(kPublicSslSetting);
+        };
+        source.public_ssl_storage = [settings] {
+            const UserLogin* login = UserLogin::ins.get();
+            return login ? login->public_ssl_storage : settings->get_string(kPublicSslStorageSetting);
+        };
     }
     return source;
 }
@@ -82,10 +89,18 @@ base::Result<std::unique_ptr<AppContext>> open_app_context(const AppOptions& opt
         .http = std::shared_ptr<platform::HttpClient>(platform::make_curl_http_client()),
         .host_resolver = std::shared_ptr<platform::HostResolver>(platform::make_system_host_resolver()),
         .reachability = &platform::system_network_reachability,
-        .probe_address = std::nullopt,
+        .probe_address = options.probe_url,
+        .client_lookup_url = {},
         .device = std::make_shared<platform::DesktopDeviceLayer>(),
         .orientation = std::make_shared<platform::DesktopScreenOrientation>(),
     });
+    if (options.lookup_url) {
+        auto stored_url = context->settings->set_string(kClientLookupSetting, *options.lookup_url);
+        if (!stored_url.ok()) base::log_warning("look-up address not stored: " + stored_url.error().describe());
+        context->client_lookup_url = *options.lookup_url;
+    } else {
+        context->client_lookup_url = context->settings->get_string(kClientLookupSetting);
+    }
     base::log_debug("viewer360 data folder " + context->data_folder.path() + ", settings folder " +
                     context->settings_folder + ", credentials in " +
                     std::string(context->credentials->backend_name()));

@@ -41,6 +41,9 @@ struct AppContext {
     // The connectivity probe's page; unset keeps the check's deployment
     // default. Tests point it at a loopback address.
     std::optional<std::string> probe_address;
+    // The client look-up address the sign-in appends the client name to:
+    // --lookup-url, else the stored setting kClientLookupSetting; empty when neither.
+    std::string client_lookup_url;
     // The VR device layer and the screen's orientation: the desktop's forms
     // (SDL game pad, sensors and mouse; a fixed screen). Either may be
     // replaced before the first scene loads; absent ones are skipped.
@@ -48,8 +51,12 @@ struct AppContext {
     std::shared_ptr<platform::ScreenOrientation> orientation;
 };
 
-// Where the pinned keys come from until the sign-in component owns them: the
-// stored server settings, read again at every check.
+// The stored client look-up address (written by --lookup-url).
+inline constexpr const char* kClientLookupSetting = "client_lookup_url";
+
+// Where the pinned keys come from: the sign-in component's keys (from its
+// server profile and the client look-up) while it lives, else the stored
+// server settings; read again at every check.
 connectivity::CertificatePinSource stored_certificate_pins(std::shared_ptr<const platform::Settings> settings);
 
 // A fresh certificate handler per request, for the API requests to the content server.

@@ -11,7 +11,8 @@ base::Result<AppOptions> parse_app_options(int argc, const char* const* argv) {
     AppOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        const bool takes_value = arg == "--frames" || arg == "--data-dir" || arg == "--config-dir";
+        const bool takes_value = arg == "--frames" || arg == "--data-dir" || arg == "--config-dir" ||
+                                 arg == "--lookup-url" || arg == "--probe-url";
         if (!takes_value) {
             return base::make_error(base::ErrorKind::InvalidArgument, "unknown option " + std::string(arg));
         }
@@ -25,6 +26,13 @@ base::Result<AppOptions> parse_app_options(int argc, const char* const* argv) {
                 return base::make_error(base::ErrorKind::InvalidArgument, "--frames needs a whole number");
             }
             options.frames = static_cast<long>(*parsed);
+            continue;
+        }
+        if (arg == "--lookup-url" || arg == "--probe-url") {
+            if (value.rfind("http://", 0) != 0 && value.rfind("https://", 0) != 0) {
+                return base::make_error(base::ErrorKind::InvalidArgument, std::string(arg) + " needs an http(s) address");
+            }
+            (arg == "--lookup-url" ? options.lookup_url : options.probe_url) = std::string(value);
             continue;
         }
         if (value.empty()) {

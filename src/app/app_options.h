@@ -1,5 +1,5 @@
-// The viewer's command line: how many frames to run and where its data and
-// settings live. Parsing only; the folders are resolved and opened by
+// The viewer's command line: how many frames to run, where its data and
+// settings live, and which content server it asks. Parsing only; the folders are resolved and opened by
 // open_app_context.
 #pragma once
 
@@ -14,6 +14,8 @@ struct AppOptions {
     long frames = -1;                       // --frames N: stop after N frames; -1 runs until closed
     std::optional<std::string> data_dir;    // --data-dir DIR: the persistent data folder p
     std::optional<std::string> config_dir;  // --config-dir DIR: stored settings and the credential key
+    std::optional<std::string> lookup_url;  // --lookup-url URL: the client look-up address (stored for later starts)
+    std::optional<std::string> probe_url;   // --probe-url URL: the connectivity probe's page
 };
 
 // argv[0] is the program. A value-taking option without its value, an empty

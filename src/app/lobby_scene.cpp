@@ -1,6 +1,7 @@
-// Scene 0, the lobby. ScenesManager, AnalyticsManager, GeneralSettings and
-// CardboardSwitcher survive later loads (a second lobby's copies remove
-// themselves); the other components live and die with this scene.
+// Scene 0, the lobby. ScenesManager, AnalyticsManager, GeneralSettings,
+// CardboardSwitcher and SessionSinglton survive later loads (a second lobby's
+// copies remove themselves); the other components, the sign-in panels among
+// them, live and die with this scene.
 #include "app/lobby_scene.h"
 
 #include "app/app_context.h"
@@ -16,6 +17,8 @@
 #include "engine/world.h"
 #include "lobby/DirectoryStructureCreation.h"
 #include "lobby/InternetConnectionCheck.h"
+#include "lobby/SessionSinglton.h"
+#include "lobby/SignInPanel.h"
 
 namespace app {
 
@@ -40,6 +43,12 @@ void build_lobby_scene(engine::World& world, AppContext& context) {
     add_gaze_pointer(world, device_check);
     shell::build_info_label(world, &lobby);
     shell::build_analytics_manager(world, analytics_services(context));
+
+    // The session survives later loads; a second lobby's copy removes itself.
+    world.create_object("SessionSinglton").add_component<SessionSinglton>();
+    signin::SignInPanelOptions sign_in;
+    sign_in.client_url = context.client_lookup_url;
+    signin::build_sign_in_panel(world, &lobby, sign_in_services(context), sign_in);
 }
 
 }  // namespace app

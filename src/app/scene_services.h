@@ -7,6 +7,7 @@
 #include "core/input/CardboardSwitcher.h"
 #include "core/shell/AnalyticsManager.h"
 #include "lobby/InternetConnectionCheck.h"
+#include "lobby/UserLogin.h"
 
 namespace app {
 
@@ -14,6 +15,15 @@ namespace app {
 // (read through ScenesManager::ins at each use). No sign-in component and no
 // download session exist yet: the check finds them absent.
 connectivity::ConnectivityServices connectivity_services(const AppContext& context);
+
+// The sign-in's services: stores, the HTTP client, a certificate handler per
+// request, and the story session, analytics, info label and reticle reached
+// through their `ins`. The catalogue and the download session are not built
+// yet: the story ids are logged and kept for it (last_story_ids), and a
+// sign-out has no download to cancel.
+signin::SignInServices sign_in_services(const AppContext& context);
+// The story ids the last sign-in handed to the catalogue seam.
+const std::vector<std::string>& last_story_ids();
 
 // p, the HTTP client, a certificate handler per upload, and the lobby's last
 // connectivity decision, which outlives the lobby scene.

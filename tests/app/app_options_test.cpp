@@ -55,3 +55,18 @@ TEST(AppOptions, RefusesWhatItCannotUse) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AppOptions, TakesTheContentServerAddresses) {
+    auto given = parse({"--lookup-url", "http://127.0.0.1:8080/lookup/", "--probe-url", "https://h/probe"});
+    ASSERT_TRUE(given.ok()) << given.error().describe();
+    EXPECT_EQ(given->lookup_url, "http://127.0.0.1:8080/lookup/");
+    EXPECT_EQ(given->probe_url, "https://h/probe");
+    for (std::vector<const char*> bad : {std::vector<const char*>{"--lookup-url"}, {"--lookup-url", "ftp://h/"},
+                                         {"--probe-url", ""}, {"--lookup-url", "/lookup/"}}) {
+        EXPECT_FALSE(parse(bad).ok()) << bad.size();
+    }
+}
+
+}  // namespace

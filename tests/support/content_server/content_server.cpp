@@ -91,6 +91,15 @@ base::Result<std::unique_ptr<ContentServer>> ContentServer::start(Options option
     if (!options.https) args.push_back("--no-https");
     args.push_back("--cert-names");
     args.push_back(options.certificate_names);
+    if (!options.content.empty()) {
+        args.push_back("--content");
+        args.push_back(options.content.string());
+        if (options.demo) { args.push_back("--demo"); }
+    }
+    if (!options.request_log.empty()) {
+        args.push_back("--log-requests");
+        args.push_back(options.request_log.string());
+    }
     std::vector<char*> argv;
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);

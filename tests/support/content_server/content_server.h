@@ -59,6 +59,13 @@ public:
         bool https = true;
         // subjectAltName entries of the generated certificate.
         std::string certificate_names = "DNS:localhost,IP:127.0.0.1";
+        // A content folder: requests no scripted route takes are answered by
+        // the content server's API over it (see README.md). Empty: none.
+        std::filesystem::path content = {};
+        // With `content`: write the demo content there when it has none.
+        bool demo = false;
+        // A file for the server's one-line-per-request log. Empty: no log.
+        std::filesystem::path request_log = {};
     };
 
     static base::Result<std::unique_ptr<ContentServer>> start(Options options);
@@ -76,6 +83,8 @@ public:
     const std::filesystem::path& certificate_file() const { return certificate_file_; }
     // The certificate's public key: upper-case hex of its PKCS#1 RSAPublicKey DER.
     const std::string& public_key_hex() const { return public_key_hex_; }
+    // The client look-up address of the content API: "<base>lookup/".
+    std::string lookup_url(bool https = false) const { return (https ? https_base() : http_base()) + "lookup/"; }
 
     // Adds a route in the full vocabulary of README.md; later routes win.
     base::Status route(const nlohmann::json& route);

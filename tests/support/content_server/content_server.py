@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
-"""Scriptable HTTP + HTTPS test server on 127.0.0.1 for the viewer's tests.
+"""The local content server: HTTP + HTTPS on 127.0.0.1 for the viewer's tests
+and its default run.
 
 Started by a test (through content_server.h), it answers routes the test sets,
 records every request and TLS handshake, and fails on purpose when a route asks
-for it. It knows nothing about the content server's API: tests script those
-routes themselves. Standard library only. It ends when its stdin closes (the
-test that started it has gone), on a "stop" command, or after --max-lifetime.
+for it. With --content DIR it also speaks the content server's API over a
+content folder (content_api.py; demo_content.py writes the demo one) for every
+request no scripted route takes. Standard library only. Under test control it
+ends when its stdin closes (the test that started it has gone), on a "stop"
+command, or after --max-lifetime; with --standalone it runs until SIGINT or
+SIGTERM.
 
 Control protocol: one JSON object per line on stdin, one JSON reply per line on
 stdout. The first stdout line is the "ready" line. See README.md.
@@ -13,6 +17,8 @@ stdout. The first stdout line is the "ready" line. See README.md.
 
 import argparse
 import base64
+import re
+import signal
 import json
 import os
 import posixpath
@@ -26,9 +32,15 @@ import urllib.parse
 from http.server import BaseHTTPRequestHandler, HTTPServer
 from socketserver import ThreadingMixIn
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import content_api  # noqa: E402  (beside this file)
+import demo_content  # noqa: E402
+
 MAX_REQUEST_BODY = 64 << 20    # larger request bodies are refused with 413
 MAX_WAIT_SECONDS = 120.0       # no scripted delay or stall lasts longer
 IDLE_CONNECTION_SECONDS = 30.0  # keep-alive connections close after this idle time
+MAX_RECORDS = 20000            # recorded requests kept (the oldest go first)
+RANGE = re.compile(r"^bytes=(\d*)-(\d*)$")
 
 ROUTE_KEYS = {
     "method", "path", "match", "scheme", "when", "times", "status", "headers", "body", "body_base64",
@@ -40,7 +52,10 @@ ROUTE_KEYS = {
 class State:
     """Routes and records, shared by the listener threads and the control loop."""
 
-    def __init__(self):
+    def __init__(self, record=True, api=None, log=None):
+        self.record_requests = record
+        self.api = api
+        self.log = log  # a text stream for one line per request, or None
         self.lock = threading.Lock()
         self.routes = []       # newest last; matched newest first
         self.requests = []
@@ -97,9 +112,20 @@ class State:
         return None, None
 
     def record(self, entry):
+        if not self.record_requests:
+            return
         with self.lock:
             entry["index"] = len(self.requests)
             self.requests.append(entry)
+            if len(self.requests) > MAX_RECORDS:
+                del self.requests[0]
+
+    def log_line(self, line):
+        if self.log is None:
+            return
+        with self.lock:
+            self.log.write(line + "\n")
+            self.log.flush()
 
     def add_handshake(self, entry):
         with self.lock:
@@ -125,22 +151,32 @@ def conditions_hold(when, query_fields, form_fields, headers):
     return True
 
 
-def make_certificate(work_dir, names):
+def make_certificate(work_dir, names, reuse=False):
     """A self-signed RSA-2048 certificate for 127.0.0.1 and localhost, and its
-    public key as upper-case hex of the PKCS#1 RSAPublicKey DER (the pin form)."""
+    public key as upper-case hex of the PKCS#1 RSAPublicKey DER (the pin form).
+    With `reuse`, a certificate made at an earlier start is kept."""
     key = os.path.join(work_dir, "server-key.pem")
     cert = os.path.join(work_dir, "server-cert.pem")
     pub = os.path.join(work_dir, "server-pub.der")
     run = lambda args: subprocess.run(args, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                       stdin=subprocess.DEVNULL, timeout=60)
-    run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
-         "-days", "7", "-subj", "/CN=localhost",
-         "-addext", "subjectAltName=" + names,
-         "-addext", "basicConstraints=critical,CA:TRUE"])
+    if not (reuse and os.path.isfile(key) and os.path.isfile(cert)):
+        old_mask = os.umask(0o077)  # the private key is for this user only
+        try:
+            make_pair(run, key, cert, names)
+        finally:
+            os.umask(old_mask)
     run(["openssl", "rsa", "-in", key, "-RSAPublicKey_out", "-outform", "DER", "-out", pub])
     with open(pub, "rb") as handle:
         pin = handle.read().hex().upper()
     return cert, key, pin
+
+
+def make_pair(run, key, cert, names):
+    run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
+         "-days", "7", "-subj", "/CN=localhost",
+         "-addext", "subjectAltName=" + names,
+         "-addext", "basicConstraints=critical,CA:TRUE"])
 
 
 def wait_for(state, seconds):
@@ -158,6 +194,17 @@ class Handler(BaseHTTPRequestHandler):
     def setup(self):
         super().setup()
         self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        self.sent_status = 0
+        self.sent_length = 0
+
+    def send_response(self, code, message=None):
+        self.sent_status = code
+        super().send_response(code, message)
+
+    def send_header(self, keyword, value):
+        if keyword.lower() == "content-length":
+            self.sent_length = int(value)
+        super().send_header(keyword, value)
 
     def do_GET(self):
         self.serve()
@@ -186,6 +233,20 @@ class Handler(BaseHTTPRequestHandler):
         return self.rfile.read(length) if length else b""
 
     def serve(self):
+        started = time.monotonic()
+        self.sent_status = 0
+        self.sent_length = 0
+        try:
+            self.serve_request()
+        finally:
+            # One line per request: never the body (form fields carry passwords) nor the query.
+            path = urllib.parse.urlsplit(self.path).path
+            self.server.state.log_line('%s %s "%s %s" %d %d %.1fms' % (
+                time.strftime("%Y-%m-%dT%H:%M:%S"), self.client_address[0], self.command,
+                path.encode("ascii", "backslashreplace").decode("ascii"), self.sent_status,
+                self.sent_length, (time.monotonic() - started) * 1000.0))
+
+    def serve_request(self):
         state = self.server.state
         split = urllib.parse.urlsplit(self.path)
         path = split.path or "/"
@@ -218,6 +279,8 @@ class Handler(BaseHTTPRequestHandler):
             with state.lock:
                 self.handshake["requests"] += 1
         if route is None:
+            if state.api is not None and state.api.handle(self, self.command, path, query_fields, form_fields):
+                return
             self.send_plain(404, b"no route for " + path.encode("utf-8", "replace"))
             return
         self.reply(route, path, entry)
@@ -231,6 +294,58 @@ class Handler(BaseHTTPRequestHandler):
         self.end_headers()
         if self.command != "HEAD":
             self.wfile.write(data)
+
+    def send_bytes(self, status, data, content_type):
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        if self.command != "HEAD":
+            self.wfile.write(data)
+
+    def send_json(self, status, value):
+        self.send_bytes(status, json.dumps(value).encode("utf-8"), "application/json")
+
+    def send_file_with_ranges(self, file_path, content_type):
+        """A whole file, or one byte range of it ("Range: bytes=a-b"), with its length."""
+        try:
+            handle = open(file_path, "rb")
+        except OSError:
+            self.send_plain(404, b"not found")
+            return
+        with handle:
+            size = os.fstat(handle.fileno()).st_size
+            start, end, status = 0, size - 1, 200
+            wanted = self.headers.get("Range")
+            if wanted:
+                match = RANGE.match(wanted.strip())
+                first, last = (match.group(1), match.group(2)) if match else ("", "")
+                if not match or (first == "" and last == ""):
+                    start = None
+                elif first == "":
+                    start, end = max(0, size - int(last)), size - 1
+                else:
+                    start = int(first)
+                    end = min(size - 1, int(last)) if last else size - 1
+                if start is None or start >= size or start > end:
+                    self.send_response(416)
+                    self.send_header("Content-Range", "bytes */%d" % size)
+                    self.send_header("Content-Length", "0")
+                    self.end_headers()
+                    return
+                status = 206
+            length = end - start + 1 if size else 0
+            self.send_response(status)
+            self.send_header("Content-Type", content_type)
+            self.send_header("Accept-Ranges", "bytes")
+            if status == 206:
+                self.send_header("Content-Range", "bytes %d-%d/%d" % (start, end, size))
+            self.send_header("Content-Length", str(length))
+            self.end_headers()
+            if self.command == "HEAD" or length == 0:
+                return
+            self.wfile.flush()
+            self.connection.sendfile(handle, start, length)
 
     def body_of(self, route, path, entry):
         """Returns (bytes or None, file path or None, content type) or None for a 404."""
@@ -346,13 +461,16 @@ class Handler(BaseHTTPRequestHandler):
 class Listener(ThreadingMixIn, HTTPServer):
     daemon_threads = True
     block_on_close = False
-    request_queue_size = 64
+    request_queue_size = 256
+    allow_reuse_address = True
 
-    def __init__(self, state, scheme, ssl_context):
+    def __init__(self, state, scheme, ssl_context, address=("127.0.0.1", 0)):
         self.state = state
         self.scheme = scheme
         self.ssl_context = ssl_context
-        super().__init__(("127.0.0.1", 0), Handler)
+        if ":" in address[0]:
+            self.address_family = socket.AF_INET6
+        super().__init__(address, Handler)
 
     def finish_request(self, request, client_address):
         number = self.state.connection_id()
@@ -385,22 +503,47 @@ def watch_parent(state, parent, lifetime, stop):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--work-dir", required=True)
+    parser.add_argument("--work-dir", required=True, help="certificate folder (kept across starts with --standalone)")
     parser.add_argument("--no-https", action="store_true")
-    parser.add_argument("--max-lifetime", type=float, default=1800.0)
+    parser.add_argument("--max-lifetime", type=float, default=None,
+                        help="seconds before the server stops by itself (default 1800 under test control, none standalone)")
     parser.add_argument("--cert-names", default="DNS:localhost,IP:127.0.0.1",
                         help="subjectAltName entries of the generated certificate")
+    parser.add_argument("--content", help="a content folder to serve the content server's API from")
+    parser.add_argument("--demo", action="store_true", help="with --content: write the demo content there when it has none")
+    parser.add_argument("--standalone", action="store_true", help="no control on stdin; runs until SIGINT/SIGTERM")
+    parser.add_argument("--bind", default="127.0.0.1", help="listening address (loopback unless told otherwise)")
+    parser.add_argument("--http-port", type=int, default=0)
+    parser.add_argument("--https-port", type=int, default=0)
+    parser.add_argument("--log-requests", help="a file for one line per request ('-' for stderr)")
     args = parser.parse_args()
+    lifetime = args.max_lifetime if args.max_lifetime is not None else (None if args.standalone else 1800.0)
 
-    state = State()
-    listeners = [Listener(state, "http", None)]
+    api_for = None
+    if args.content:
+        if args.demo and not os.path.isfile(os.path.join(args.content, "content.json")):
+            demo_content.generate(args.content)
+        api_for = args.content
+    log = None
+    if args.log_requests == "-":
+        log = sys.stderr
+    elif args.log_requests:
+        log = open(args.log_requests, "a", encoding="utf-8")
+
+    state = State(record=not args.standalone, log=log)
+    listeners = [Listener(state, "http", None, (args.bind, args.http_port))]
     ready = {"ready": True, "http_port": listeners[0].server_address[1]}
+    pins = {"http": ""}
     if not args.no_https:
-        cert, key, pin = make_certificate(args.work_dir, args.cert_names)
+        os.makedirs(args.work_dir, exist_ok=True)
+        cert, key, pin = make_certificate(args.work_dir, args.cert_names, reuse=args.standalone)
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(cert, key)
-        listeners.append(Listener(state, "https", context))
+        listeners.append(Listener(state, "https", context, (args.bind, args.https_port)))
         ready.update({"https_port": listeners[1].server_address[1], "cert": cert, "public_key_hex": pin})
+        pins["https"] = pin
+    if api_for:
+        state.api = content_api.ContentApi(api_for, pins)
 
     threads = [threading.Thread(target=l.serve_forever, kwargs={"poll_interval": 0.1}, daemon=True) for l in listeners]
     for thread in threads:
@@ -412,11 +555,21 @@ def main():
             listener.shutdown()
             listener.server_close()
 
-    threading.Thread(target=watch_parent, args=(state, os.getppid(), args.max_lifetime, stop), daemon=True).start()
-
     def answer(obj):
         sys.stdout.write(json.dumps(obj) + "\n")
         sys.stdout.flush()
+
+    if args.standalone:
+        done = threading.Event()
+        signal.signal(signal.SIGTERM, lambda *_: done.set())
+        signal.signal(signal.SIGINT, lambda *_: done.set())
+        answer(ready)
+        done.wait(lifetime)
+        stop()
+        sys.stdout.flush()
+        os._exit(0)
+
+    threading.Thread(target=watch_parent, args=(state, os.getppid(), lifetime, stop), daemon=True).start()
 
     answer(ready)
     for line in sys.stdin:

@@ -1,0 +1,122 @@
+// A flat software picture of the sign-in UI's widget state, for tests to look
+// at and probe until the GL renderer draws it: images as filled rectangles,
+// raw images with their texture (nearest sample), texts and field contents as
+// one block per character. It is no renderer: no fonts, no blending, no masks.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/object.h"
+#include "engine/rect_transform.h"
+#include "engine/widgets.h"
+#include "engine/world.h"
+#include "platform/files/file_system.h"
+#include "platform/image/image_codec.h"
+
+namespace signin_test {
+
+class PanelPreview {
+public:
+    static constexpr int kWidth = 1280, kHeight = 720;
+
+    explicit PanelPreview(engine::Color background) : pixels_(static_cast<std::size_t>(kWidth) * kHeight, to_bytes(background)) {}
+
+    // Paints every object under `root` that is active in the hierarchy, parents first.
+    void paint(engine::Object& root) {
+        if (!root.active_in_hierarchy()) return;
+        if (const auto* rect = root.get_component<engine::RectTransform>()) {
+            const auto [cx, cy] = centre_of(root);
+            const float w = rect->rect_width(), h = rect->rect_height();
+            if (const auto* image = root.get_component<engine::Image>(); image && image->enabled())
+                fill(cx - w / 2, cy - h / 2, w, h, image->color);
+            if (const auto* raw = root.get_component<engine::RawImage>(); raw && raw->enabled() && raw->texture)
+                blit(*raw->texture, cx - w / 2, cy - h / 2, w, h);
+            if (const auto* text = root.get_component<engine::Text>(); text && text->enabled())
+                blocks(text->text, cx - w / 2 + 4, cy, static_cast<float>(text->font_size), text->color);
+            if (const auto* input = root.get_component<engine::InputField>(); input && input->enabled())
+                blocks(input->display_text(), cx - w / 2 + 8, cy, 16.0f, engine::Color::from_bytes(0x20, 0x20, 0x20));
+        }
+        for (engine::Object* child : root.children()) paint(*child);
+    }
+
+    // The pixel at (x, y), counted from the lower-left corner.
+    platform::Color32 at(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * kWidth + x]; }
+
+    // The number of runs of `colour` along row y between x0 and x1.
+    int runs_of(platform::Color32 colour, int y, int x0, int x1) const {
+        int runs = 0;
+        bool inside = false;
+        for (int x = x0; x < x1; ++x) {
+            const bool now = at(x, y) == colour;
+            runs += now && !inside ? 1 : 0;
+            inside = now;
+        }
+        return runs;
+    }
+
+    bool write_png(const std::string& path) const {
+        auto texture = platform::Texture::create(kWidth, kHeight, platform::PixelFormat::Rgba8);
+        if (!texture.ok()) return false;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) texture->set_pixel(x, y, at(x, y));
+        auto bytes = platform::encode_png(*texture);
+        if (!bytes.ok()) return false;
+        return platform::write_bytes_atomic(path, *bytes).ok();
+    }
+
+    // Centre of an object's rectangle in canvas pixels: anchored positions
+    // (centre anchors and pivots) summed up the hierarchy from the canvas centre.
+    static std::pair<float, float> centre_of(const engine::Object& object) {
+        float x = kWidth / 2.0f, y = kHeight / 2.0f;
+        for (const engine::Object* o = &object; o; o = o->parent()) {
+            if (const auto* rect = o->get_component<engine::RectTransform>()) {
+                x += rect->anchored_position().x;
+                y += rect->anchored_position().y;
+            }
+        }
+        return {x, y};
+    }
+
+    static platform::Color32 to_bytes(engine::Color c) {
+        auto byte = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+        return {byte(c.r), byte(c.g), byte(c.b), 255};
+    }
+
+private:
+    void fill(float x, float y, float w, float h, engine::Color colour) {
+        const auto c = to_bytes(colour);
+        for (int py = std::max(0, static_cast<int>(y)); py < std::min(kHeight, static_cast<int>(y + h)); ++py)
+            for (int px = std::max(0, static_cast<int>(x)); px < std::min(kWidth, static_cast<int>(x + w)); ++px)
+                pixels_[static_cast<std::size_t>(py) * kWidth + px] = c;
+    }
+
+    void blit(const engine::Texture& texture, float x, float y, float w, float h) {
+        if (texture.width <= 0 || texture.height <= 0 || texture.pixels.size() < static_cast<std::size_t>(texture.width) * texture.height * 4) return;
+        for (int py = std::max(0, static_cast<int>(y)); py < std::min(kHeight, static_cast<int>(y + h)); ++py) {
+            for (int px = std::max(0, static_cast<int>(x)); px < std::min(kWidth, static_cast<int>(x + w)); ++px) {
+                const int tx = std::min(texture.width - 1, static_cast<int>((px - x) / w * texture.width));
+                const int ty = std::min(texture.height - 1, static_cast<int>((py - y) / h * texture.height));
+                const std::size_t at = (static_cast<std::size_t>(ty) * texture.width + tx) * 4;
+                pixels_[static_cast<std::size_t>(py) * kWidth + px] = {texture.pixels[at], texture.pixels[at + 1], texture.pixels[at + 2], 255};
+            }
+        }
+    }
+
+    // One block per character (a space leaves a gap), 0.5 em wide with a gap, 0.7 em high.
+    void blocks(const std::string& text, float x, float centre_y, float size, engine::Color colour) {
+        const float advance = size * 0.6f, width = size * 0.45f, height = size * 0.7f;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;  // UTF-8 continuation bytes
+            if (text[i] != ' ') fill(x, centre_y - height / 2, width, height, colour);
+            x += advance;
+        }
+    }
+
+    std::vector<platform::Color32> pixels_;
+};
+
+}  // namespace signin_test
