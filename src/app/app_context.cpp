@@ -6,6 +6,7 @@
 #include "base/log.h"
 #include "platform/credentials/settings_with_secrets.h"
 #include "platform/files/checked_path.h"
+#include "platform/files/file_system.h"
 #include "platform/settings/sqlite_settings.h"
 
 namespace app {
@@ -24,6 +25,18 @@ base::Result<std::string> absolute_folder(const std::string& folder) {
     while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
     if (normal == "/") return base::make_error(base::ErrorKind::InvalidArgument, "refusing / as the settings folder");
     return normal;
+}
+
+// The folder with every link resolved; a folder that cannot be resolved is
+// refused rather than judged by its name.
+base::Result<std::string> real_folder(const std::string& folder, const char* role) {
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::canonical(folder, error);
+    if (error) {
+        return base::make_error(base::ErrorKind::InvalidArgument,
+                                std::string("cannot resolve the ") + role + " folder " + folder + ": " + error.message());
+    }
+    return real.string();
 }
 
 }  // namespace
@@ -59,10 +72,16 @@ base::Result<std::unique_ptr<AppContext>> open_app_context(const AppOptions& opt
                                                                    : platform::resolve_settings_folder(environment);
     if (!settings_folder.ok()) return settings_folder.error();
     // The local-data wipe empties p; settings kept inside it would go with it.
-    if (*settings_folder == data_folder->path() || platform::is_strictly_below(data_folder->path(), *settings_folder))
+    // Judged on the real paths, so a link on either side cannot hide it.
+    if (base::Status made = platform::create_directories(*settings_folder); !made.ok()) return made.error();
+    base::Result<std::string> real_data = real_folder(data_folder->path(), "data");
+    if (!real_data.ok()) return real_data.error();
+    base::Result<std::string> real_settings = real_folder(*settings_folder, "settings");
+    if (!real_settings.ok()) return real_settings.error();
+    if (*real_settings == *real_data || platform::is_strictly_below(*real_data, *real_settings))
         return base::make_error(base::ErrorKind::InvalidArgument,
                                 "the settings folder " + *settings_folder + " must not lie inside the data folder " +
-                                    data_folder->path());
+                                    data_folder->path() + " (it is " + *real_settings + ", inside " + *real_data + ")");
 
     auto settings = platform::SqliteSettings::open(*settings_folder + "/" + std::string(platform::kSettingsFileName));
     if (!settings.ok()) return settings.error();

@@ -80,6 +80,36 @@ TEST(AppContext, ASettingsFolderInsideTheDataFolderIsRefused) {
     }
 }
 
+// A link must not hide that the settings would lie inside the data folder,
+// which the local-data wipe empties: neither a linked settings folder nor a
+// linked data folder.
+TEST(AppContext, ALinkCannotPutTheSettingsFolderInsideTheDataFolder) {
+    test_support::TempFolder temp;
+    std::filesystem::create_directories(temp / "d/inside");
+    std::filesystem::create_directory_symlink(temp / "d/inside", temp / "clink");
+    std::filesystem::create_directories(temp / "outer/config");
+    std::filesystem::create_directory_symlink(temp / "outer", temp / "dlink");
+    struct Case {
+        const char* data;
+        const char* config;
+    };
+    for (const Case& c : {Case{"d", "clink"}, Case{"d", "clink/sub"}, Case{"dlink", "outer/config"},
+                          Case{"dlink", "outer"}}) {
+        auto opened = app::open_app_context(folders_in(temp, c.data, c.config), environment({}));
+        ASSERT_FALSE(opened.ok()) << c.data << " " << c.config;
+        EXPECT_EQ(opened.error().kind, base::ErrorKind::InvalidArgument) << opened.error().describe();
+    }
+    EXPECT_FALSE(std::filesystem::exists(temp / "d/inside/settings.sqlite3"));
+    EXPECT_FALSE(std::filesystem::exists(temp / "outer/config/settings.sqlite3"));
+
+    // A link that leads elsewhere is fine.
+    std::filesystem::create_directories(temp / "elsewhere");
+    std::filesystem::create_directory_symlink(temp / "elsewhere", temp / "elink");
+    auto opened = app::open_app_context(folders_in(temp, "d", "elink"), environment({}));
+    ASSERT_TRUE(opened.ok()) << opened.error().describe();
+    EXPECT_TRUE(std::filesystem::exists(temp / "elsewhere/settings.sqlite3"));
+}
+
 TEST(AppContext, WithoutOptionsFollowsTheEnvironment) {
     test_support::TempFolder temp;
     auto opened = app::open_app_context(

@@ -75,6 +75,8 @@ struct Transfer {
     std::optional<base::Error> failure;  // set by a callback that stopped the transfer
     bool certificate_rejected = false;
     std::string tls_host;                // host the standard validation checks
+    bool trust_store_missing = false;    // the system's roots are not installed
+    std::filesystem::path trust_store;   // where they were expected
 
     std::uint64_t received = 0;
     std::optional<std::uint64_t> total;
@@ -254,9 +256,18 @@ base::Error classify(CURLcode code, const Transfer& t) {
     const std::string where = describe_url(t.request.url);
     const std::string detail = t.error_buffer[0] != '\0' ? std::string(t.error_buffer) : curl_easy_strerror(code);
     if (t.certificate_rejected) {
+        if (t.trust_store_missing) {
+            return base::make_error(base::ErrorKind::Network, "server certificate rejected for " + where + " (" +
+                                                                  missing_trust_store_reason(t.trust_store) + ")");
+        }
         return base::make_error(base::ErrorKind::Network, "server certificate rejected for " + where);
     }
     switch (code) {
+    case CURLE_SSL_CACERT_BADFILE:
+        // A redirect onto https, or roots that went missing since the check.
+        return base::make_error(base::ErrorKind::Network,
+                                where + ": cannot read the trusted root certificates (" + detail +
+                                    "); the system's come with the Debian package \"ca-certificates\"");
     case CURLE_OPERATION_TIMEDOUT:
         return base::make_error(base::ErrorKind::Timeout, "timed out: " + where + " (" + detail + ")");
     case CURLE_UNSUPPORTED_PROTOCOL:
@@ -270,6 +281,19 @@ base::Error classify(CURLcode code, const Transfer& t) {
     default:
         return base::make_error(base::ErrorKind::Network, where + ": " + detail);
     }
+}
+
+// The file of trusted roots the system store stands for, or empty when this
+// libcurl names none (it then has its own way and we cannot tell).
+std::filesystem::path system_trust_store(const CurlHttpClientOptions& options) {
+    if (!options.system_ca_file.empty()) { return options.system_ca_file; }
+    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+    return info != nullptr && info->cainfo != nullptr ? std::filesystem::path(info->cainfo) : std::filesystem::path();
+}
+
+std::string missing_trust_store_reason(const std::filesystem::path& store) {
+    return "no trusted root certificates: " + store.string() +
+           " is missing (install the Debian package \"ca-certificates\")";
 }
 
 // Sets up t.easy for t.request. Fails when an option the request depends on
@@ -301,7 +325,28 @@ base::Status configure(Transfer& t, const CurlHttpClientOptions& options) {
     if (r.timeouts.connect.count() > 0) { set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(r.timeouts.connect.count())); }
     if (r.timeouts.total.count() > 0) { set(CURLOPT_TIMEOUT_MS, static_cast<long>(r.timeouts.total.count())); }
     if (t.is_download) { set(CURLOPT_BUFFERSIZE, static_cast<long>(options.download_buffer_bytes)); }
-    if (!options.ca_file.empty()) { set(CURLOPT_CAINFO, options.ca_file.c_str()); }
+    if (!options.ca_file.empty()) {
+        set(CURLOPT_CAINFO, options.ca_file.c_str());
+    } else if (is_https_url(r.url)) {
+        const std::filesystem::path store = system_trust_store(options);
+        std::error_code ignored;
+        if (!store.empty() && !std::filesystem::is_regular_file(store, ignored)) {
+            t.trust_store_missing = true;
+            // Only a pinned key can vouch for a server now; without a handler
+            // nothing could, so say why at once instead of at the handshake.
+            if (!r.certificate_handler) {
+                return base::make_error(base::ErrorKind::Unsupported,
+                                        missing_trust_store_reason(store) + "; cannot check " + describe_url(r.url));
+            }
+            t.trust_store = store;
+            // No roots to load: the handshake reaches the handler, whose
+            // standard verdict is then "not trusted".
+            set(CURLOPT_CAINFO, static_cast<const char*>(nullptr));
+            set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+        } else if (!store.empty() && !options.system_ca_file.empty()) {
+            set(CURLOPT_CAINFO, store.c_str());
+        }
+    }
 
     for (const HttpField& header : r.headers) {
         const std::string line = header.name + ": " + header.value;
