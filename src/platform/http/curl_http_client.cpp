@@ -251,6 +251,19 @@ CURLcode on_ssl_context(CURL* easy, void* ssl_context, void* user) {
     return CURLE_OK;
 }
 
+// The file of trusted roots the system store stands for, or empty when this
+// libcurl names none (it then has its own way and we cannot tell).
+std::filesystem::path system_trust_store(const CurlHttpClientOptions& options) {
+    if (!options.system_ca_file.empty()) { return options.system_ca_file; }
+    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+    return info != nullptr && info->cainfo != nullptr ? std::filesystem::path(info->cainfo) : std::filesystem::path();
+}
+
+std::string missing_trust_store_reason(const std::filesystem::path& store) {
+    return "no trusted root certificates: " + store.string() +
+           " is missing (install the Debian package \"ca-certificates\")";
+}
+
 base::Error classify(CURLcode code, const Transfer& t) {
     if (t.failure) { return *t.failure; }
     const std::string where = describe_url(t.request.url);
@@ -281,19 +294,6 @@ base::Error classify(CURLcode code, const Transfer& t) {
     default:
         return base::make_error(base::ErrorKind::Network, where + ": " + detail);
     }
-}
-
-// The file of trusted roots the system store stands for, or empty when this
-// libcurl names none (it then has its own way and we cannot tell).
-std::filesystem::path system_trust_store(const CurlHttpClientOptions& options) {
-    if (!options.system_ca_file.empty()) { return options.system_ca_file; }
-    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
-    return info != nullptr && info->cainfo != nullptr ? std::filesystem::path(info->cainfo) : std::filesystem::path();
-}
-
-std::string missing_trust_store_reason(const std::filesystem::path& store) {
-    return "no trusted root certificates: " + store.string() +
-           " is missing (install the Debian package \"ca-certificates\")";
 }
 
 // Sets up t.easy for t.request. Fails when an option the request depends on

@@ -183,6 +183,7 @@ protected:
         auto& check = world.create_object("Connectivity").add_component<InternetConnectionCheck>(services());
         check.online_status_label = indicator->weak();
         check.cellular_data_panel = notice->weak();
+        check.probe_address = "http://127.0.0.1:9/probe";  // answered by the fake client
         return check;
     }
 
