@@ -7,6 +7,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -385,17 +386,38 @@ base::Status configure(Transfer& t, const CurlHttpClientOptions& options) {
     return base::Status::success();
 }
 
+// The bytes of a download go to one fixed name beside the target, so the
+// partial file of a killed process is found again: the next download of the
+// same target replaces it. While a download writes, its descriptor holds an
+// exclusive lock; a ".part" file nobody holds is a leftover.
 base::Status open_temp_file(Transfer& t) {
-    const std::filesystem::path folder = t.target.has_parent_path() ? t.target.parent_path() : ".";
-    std::string pattern = (folder / (t.target.filename().string() + ".part-XXXXXX")).string();
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    const std::filesystem::path part = t.target.string() + std::string(kPartialDownloadSuffix);
+    const int existing = ::open(part.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (existing >= 0) {
+        const bool held = ::flock(existing, LOCK_EX | LOCK_NB) != 0;
+        ::close(existing);
+        if (held) {
+            return base::make_error(base::ErrorKind::Io, "another download to " + t.target.string() + " is running");
+        }
+    }
+    // A leftover (or a link planted under that name) goes; the new file is our own.
+    if (::unlink(part.c_str()) != 0 && errno != ENOENT) {
+        return base::make_error(base::ErrorKind::Io, "cannot remove the leftover " + part.string() + ": " +
+                                                         std::strerror(errno));
+    }
+    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         return base::make_error(base::ErrorKind::Io, "cannot create a file beside " + t.target.string() + ": " +
                                                          std::strerror(errno));
     }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        ::unlink(part.c_str());
+        return base::make_error(base::ErrorKind::Io, "another download to " + t.target.string() + " is running");
+    }
     ::fchmod(fd, 0644);
     t.fd = fd;
-    t.temp_path = pattern;
+    t.temp_path = part;
     return base::Status::success();
 }
 
