@@ -403,8 +403,9 @@ TEST_F(ZipExtractorTest, EntriesThatShareBytesAreRefusedBeforeWriting) {
         base::Status status = extract();
         ASSERT_FALSE(status.ok()) << c.name;
         EXPECT_EQ(status.error().kind, base::ErrorKind::Malformed) << c.name;
-        if (c.ours)
+        if (c.ours) {
             EXPECT_NE(status.error().reason.find("share bytes"), std::string::npos) << c.name << ": " << status.error().reason;
+        }
         EXPECT_TRUE(tree(target_).empty()) << c.name;
         EXPECT_EQ(progress_.bytes_done.load(), 0) << c.name;
     }
