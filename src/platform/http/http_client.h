@@ -55,6 +55,10 @@ public:
     virtual base::Result<HttpReply> get_prefix(const HttpRequest& request, std::size_t max_bytes) = 0;
 };
 
+// Removes the ".part" file a killed download to `target` left, unless a
+// running download still writes it. True when one was removed.
+base::Result<bool> remove_partial_download(const std::filesystem::path& target);
+
 // Pumps `client` until `call` is done or `limit` passed; true when done.
 // For tests and tools: the frame loop polls done() instead.
 bool pump_until_done(HttpClient& client, const HttpCall& call, std::chrono::milliseconds limit);
