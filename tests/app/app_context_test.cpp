@@ -1,6 +1,7 @@
-// The app-wide services: where their folders come from, that each is opened,
-// that a damaged settings file stops the start, and that the pinned keys are
-// read from the stored server settings at every check.
+// The app-wide services: where their folders come from (links resolved), that
+// each is opened, that a damaged settings file stops the start, that a start
+// clears an earlier run's partial files, and that the pinned keys are read
+// from the stored server settings at every check.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/file.h>
