@@ -4,10 +4,13 @@
 #include <filesystem>
 
 #include "base/log.h"
+#include "lobby/DirectoryStructureCreation.h"
 #include "lobby/UserLogin.h"
+#include "platform/archive/zip_extractor.h"
 #include "platform/credentials/settings_with_secrets.h"
 #include "platform/device/desktop_device_layer.h"
 #include "platform/files/checked_path.h"
+#include "platform/files/file_system.h"
 #include "platform/settings/sqlite_settings.h"
 
 namespace app {
@@ -26,6 +29,42 @@ base::Result<std::string> absolute_folder(const std::string& folder) {
     while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
     if (normal == "/") return base::make_error(base::ErrorKind::InvalidArgument, "refusing / as the settings folder");
     return normal;
+}
+
+// The folder with every link resolved; a folder that cannot be resolved is
+// refused rather than judged by its name.
+base::Result<std::string> real_folder(const std::string& folder, const char* role) {
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::canonical(folder, error);
+    if (error) {
+        return base::make_error(base::ErrorKind::InvalidArgument,
+                                std::string("cannot resolve the ") + role + " folder " + folder + ": " + error.message());
+    }
+    return real.string();
+}
+
+// What a killed download or extraction of an earlier run left: the story
+// buffer's partial file and the extractor's temporaries at the top of each
+// story's media folder. Files a running instance still writes stay.
+void remove_partial_files(const platform::DataFolder& data_folder) {
+    const std::string tree = data_folder.path() + std::string(DirectoryStructureCreation::kDataTree);
+    int removed = 0;
+    base::Result<bool> buffer = platform::remove_partial_download(tree + "/story.zip");
+    if (buffer.ok() && *buffer) ++removed;
+    if (!buffer.ok()) base::log_warning("viewer360: " + buffer.error().describe());
+    const std::string users = data_folder.path() + std::string(DirectoryStructureCreation::kUsers);
+    if (base::Status inside = data_folder.check_writable(users); !inside.ok()) return;
+    base::Result<std::vector<platform::FolderEntry>> stories = platform::list_folder(users);
+    if (!stories.ok()) return;
+    for (const platform::FolderEntry& story : *stories) {
+        if (story.kind != platform::EntryKind::Directory) continue;
+        const std::string media = users + "/" + story.name + "/media";
+        if (!data_folder.check_writable(media).ok()) continue;
+        base::Result<int> swept = platform::remove_extraction_leftovers(media);
+        if (swept.ok()) removed += *swept;
+        else base::log_warning("viewer360: " + swept.error().describe());
+    }
+    if (removed > 0) base::log_debug("viewer360: removed " + std::to_string(removed) + " partial files of an earlier run");
 }
 
 }  // namespace
@@ -67,15 +106,23 @@ base::Result<std::unique_ptr<AppContext>> open_app_context(const AppOptions& opt
                                                                    : platform::resolve_settings_folder(environment);
     if (!settings_folder.ok()) return settings_folder.error();
     // The local-data wipe empties p; settings kept inside it would go with it.
-    if (*settings_folder == data_folder->path() || platform::is_strictly_below(data_folder->path(), *settings_folder))
+    // Judged on the real paths, so a link on either side cannot hide it.
+    if (base::Status made = platform::create_directories(*settings_folder); !made.ok()) return made.error();
+    base::Result<std::string> real_data = real_folder(data_folder->path(), "data");
+    if (!real_data.ok()) return real_data.error();
+    base::Result<std::string> real_settings = real_folder(*settings_folder, "settings");
+    if (!real_settings.ok()) return real_settings.error();
+    if (*real_settings == *real_data || platform::is_strictly_below(*real_data, *real_settings))
         return base::make_error(base::ErrorKind::InvalidArgument,
                                 "the settings folder " + *settings_folder + " must not lie inside the data folder " +
-                                    data_folder->path());
+                                    data_folder->path() + " (it is " + *real_settings + ", inside " + *real_data + ")");
 
     auto settings = platform::SqliteSettings::open(*settings_folder + "/" + std::string(platform::kSettingsFileName));
     if (!settings.ok()) return settings.error();
     auto credentials = platform::open_credential_store(*settings_folder);
     if (!credentials.ok()) return credentials.error();
+
+    remove_partial_files(*data_folder);
 
     // Erasing every stored setting must take the remembered password with it.
     auto secrets = std::shared_ptr<platform::CredentialStore>(std::move(*credentials));

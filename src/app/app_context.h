@@ -66,7 +66,9 @@ std::function<std::shared_ptr<platform::CertificateHandler>()> certificate_handl
 // Resolves p (--data-dir, $VIEWER_DATA_DIR, the XDG data folder) and the
 // settings folder (--config-dir, else $XDG_CONFIG_HOME/viewer360 or
 // ~/.config/viewer360) and opens every service. Any service that cannot be
-// opened stops the start, with its reason.
+// opened stops the start, with its reason, and so does a settings folder that
+// lies inside the data folder once links are resolved. Partial files that a
+// killed download or extraction left in the data folder are removed.
 base::Result<std::unique_ptr<AppContext>> open_app_context(
     const AppOptions& options, const platform::EnvironmentReader& environment = platform::process_environment());
 

@@ -3,6 +3,7 @@
 #include "base/log.h"
 #include "engine/object.h"
 #include "engine/singleton.h"
+#include "platform/files/data_folder.h"
 #include "platform/files/file_system.h"
 
 engine::Weak<DirectoryStructureCreation> DirectoryStructureCreation::ins;
@@ -37,10 +38,16 @@ void DirectoryStructureCreation::Apply_Folder_Test() {
     }
     // Each folder on its own, not only when "Zarn360Data" is missing: a tree
     // left without "ClientLogos" would make every logo write fail.
+    base::Result<platform::DataFolder> data_folder = platform::DataFolder::open(main_directory_path);
+    if (!data_folder.ok()) {
+        base::log_error("DirectoryStructureCreation: " + data_folder.error().reason);
+        return;
+    }
+    // Through the data folder, so a "Zarn360Data" that is a link leading out
+    // of p gets no folders made at its target.
     for (std::string_view fragment : {kDataTree, kUsers, kClientLogos}) {
         const std::string folder = main_directory_path + std::string(fragment);
-        if (platform::directory_exists(folder)) continue;
-        if (base::Status made = platform::create_directories(folder); !made.ok()) {
+        if (base::Status made = data_folder->create_folders(folder); !made.ok()) {
             base::log_error("DirectoryStructureCreation: " + made.error().reason);
             return;
         }

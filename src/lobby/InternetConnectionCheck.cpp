@@ -50,6 +50,10 @@ std::string InternetConnectionCheck::GetHtmlFromUri(const std::string& resource)
         base::log_warning("connectivity probe has no HTTP client; counting as offline");
         return {};
     }
+    if (resource.empty()) {
+        base::log_debug("connectivity probe has no page configured; counting as offline");
+        return {};
+    }
     platform::HttpRequest request;
     request.url = resource;
     request.timeouts = probe_timeouts;

@@ -69,8 +69,10 @@ public:
     float connection_check_interval = 15.0f;           // seconds between two probes
 
     // Deployment values: the probe page (fetched over plain http) and the
-    // text that must appear in its first 80 characters.
-    std::string probe_address = "http://example.com/";
+    // text that must appear in its first 80 characters. No page is built in:
+    // a public one would be looked up and contacted on every start. Empty
+    // sends no request and counts as offline until the deployment sets one.
+    std::string probe_address;
     std::string probe_marker = "<!doctype html>";
     // The probe blocks the frame it runs in, so it is bounded well below the
     // client's defaults.

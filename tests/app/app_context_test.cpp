@@ -1,7 +1,11 @@
-// The app-wide services: where their folders come from, that each is opened,
-// that a damaged settings file stops the start, and that the pinned keys are
-// read from the stored server settings at every check.
+// The app-wide services: where their folders come from (links resolved), that
+// each is opened, that a damaged settings file stops the start, that a start
+// clears an earlier run's partial files, and that the pinned keys are read
+// from the stored server settings at every check.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -78,6 +82,63 @@ TEST(AppContext, ASettingsFolderInsideTheDataFolderIsRefused) {
         ASSERT_FALSE(opened.ok()) << config;
         EXPECT_EQ(opened.error().kind, base::ErrorKind::InvalidArgument) << config;
     }
+}
+
+// A link must not hide that the settings would lie inside the data folder,
+// which the local-data wipe empties: neither a linked settings folder nor a
+// linked data folder.
+TEST(AppContext, ALinkCannotPutTheSettingsFolderInsideTheDataFolder) {
+    test_support::TempFolder temp;
+    std::filesystem::create_directories(temp / "d/inside");
+    std::filesystem::create_directory_symlink(temp / "d/inside", temp / "clink");
+    std::filesystem::create_directories(temp / "outer/config");
+    std::filesystem::create_directory_symlink(temp / "outer", temp / "dlink");
+    struct Case {
+        const char* data;
+        const char* config;
+    };
+    for (const Case& c : {Case{"d", "clink"}, Case{"d", "clink/sub"}, Case{"dlink", "outer/config"},
+                          Case{"dlink", "outer"}}) {
+        auto opened = app::open_app_context(folders_in(temp, c.data, c.config), environment({}));
+        ASSERT_FALSE(opened.ok()) << c.data << " " << c.config;
+        EXPECT_EQ(opened.error().kind, base::ErrorKind::InvalidArgument) << opened.error().describe();
+    }
+    EXPECT_FALSE(std::filesystem::exists(temp / "d/inside/settings.sqlite3"));
+    EXPECT_FALSE(std::filesystem::exists(temp / "outer/config/settings.sqlite3"));
+
+    // A link that leads elsewhere is fine.
+    std::filesystem::create_directories(temp / "elsewhere");
+    std::filesystem::create_directory_symlink(temp / "elsewhere", temp / "elink");
+    auto opened = app::open_app_context(folders_in(temp, "d", "elink"), environment({}));
+    ASSERT_TRUE(opened.ok()) << opened.error().describe();
+    EXPECT_TRUE(std::filesystem::exists(temp / "elsewhere/settings.sqlite3"));
+}
+
+// A start after a killed download or extraction removes their partial files;
+// one that a running download still writes (it holds the lock) stays, and so
+// does everything else.
+TEST(AppContext, StartRemovesPartialFilesOfAKilledRun) {
+    test_support::TempFolder temp;
+    const std::string tree = temp / "data/Zarn360Data";
+    std::filesystem::create_directories(tree + "/Users/s1/media/Scene");
+    std::filesystem::create_directories(tree + "/Users/s2/media");
+    for (const std::string& file : {tree + "/story.zip.part", tree + "/Users/s1/media/.viewer-part-4",
+                                    tree + "/Users/s1/media/Scene/pano.jpg", tree + "/Users/s1/Story.xml"})
+        std::ofstream(file) << "bytes";
+    const std::string held = tree + "/Users/s2/media/.viewer-part-0";
+    std::ofstream(held) << "still written";
+    const int writer = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+
+    auto opened = app::open_app_context(folders_in(temp), environment({}));
+    ASSERT_TRUE(opened.ok()) << opened.error().describe();
+    EXPECT_FALSE(std::filesystem::exists(tree + "/story.zip.part"));
+    EXPECT_FALSE(std::filesystem::exists(tree + "/Users/s1/media/.viewer-part-4"));
+    EXPECT_TRUE(std::filesystem::exists(held));
+    EXPECT_TRUE(std::filesystem::exists(tree + "/Users/s1/media/Scene/pano.jpg"));
+    EXPECT_TRUE(std::filesystem::exists(tree + "/Users/s1/Story.xml"));
+    ::close(writer);
 }
 
 TEST(AppContext, WithoutOptionsFollowsTheEnvironment) {

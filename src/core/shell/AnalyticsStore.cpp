@@ -36,8 +36,9 @@ std::string AnalyticsStore::folder() const { return data_folder_.path() + "/" + 
 
 base::Result<std::vector<std::string>> AnalyticsStore::list_leftovers() const {
     const std::string dir = folder();
+    if (base::Status allowed = data_folder_.check_writable(dir); !allowed.ok()) return allowed.error();
     if (!platform::directory_exists(dir)) {
-        VIEWER_TRY(platform::create_directories(dir));
+        VIEWER_TRY(data_folder_.create_folders(dir));
         return std::vector<std::string>{};
     }
     VIEWER_TRY_ASSIGN(const std::vector<platform::FolderEntry> entries, platform::list_folder(dir));
@@ -76,7 +77,7 @@ base::Status AnalyticsStore::remove(std::string_view file_name) {
 
 base::Status AnalyticsStore::set_aside(const std::string& path, std::string_view file_name) const {
     const std::string aside_folder = data_folder_.path() + "/" + std::string(kUnreadableFolderName);
-    if (base::Status created = platform::create_directories(aside_folder); !created.ok()) return created;
+    if (base::Status created = data_folder_.create_folders(aside_folder); !created.ok()) return created;
     // Unique per move, so an earlier unreadable file of the same name stays.
     const auto stamp = std::chrono::system_clock::now().time_since_epoch().count();
     base::Result<std::string> target = platform::join_checked(
@@ -89,9 +90,8 @@ base::Status AnalyticsStore::set_aside(const std::string& path, std::string_view
 base::Status AnalyticsStore::record(std::string_view file_name, const Analytics_Data& event, Data& data) {
     base::Result<std::string> path = file_path(file_name);
     if (!path.ok()) return path.error();
-    if (!platform::directory_exists(folder())) {
-        if (base::Status created = platform::create_directories(folder()); !created.ok()) return created;
-    }
+    if (base::Status created = data_folder_.create_folders(folder()); !created.ok()) return created;
+    if (base::Status allowed = data_folder_.check_writable(*path); !allowed.ok()) return allowed;
 
     std::string text;
     bool spliced = false;

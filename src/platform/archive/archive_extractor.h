@@ -9,12 +9,26 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <stop_token>
 #include <string>
 
 #include "base/result.h"
 
 namespace platform {
+
+// What the destination's file system has left, as statvfs gives it.
+struct FreeSpace {
+    uint64_t block_bytes = 0;    // allocation unit: every file takes whole blocks
+    uint64_t free_blocks = 0;    // blocks an unprivileged writer may still take
+    uint64_t free_inodes = 0;    // files and folders that may still be made
+    bool inodes_limited = true;  // false on file systems without a fixed inode count
+};
+// Asks about the file system holding `folder`; nullopt when it cannot say
+// (the check is then skipped). Tests put a small file system in its place.
+using FreeSpaceProbe = std::function<std::optional<FreeSpace>(const std::string& folder)>;
+std::optional<FreeSpace> system_free_space(const std::string& folder);
 
 struct ArchiveLimits {
     uint64_t max_total_bytes = uint64_t{8} * 1024 * 1024 * 1024;  // sum of the entries' uncompressed sizes
@@ -41,10 +55,16 @@ public:
     // any entry name is unsafe (absolute, drive letter, "..", backslash, NUL,
     // empty, or the name of the extractor's own temporary files), any entry
     // is a link or encrypted, or the limits are exceeded.
+    // The destination's file system must hold every file rounded up to whole
+    // blocks, one inode per file and folder, and a margin; else nothing is
+    // written (Io, "not enough free space").
     // A damaged archive, a checksum error or a full disk fail it part-way; a
     // stop request ends it with Cancelled. After a failure the files already
     // written stay (the caller removes the folder); nothing half-written
     // stays under an entry's name and nothing lands outside `destination`.
+    // Files being written wait under temporary names at the top of
+    // `destination`; a killed extraction's are removed by the next
+    // extraction into it or by remove_extraction_leftovers.
     virtual base::Status extract(const std::string& archive_path, const std::string& destination,
                                  ExtractionProgress& progress, std::stop_token stop = {},
                                  const ArchiveLimits& limits = {}) = 0;

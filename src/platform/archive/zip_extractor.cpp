@@ -1,13 +1,16 @@
 // The libzip adapter of ArchiveExtractor. Entries are read with libzip and
 // written by our own loop: folders are opened one level at a time without
-// following links, every file goes to a temporary name and is renamed into
-// place once complete.
+// following links, every file goes to a temporary name at the top of the
+// destination and is renamed into place once complete.
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -28,10 +31,19 @@ using base::make_error;
 constexpr size_t kChunkBytes = 1024 * 1024;  // one write; the stop flag is looked at between them
 constexpr size_t kMaxSegmentBytes = 255;     // NAME_MAX on the file systems we write to
 constexpr size_t kMaxEntryPathBytes = 4000;
-// Files are written under this prefix + their entry index, then renamed. An
-// entry of such a name could be removed by a later entry's clean-up of its
-// temporary name, so archives holding one are refused.
+// Files are written under this prefix + their entry index, at the top of the
+// destination, then renamed into their folder. An entry of such a name could
+// be removed by a later entry's clean-up of its temporary name, so archives
+// holding one are refused. While a file is written its descriptor holds an
+// exclusive lock, which tells a leftover of a killed extraction (no lock) from
+// a file still being written.
 constexpr std::string_view kTemporaryPrefix = ".viewer-part-";
+// Room left beside what an archive needs, so an extraction does not leave
+// the disk full for everything else: 1/32 more, and at least this many blocks
+// and inodes.
+constexpr uint64_t kMarginDivisor = 32;
+constexpr uint64_t kMinimumMarginBlocks = 64;
+constexpr uint64_t kMinimumMarginInodes = 64;
 
 class Archive {
 public:
@@ -132,9 +144,12 @@ base::Result<std::vector<Entry>> checked_entries(zip_t* archive, const std::stri
     if (static_cast<uint64_t>(count) > limits.max_entries)
         return make_error(ErrorKind::TooLarge, path + " holds " + std::to_string(count) + " entries, above the limit of " +
                                                    std::to_string(limits.max_entries));
-    base::Result<std::vector<std::string>> raw_names = read_raw_zip_names(path);
-    if (!raw_names.ok()) return raw_names.error();
-    if (raw_names->size() != static_cast<size_t>(count))
+    // Our own reading of the directory: the names as stored, and entries
+    // whose data share bytes with another's refused.
+    base::Result<std::vector<ZipDirectoryEntry>> directory = read_zip_directory(path);
+    if (!directory.ok())
+        return make_error(directory.error().kind, path + ": " + directory.error().reason);
+    if (directory->size() != static_cast<size_t>(count))
         return make_error(ErrorKind::Malformed, "the directory of " + path + " does not match its entry count");
 
     std::vector<Entry> entries;
@@ -142,7 +157,7 @@ base::Result<std::vector<Entry>> checked_entries(zip_t* archive, const std::stri
     std::set<std::string> folders;
     uint64_t total = 0;
     for (zip_uint64_t index = 0; index < static_cast<zip_uint64_t>(count); ++index) {
-        const std::string& raw = (*raw_names)[index];
+        const std::string& raw = (*directory)[index].name;
         if (raw.find('\0') != std::string::npos)
             return make_error(ErrorKind::InvalidArgument, "unsafe entry name " + shown(raw) + ": holds a NUL character");
         const char* name = zip_get_name(archive, index, 0);
@@ -249,17 +264,18 @@ base::Error file_error(zip_file_t* file, const std::string& name) {
 
 // One file: temporary name, chunks, rename into place. On any failure the
 // temporary file is removed.
-base::Status write_entry(zip_t* archive, const Entry& entry, int folder, std::vector<uint8_t>& buffer,
+base::Status write_entry(zip_t* archive, const Entry& entry, int root, int folder, std::vector<uint8_t>& buffer,
                          ExtractionProgress& progress, const std::stop_token& stop) {
     const size_t slash = entry.path.find_last_of('/');
     const std::string leaf = slash == std::string::npos ? entry.path : entry.path.substr(slash + 1);
     const std::string temporary = std::string(kTemporaryPrefix) + std::to_string(entry.index);
-    ::unlinkat(folder, temporary.c_str(), 0);
-    Descriptor out(::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    ::unlinkat(root, temporary.c_str(), 0);
+    Descriptor out(::openat(root, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (out.get() < 0) return make_error(ErrorKind::Io, "cannot create " + entry.path + ": " + std::strerror(errno));
+    ::flock(out.get(), LOCK_EX | LOCK_NB);
     auto fail = [&](base::Error error) -> base::Status {
         out.reset();
-        ::unlinkat(folder, temporary.c_str(), 0);
+        ::unlinkat(root, temporary.c_str(), 0);
         return error;
     };
     zip_file_t* file = zip_fopen_index(archive, entry.index, 0);
@@ -295,19 +311,95 @@ base::Status write_entry(zip_t* archive, const Entry& entry, int folder, std::ve
     if (closed != 0 || written != entry.size)
         return fail(make_error(ErrorKind::Malformed, entry.path + " is damaged in the archive"));
     if (::close(out.release()) != 0) {
-        ::unlinkat(folder, temporary.c_str(), 0);
+        ::unlinkat(root, temporary.c_str(), 0);
         return make_error(ErrorKind::Io, "cannot write " + entry.path + ": " + std::strerror(errno));
     }
-    if (::renameat(folder, temporary.c_str(), folder, leaf.c_str()) != 0) {
+    if (::renameat(root, temporary.c_str(), folder, leaf.c_str()) != 0) {
         const int error = errno;
-        ::unlinkat(folder, temporary.c_str(), 0);
+        ::unlinkat(root, temporary.c_str(), 0);
         return make_error(ErrorKind::Io, "cannot place " + entry.path + ": " + std::strerror(error));
     }
     progress.files_done.fetch_add(1, std::memory_order_release);
     return base::Status::success();
 }
 
+// Every file in whole blocks, an inode per file and folder (the folders the
+// paths imply included), and the margin, against what the file system has.
+base::Status check_free_space(const std::vector<Entry>& entries, const FreeSpace& space, const std::string& archive_path) {
+    const uint64_t block = std::max<uint64_t>(space.block_bytes, 1);
+    uint64_t blocks = 0;
+    uint64_t files = 0;
+    std::set<std::string> folders;
+    for (const Entry& entry : entries) {
+        const std::string own = entry.folder ? entry.path.substr(0, entry.path.size() - 1) : entry.path;
+        for (size_t slash = own.find('/'); slash != std::string::npos; slash = own.find('/', slash + 1))
+            folders.insert(own.substr(0, slash));
+        if (entry.folder) {
+            folders.insert(own);
+            continue;
+        }
+        blocks += entry.size / block + (entry.size % block != 0 ? 1 : 0);
+        ++files;
+    }
+    blocks += folders.size();  // a folder takes a block of its own
+    const uint64_t inodes = files + folders.size();
+    const uint64_t need_blocks = blocks + std::max(blocks / kMarginDivisor, kMinimumMarginBlocks);
+    const uint64_t need_inodes = inodes + std::max(inodes / kMarginDivisor, kMinimumMarginInodes);
+    if (space.free_blocks < need_blocks)
+        return make_error(ErrorKind::Io, "not enough free space for " + archive_path + ": it needs " +
+                                             std::to_string(need_blocks * block) + " bytes in blocks of " +
+                                             std::to_string(block) + " with a margin, " +
+                                             std::to_string(space.free_blocks * block) + " are free");
+    if (space.inodes_limited && space.free_inodes < need_inodes)
+        return make_error(ErrorKind::Io, "not enough free space for " + archive_path + ": it needs " +
+                                             std::to_string(need_inodes) + " files and folders with a margin, " +
+                                             std::to_string(space.free_inodes) + " more can be made");
+    return base::Status::success();
+}
+
+// The sweep of a folder's leftover temporary files; see remove_extraction_leftovers.
+base::Result<int> remove_leftovers_in(int folder) {
+    Descriptor listing(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    if (listing.get() < 0) return make_error(ErrorKind::Io, std::string("cannot open a folder: ") + std::strerror(errno));
+    DIR* directory = ::fdopendir(listing.get());
+    if (directory == nullptr) return make_error(ErrorKind::Io, std::string("cannot list a folder: ") + std::strerror(errno));
+    listing.release();  // the DIR owns it now
+    std::vector<std::string> candidates;
+    while (const dirent* item = ::readdir(directory)) {
+        if (std::string_view(item->d_name).starts_with(kTemporaryPrefix)) candidates.emplace_back(item->d_name);
+    }
+    ::closedir(directory);
+    int removed = 0;
+    for (const std::string& name : candidates) {
+        Descriptor file(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        // An extraction still writing holds the lock: its file stays.
+        if (file.get() >= 0 && ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) continue;
+        if (::unlinkat(folder, name.c_str(), 0) == 0) ++removed;
+    }
+    return removed;
+}
+
 }  // namespace
+
+std::optional<FreeSpace> system_free_space(const std::string& folder) {
+    struct statvfs space {};
+    if (::statvfs(folder.c_str(), &space) != 0) return std::nullopt;
+    FreeSpace free;
+    free.block_bytes = space.f_frsize != 0 ? space.f_frsize : space.f_bsize;
+    free.free_blocks = space.f_bavail;
+    free.free_inodes = space.f_favail;
+    free.inodes_limited = space.f_files != 0;
+    return free;
+}
+
+base::Result<int> remove_extraction_leftovers(const std::string& destination) {
+    Descriptor folder(::open(destination.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0) {
+        if (errno == ENOENT) return 0;
+        return make_error(ErrorKind::Io, "cannot open " + destination + ": " + std::strerror(errno));
+    }
+    return remove_leftovers_in(folder.get());
+}
 
 base::Result<std::string> checked_entry_path(std::string_view name) {
     auto refuse = [&](const char* why) {
@@ -366,18 +458,16 @@ base::Status ZipExtractor::extract(const std::string& archive_path, const std::s
     std::string root = destination;
     while (root.size() > 1 && root.back() == '/') root.pop_back();
     if (base::Status made = create_directories(root); !made.ok()) return made;
-    uint64_t total = 0;
-    for (const Entry& entry : *entries) total += entry.size;
-    struct statvfs space {};
-    if (::statvfs(root.c_str(), &space) == 0) {
-        const uint64_t available = static_cast<uint64_t>(space.f_bavail) * space.f_frsize;
-        if (available < total)
-            return make_error(ErrorKind::Io, "not enough free space for " + archive_path + ": it needs " +
-                                                 std::to_string(total) + " bytes, " + std::to_string(available) +
-                                                 " are free");
-    }
     Descriptor root_folder(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (root_folder.get() < 0) return make_error(ErrorKind::Io, "cannot open " + root + ": " + std::strerror(errno));
+    const int root_fd = root_folder.get();
+    if (base::Result<int> swept = remove_leftovers_in(root_fd); !swept.ok()) return swept.error();
+    // After the sweep: a killed extraction's leftovers do not count against this one.
+    if (free_space_) {
+        if (std::optional<FreeSpace> space = free_space_(root)) {
+            if (base::Status room = check_free_space(*entries, *space, archive_path); !room.ok()) return room;
+        }
+    }
     FolderOpener folders(std::move(root_folder));
     std::vector<uint8_t> buffer(kChunkBytes);
 
@@ -388,7 +478,8 @@ base::Status ZipExtractor::extract(const std::string& archive_path, const std::s
         base::Result<int> folder = folders.open(entry.folder ? own : (slash == std::string::npos ? "" : own.substr(0, slash)));
         if (!folder.ok()) return folder.error();
         if (entry.folder) continue;
-        if (base::Status written = write_entry((*archive)->get(), entry, *folder, buffer, progress, stop); !written.ok())
+        if (base::Status written = write_entry((*archive)->get(), entry, root_fd, *folder, buffer, progress, stop);
+            !written.ok())
             return written;
     }
     return base::Status::success();

@@ -63,6 +63,27 @@ base::Status DataFolder::check_inside(const std::string& path, const char* opera
     return base::Status::success();
 }
 
+base::Status DataFolder::check_writable(const std::string& path) const {
+    const std::string refused = "refusing to write " + path + ": ";
+    if (!is_strictly_below(root_, path))
+        return make_error(ErrorKind::InvalidArgument, refused + "not inside the data folder " + root_);
+    std::error_code error;
+    const fs::path real = fs::weakly_canonical(fs::path(path).lexically_normal(), error);
+    if (error) return make_error(ErrorKind::Io, refused + error.message());
+    const fs::path real_root = fs::weakly_canonical(root_, error);
+    if (error) return make_error(ErrorKind::Io, refused + error.message());
+    if (!is_strictly_below(real_root.string(), real.string()))
+        return make_error(ErrorKind::InvalidArgument, refused + "a link leads outside the data folder " + root_);
+    return base::Status::success();
+}
+
+base::Status DataFolder::create_folders(const std::string& path) const {
+    if (base::Status allowed = check_writable(path); !allowed.ok()) return allowed;
+    if (base::Status made = create_directories(path); !made.ok()) return made;
+    // A link swapped in while the folders were made is caught here.
+    return check_writable(path);
+}
+
 base::Status DataFolder::delete_file(const std::string& requested) const {
     VIEWER_TRY_ASSIGN(const std::string path, confine(requested, "delete"));
     if (is_real_directory(path)) return make_error(ErrorKind::InvalidArgument, "a folder, not a file: " + path);

@@ -1,6 +1,7 @@
 // The app's persistent data folder p, and the only operations that delete or
 // move things: each refuses a path that is not strictly inside p, also when a
-// link inside p points elsewhere. Reading and writing are in file_system.h.
+// link inside p points elsewhere; writers check their paths and create their
+// folders here the same way. Reading and writing are in file_system.h.
 #pragma once
 
 #include <string>
@@ -34,6 +35,15 @@ public:
     // links of its parent folders. Exposed for callers that write through
     // other means (a download to a path) and want the same check.
     base::Status check_inside(const std::string& path, const char* operation) const;
+
+    // Writes. A link planted inside p (say "Analytics" pointing elsewhere)
+    // must not carry a write out of it, so here every link on the way is
+    // resolved, the last one included.
+    // Ok when a file written at `path` lands strictly inside p.
+    base::Status check_writable(const std::string& path) const;
+    // Creates the folder and its missing parents once check_writable allows
+    // it; an existing folder is success.
+    base::Status create_folders(const std::string& path) const;
 
 private:
     explicit DataFolder(std::string root) : root_(std::move(root)) {}

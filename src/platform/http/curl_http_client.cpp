@@ -7,6 +7,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,6 +76,8 @@ struct Transfer {
     std::optional<base::Error> failure;  // set by a callback that stopped the transfer
     bool certificate_rejected = false;
     std::string tls_host;                // host the standard validation checks
+    bool trust_store_missing = false;    // the system's roots are not installed
+    std::filesystem::path trust_store;   // where they were expected
 
     std::uint64_t received = 0;
     std::optional<std::uint64_t> total;
@@ -249,14 +252,36 @@ CURLcode on_ssl_context(CURL* easy, void* ssl_context, void* user) {
     return CURLE_OK;
 }
 
+// The file of trusted roots the system store stands for, or empty when this
+// libcurl names none (it then has its own way and we cannot tell).
+std::filesystem::path system_trust_store(const CurlHttpClientOptions& options) {
+    if (!options.system_ca_file.empty()) { return options.system_ca_file; }
+    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+    return info != nullptr && info->cainfo != nullptr ? std::filesystem::path(info->cainfo) : std::filesystem::path();
+}
+
+std::string missing_trust_store_reason(const std::filesystem::path& store) {
+    return "no trusted root certificates: " + store.string() +
+           " is missing (install the Debian package \"ca-certificates\")";
+}
+
 base::Error classify(CURLcode code, const Transfer& t) {
     if (t.failure) { return *t.failure; }
     const std::string where = describe_url(t.request.url);
     const std::string detail = t.error_buffer[0] != '\0' ? std::string(t.error_buffer) : curl_easy_strerror(code);
     if (t.certificate_rejected) {
+        if (t.trust_store_missing) {
+            return base::make_error(base::ErrorKind::Network, "server certificate rejected for " + where + " (" +
+                                                                  missing_trust_store_reason(t.trust_store) + ")");
+        }
         return base::make_error(base::ErrorKind::Network, "server certificate rejected for " + where);
     }
     switch (code) {
+    case CURLE_SSL_CACERT_BADFILE:
+        // A redirect onto https, or roots that went missing since the check.
+        return base::make_error(base::ErrorKind::Network,
+                                where + ": cannot read the trusted root certificates (" + detail +
+                                    "); the system's come with the Debian package \"ca-certificates\"");
     case CURLE_OPERATION_TIMEDOUT:
         return base::make_error(base::ErrorKind::Timeout, "timed out: " + where + " (" + detail + ")");
     case CURLE_UNSUPPORTED_PROTOCOL:
@@ -301,7 +326,28 @@ base::Status configure(Transfer& t, const CurlHttpClientOptions& options) {
     if (r.timeouts.connect.count() > 0) { set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(r.timeouts.connect.count())); }
     if (r.timeouts.total.count() > 0) { set(CURLOPT_TIMEOUT_MS, static_cast<long>(r.timeouts.total.count())); }
     if (t.is_download) { set(CURLOPT_BUFFERSIZE, static_cast<long>(options.download_buffer_bytes)); }
-    if (!options.ca_file.empty()) { set(CURLOPT_CAINFO, options.ca_file.c_str()); }
+    if (!options.ca_file.empty()) {
+        set(CURLOPT_CAINFO, options.ca_file.c_str());
+    } else if (is_https_url(r.url)) {
+        const std::filesystem::path store = system_trust_store(options);
+        std::error_code ignored;
+        if (!store.empty() && !std::filesystem::is_regular_file(store, ignored)) {
+            t.trust_store_missing = true;
+            // Only a pinned key can vouch for a server now; without a handler
+            // nothing could, so say why at once instead of at the handshake.
+            if (!r.certificate_handler) {
+                return base::make_error(base::ErrorKind::Unsupported,
+                                        missing_trust_store_reason(store) + "; cannot check " + describe_url(r.url));
+            }
+            t.trust_store = store;
+            // No roots to load: the handshake reaches the handler, whose
+            // standard verdict is then "not trusted".
+            set(CURLOPT_CAINFO, static_cast<const char*>(nullptr));
+            set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+        } else if (!store.empty() && !options.system_ca_file.empty()) {
+            set(CURLOPT_CAINFO, store.c_str());
+        }
+    }
 
     for (const HttpField& header : r.headers) {
         const std::string line = header.name + ": " + header.value;
@@ -340,17 +386,38 @@ base::Status configure(Transfer& t, const CurlHttpClientOptions& options) {
     return base::Status::success();
 }
 
+// The bytes of a download go to one fixed name beside the target, so the
+// partial file of a killed process is found again: the next download of the
+// same target replaces it. While a download writes, its descriptor holds an
+// exclusive lock; a ".part" file nobody holds is a leftover.
 base::Status open_temp_file(Transfer& t) {
-    const std::filesystem::path folder = t.target.has_parent_path() ? t.target.parent_path() : ".";
-    std::string pattern = (folder / (t.target.filename().string() + ".part-XXXXXX")).string();
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    const std::filesystem::path part = t.target.string() + std::string(kPartialDownloadSuffix);
+    const int existing = ::open(part.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (existing >= 0) {
+        const bool held = ::flock(existing, LOCK_EX | LOCK_NB) != 0;
+        ::close(existing);
+        if (held) {
+            return base::make_error(base::ErrorKind::Io, "another download to " + t.target.string() + " is running");
+        }
+    }
+    // A leftover (or a link planted under that name) goes; the new file is our own.
+    if (::unlink(part.c_str()) != 0 && errno != ENOENT) {
+        return base::make_error(base::ErrorKind::Io, "cannot remove the leftover " + part.string() + ": " +
+                                                         std::strerror(errno));
+    }
+    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         return base::make_error(base::ErrorKind::Io, "cannot create a file beside " + t.target.string() + ": " +
                                                          std::strerror(errno));
     }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        ::unlink(part.c_str());
+        return base::make_error(base::ErrorKind::Io, "another download to " + t.target.string() + " is running");
+    }
     ::fchmod(fd, 0644);
     t.fd = fd;
-    t.temp_path = pattern;
+    t.temp_path = part;
     return base::Status::success();
 }
 

@@ -8,12 +8,16 @@
 #include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 
 #include "base/result.h"
 #include "platform/http/http_call.h"
 #include "platform/http/http_types.h"
 
 namespace platform {
+
+// Appended to a download's target for the file its bytes go to until it is complete.
+inline constexpr std::string_view kPartialDownloadSuffix = ".part";
 
 class HttpClient {
 public:
@@ -24,10 +28,13 @@ public:
     // so a caller may drop the handle of a request it does not wait for.
     virtual std::shared_ptr<HttpCall> send(HttpRequest request) = 0;
 
-    // Starts a download to `target`. Bytes go to a temporary file beside it,
+    // Starts a download to `target`. Bytes go to `target` + ".part" beside it,
     // renamed to `target` only after a complete 2xx transfer; a failed, cut-off
     // or cancelled download leaves no file at `target` (an older file there is
-    // replaced only on success). Memory use does not grow with the file.
+    // replaced only on success) and removes its ".part". A ".part" a killed
+    // process left is replaced by the next download of the same target; one
+    // that a running download still writes makes the new one fail (Io).
+    // Memory use does not grow with the file.
     virtual std::shared_ptr<HttpCall> download(HttpRequest request, std::filesystem::path target) = 0;
 
     // Moves every transfer forward without blocking, then delivers progress
@@ -47,6 +54,10 @@ public:
     // (request.timeouts.total bounds the whole call) and non-2xx statuses.
     virtual base::Result<HttpReply> get_prefix(const HttpRequest& request, std::size_t max_bytes) = 0;
 };
+
+// Removes the ".part" file a killed download to `target` left, unless a
+// running download still writes it. True when one was removed.
+base::Result<bool> remove_partial_download(const std::filesystem::path& target);
 
 // Pumps `client` until `call` is done or `limit` passed; true when done.
 // For tests and tools: the frame loop polls done() instead.

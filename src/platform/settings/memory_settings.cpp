@@ -4,34 +4,28 @@ namespace platform {
 
 bool MemorySettings::has(std::string_view key) const {
     std::lock_guard lock(mutex_);
-    return values_.find(key) != values_.end();
+    return values_.has(key);
 }
 
 int32_t MemorySettings::get_int(std::string_view key, int32_t fallback) const {
     std::lock_guard lock(mutex_);
-    auto found = values_.find(key);
-    if (found == values_.end() || !std::holds_alternative<int32_t>(found->second)) return fallback;
-    return std::get<int32_t>(found->second);
+    return values_.get_int(key, fallback);
 }
 
 float MemorySettings::get_float(std::string_view key, float fallback) const {
     std::lock_guard lock(mutex_);
-    auto found = values_.find(key);
-    if (found == values_.end() || !std::holds_alternative<float>(found->second)) return fallback;
-    return std::get<float>(found->second);
+    return values_.get_float(key, fallback);
 }
 
 std::string MemorySettings::get_string(std::string_view key, std::string_view fallback) const {
     std::lock_guard lock(mutex_);
-    auto found = values_.find(key);
-    if (found == values_.end() || !std::holds_alternative<std::string>(found->second)) return std::string(fallback);
-    return std::get<std::string>(found->second);
+    return values_.get_string(key, fallback);
 }
 
-base::Status MemorySettings::store(std::string_view key, Value value) {
+base::Status MemorySettings::store(std::string_view key, SettingValue value) {
     std::lock_guard lock(mutex_);
     if (fail_writes_) return base::make_error(base::ErrorKind::Io, "settings write refused by the test");
-    values_.insert_or_assign(std::string(key), std::move(value));
+    values_.put(key, std::move(value));
     return base::Status::success();
 }
 
@@ -44,8 +38,7 @@ base::Status MemorySettings::set_string(std::string_view key, std::string_view v
 base::Status MemorySettings::delete_key(std::string_view key) {
     std::lock_guard lock(mutex_);
     if (fail_writes_) return base::make_error(base::ErrorKind::Io, "settings write refused by the test");
-    auto found = values_.find(key);
-    if (found != values_.end()) values_.erase(found);
+    values_.erase(key);
     return base::Status::success();
 }
 

@@ -2,10 +2,9 @@
 // settings: same typing rules, nothing on disk. Can be told to fail writes.
 #pragma once
 
-#include <map>
 #include <mutex>
-#include <variant>
 
+#include "platform/settings/setting_values.h"
 #include "platform/settings/settings.h"
 
 namespace platform {
@@ -27,11 +26,10 @@ public:
     size_t size() const;
 
 private:
-    using Value = std::variant<int32_t, float, std::string>;
-    base::Status store(std::string_view key, Value value);
+    base::Status store(std::string_view key, SettingValue value);
 
     mutable std::mutex mutex_;
-    std::map<std::string, Value, std::less<>> values_;
+    SettingValues values_;
     bool fail_writes_ = false;
 };
 

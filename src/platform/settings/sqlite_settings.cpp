@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <limits>
+#include <set>
 
 #include "base/log.h"
 #include "platform/files/file_system.h"
@@ -19,7 +21,12 @@ enum StoredType : int { kStoredInt = 0, kStoredFloat = 1, kStoredString = 2 };
 base::Error sqlite_error(sqlite3* database, std::string_view what, const std::string& path) {
     const int code = sqlite3_errcode(database);
     const ErrorKind kind = (code == SQLITE_NOTADB || code == SQLITE_CORRUPT) ? ErrorKind::Malformed : ErrorKind::Io;
-    return make_error(kind, std::string(what) + " " + path + ": " + sqlite3_errmsg(database));
+    // SQLite reports a full disk met while writing its journal as a plain
+    // "disk I/O error"; the operating system's error tells the cause.
+    const int system_error = sqlite3_system_errno(database);
+    const bool full = code == SQLITE_FULL || system_error == ENOSPC || system_error == EDQUOT;
+    const std::string detail = full ? std::string("disk full") : std::string(sqlite3_errmsg(database));
+    return make_error(kind, std::string(what) + " " + path + ": " + detail);
 }
 
 class Statement {
@@ -42,6 +49,41 @@ base::Status execute(sqlite3* database, const char* sql, std::string_view what, 
     return base::Status::success();
 }
 
+// Ours when it holds nothing yet or exactly the settings table with its
+// columns. Only reads: a refused file is left as it was.
+base::Status check_is_settings_database(sqlite3* database, const std::string& path) {
+    Statement schema(database, "SELECT type, name FROM sqlite_master");
+    if (!schema.ok()) return sqlite_error(database, "cannot open settings", path);
+    bool has_table = false;
+    for (;;) {
+        const int step = sqlite3_step(schema.get());
+        if (step == SQLITE_DONE) break;
+        if (step != SQLITE_ROW) return sqlite_error(database, "cannot open settings", path);
+        const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(schema.get(), 0));
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(schema.get(), 1));
+        const std::string_view type_text = type != nullptr ? type : "";
+        const std::string_view name_text = name != nullptr ? name : "";
+        if (type_text == "table" && name_text == "settings") {
+            has_table = true;
+        } else if (!(type_text == "index" && name_text == "sqlite_autoindex_settings_1")) {
+            return make_error(ErrorKind::Malformed, "not a settings database: " + path + " holds the " +
+                                                        std::string(type_text) + " \"" + std::string(name_text) + "\"");
+        }
+    }
+    if (!has_table) return base::Status::success();
+    Statement columns(database, "SELECT name FROM pragma_table_info('settings')");
+    if (!columns.ok()) return sqlite_error(database, "cannot open settings", path);
+    std::set<std::string> names;
+    while (sqlite3_step(columns.get()) == SQLITE_ROW) {
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(columns.get(), 0));
+        names.insert(name != nullptr ? name : "");
+    }
+    if (names != std::set<std::string>{"key", "type", "value"})
+        return make_error(ErrorKind::Malformed, "not a settings database: the settings table of " + path +
+                                                    " has other columns");
+    return base::Status::success();
+}
+
 }  // namespace
 
 SqliteSettings::SqliteSettings(sqlite3* database, std::string path) : database_(database), path_(std::move(path)) {}
@@ -61,6 +103,11 @@ base::Result<std::unique_ptr<SqliteSettings>> SqliteSettings::open(const std::st
     if (opened != SQLITE_OK) return sqlite_error(database, "cannot open settings", path);
     // Another instance of the app may hold the file for a moment.
     sqlite3_busy_timeout(database, 2000);
+    // SQLite falls back to reading when it may not write; every later write
+    // would then fail, so the start fails instead.
+    if (sqlite3_db_readonly(database, "main") == 1)
+        return make_error(ErrorKind::Io, "settings " + path + " can only be read; the viewer needs to write it");
+    if (base::Status ours = check_is_settings_database(database, path); !ours.ok()) return ours.error();
     {
         Statement journal(database, "PRAGMA journal_mode=WAL");
         if (!journal.ok() || sqlite3_step(journal.get()) != SQLITE_ROW)
@@ -98,16 +145,15 @@ base::Status SqliteSettings::load() {
                 base::log_warning("settings: ignoring out-of-range value of \"" + key + "\"");
                 continue;
             }
-            cache_.insert_or_assign(std::move(key), Value(static_cast<int32_t>(value)));
+            cache_.put(key, static_cast<int32_t>(value));
         } else if (type == kStoredFloat) {
-            cache_.insert_or_assign(std::move(key),
-                                    Value(static_cast<float>(sqlite3_column_double(select.get(), 2))));
+            cache_.put(key, static_cast<float>(sqlite3_column_double(select.get(), 2)));
         } else if (type == kStoredString) {
             const unsigned char* text = sqlite3_column_text(select.get(), 2);
             std::string value = text == nullptr ? std::string()
                                                 : std::string(reinterpret_cast<const char*>(text),
                                                               sqlite3_column_bytes(select.get(), 2));
-            cache_.insert_or_assign(std::move(key), Value(std::move(value)));
+            cache_.put(key, std::move(value));
         } else {
             base::log_warning("settings: ignoring \"" + key + "\" of unknown type");
         }
@@ -117,31 +163,25 @@ base::Status SqliteSettings::load() {
 
 bool SqliteSettings::has(std::string_view key) const {
     std::lock_guard lock(mutex_);
-    return cache_.find(key) != cache_.end();
+    return cache_.has(key);
 }
 
 int32_t SqliteSettings::get_int(std::string_view key, int32_t fallback) const {
     std::lock_guard lock(mutex_);
-    auto found = cache_.find(key);
-    if (found == cache_.end() || !std::holds_alternative<int32_t>(found->second)) return fallback;
-    return std::get<int32_t>(found->second);
+    return cache_.get_int(key, fallback);
 }
 
 float SqliteSettings::get_float(std::string_view key, float fallback) const {
     std::lock_guard lock(mutex_);
-    auto found = cache_.find(key);
-    if (found == cache_.end() || !std::holds_alternative<float>(found->second)) return fallback;
-    return std::get<float>(found->second);
+    return cache_.get_float(key, fallback);
 }
 
 std::string SqliteSettings::get_string(std::string_view key, std::string_view fallback) const {
     std::lock_guard lock(mutex_);
-    auto found = cache_.find(key);
-    if (found == cache_.end() || !std::holds_alternative<std::string>(found->second)) return std::string(fallback);
-    return std::get<std::string>(found->second);
+    return cache_.get_string(key, fallback);
 }
 
-base::Status SqliteSettings::store(std::string_view key, Value value) {
+base::Status SqliteSettings::store(std::string_view key, SettingValue value) {
     std::lock_guard lock(mutex_);
     Statement insert(database_, "INSERT OR REPLACE INTO settings(key, type, value) VALUES(?1, ?2, ?3)");
     if (!insert.ok()) return sqlite_error(database_, "cannot write settings", path_);
@@ -159,7 +199,7 @@ base::Status SqliteSettings::store(std::string_view key, Value value) {
     }
     if (sqlite3_step(insert.get()) != SQLITE_DONE)
         return sqlite_error(database_, "cannot write \"" + std::string(key) + "\" to settings", path_);
-    cache_.insert_or_assign(std::string(key), std::move(value));
+    cache_.put(key, std::move(value));
     return base::Status::success();
 }
 
@@ -176,8 +216,7 @@ base::Status SqliteSettings::delete_key(std::string_view key) {
     sqlite3_bind_text(remove.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     if (sqlite3_step(remove.get()) != SQLITE_DONE)
         return sqlite_error(database_, "cannot delete \"" + std::string(key) + "\" from settings", path_);
-    auto found = cache_.find(key);
-    if (found != cache_.end()) cache_.erase(found);
+    cache_.erase(key);
     return base::Status::success();
 }
 

@@ -3,12 +3,11 @@
 // acknowledged). Values are cached in memory; reads never touch the disk.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <variant>
 
+#include "platform/settings/setting_values.h"
 #include "platform/settings/settings.h"
 
 struct sqlite3;
@@ -20,7 +19,10 @@ inline constexpr std::string_view kSettingsFileName = "settings.sqlite3";
 class SqliteSettings : public Settings {
 public:
     // Opens or creates the file; missing parent folders are created. A file
-    // that is not a settings database is refused (Malformed), not replaced.
+    // that is not a settings database (not SQLite, or a database holding
+    // anything but our table) is refused (Malformed) before anything in it
+    // is changed. A file that can only be read is refused (Io) at once
+    // rather than at the first write.
     static base::Result<std::unique_ptr<SqliteSettings>> open(const std::string& path);
     ~SqliteSettings() override;
     SqliteSettings(const SqliteSettings&) = delete;
@@ -37,15 +39,14 @@ public:
     base::Status delete_all() override;
 
 private:
-    using Value = std::variant<int32_t, float, std::string>;
     SqliteSettings(sqlite3* database, std::string path);
     base::Status load();
-    base::Status store(std::string_view key, Value value);
+    base::Status store(std::string_view key, SettingValue value);
 
     sqlite3* database_;
     std::string path_;
     mutable std::mutex mutex_;
-    std::map<std::string, Value, std::less<>> cache_;
+    SettingValues cache_;
 };
 
 }  // namespace platform

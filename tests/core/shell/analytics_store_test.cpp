@@ -122,6 +122,28 @@ TEST_F(AnalyticsStoreTest, RefusesNamesThatLeaveTheFolder) {
     EXPECT_FALSE(fs::exists(fs::path(temp_.path()).parent_path() / "escape.json"));
 }
 
+// An "Analytics" planted as a link out of p: recording and listing are
+// refused and nothing is written, listed or removed at its target.
+TEST_F(AnalyticsStoreTest, ALinkedFolderOutsidePIsNeitherWrittenNorListed) {
+    test_support::TempFolder outside;
+    put(outside.path() + "/someone.json", "{}");
+    std::filesystem::create_directory_symlink(outside.path(), analytics_dir());
+    base::Status recorded = store_.record("s1&story", event("1"), data_);
+    ASSERT_FALSE(recorded.ok());
+    EXPECT_EQ(recorded.error().kind, base::ErrorKind::InvalidArgument) << recorded.error().describe();
+    EXPECT_FALSE(store_.list_leftovers().ok());
+    std::vector<std::string> there;
+    for (const auto& entry : std::filesystem::directory_iterator(outside.path())) there.push_back(entry.path().filename());
+    EXPECT_EQ(there, std::vector<std::string>{"someone.json"});
+
+    // A link planted as the event file itself is not written through either.
+    std::filesystem::remove(analytics_dir());
+    std::filesystem::create_directories(analytics_dir());
+    std::filesystem::create_symlink(outside.path() + "/someone.json", analytics_dir() + "/s2&story.json");
+    EXPECT_FALSE(store_.record("s2&story", event("2"), data_).ok());
+    EXPECT_EQ(slurp(outside.path() + "/someone.json"), "{}");
+}
+
 TEST_F(AnalyticsStoreTest, AFailedWriteLeavesTheOldFileWhole) {
     ASSERT_TRUE(store_.record("S&a", event("1"), data_).ok());
     const std::string before = slurp(analytics_dir() + "/S&a.json");

@@ -87,7 +87,10 @@ TEST_F(ProbeTest, UnreachableOrSilentServersAreOfflineWithinTheBound) {
     EXPECT_FALSE(probe("stall"));
     check->probe_address = "http://127.0.0.1:1/";  // refused
     EXPECT_FALSE(check->Start_Check());
-    check->probe_address = "http://no-such-host.invalid/";  // look-up fails
+    // A look-up that fails on this machine: a label above 63 characters
+    // cannot be put into a DNS query, so the resolver refuses it before
+    // sending anything.
+    check->probe_address = "http://" + std::string(64, 'x') + ".invalid/";
     EXPECT_FALSE(check->Start_Check());
     EXPECT_LT(std::chrono::steady_clock::now() - started, 12s);
 
@@ -95,6 +98,30 @@ TEST_F(ProbeTest, UnreachableOrSilentServersAreOfflineWithinTheBound) {
     InternetConnectionCheck defaults;
     EXPECT_LE(defaults.probe_timeouts.total, 5000ms);
     EXPECT_LE(defaults.probe_timeouts.connect, 3000ms);
+}
+
+TEST(ProbeDefaults, NoPublicPageIsBuiltInAndAnUnsetPageSendsNothing) {
+    InternetConnectionCheck defaults;
+    EXPECT_EQ(defaults.probe_address.find("example.com"), std::string::npos) << defaults.probe_address;
+    EXPECT_TRUE(defaults.probe_address.empty() || defaults.probe_address.starts_with("http://127.") ||
+                defaults.probe_address.starts_with("http://[::1]") || defaults.probe_address.starts_with("http://localhost"))
+        << defaults.probe_address;
+
+    auto http = std::make_shared<platform::FakeHttpClient>();
+    int asked = 0;
+    http->prefix_responder = [&](const platform::HttpRequest&, std::size_t) -> base::Result<platform::HttpReply> {
+        ++asked;
+        return platform::HttpReply{.status = 200, .headers = {}, .body = "<!doctype html>"};
+    };
+    engine::World world;
+    connectivity::ConnectivityServices services;
+    services.http = http;
+    auto& check = world.create_object("Connectivity").add_component<InternetConnectionCheck>(services);
+    check.probe_address = InternetConnectionCheck().probe_address;
+    if (check.probe_address.empty()) {
+        EXPECT_FALSE(check.Start_Check());
+        EXPECT_EQ(asked, 0);
+    }
 }
 
 // ---- The check in the lobby, with a scripted probe ----
@@ -156,6 +183,7 @@ protected:
         auto& check = world.create_object("Connectivity").add_component<InternetConnectionCheck>(services());
         check.online_status_label = indicator->weak();
         check.cellular_data_panel = notice->weak();
+        check.probe_address = "http://127.0.0.1:9/probe";  // answered by the fake client
         return check;
     }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "lobby/DirectoryStructureCreation.h"
@@ -84,6 +85,18 @@ TEST_F(DataFolderLayoutTest, ASecondInstanceRemovesItselfAfterOneMoreFolderTest)
     world_.run_frame(1.0f / 60.0f);
     EXPECT_EQ(DirectoryStructureCreation::ins.get(), first);
     EXPECT_EQ(world_.find_components<DirectoryStructureCreation>().size(), 1u);
+}
+
+// A "Zarn360Data" planted as a link to a folder outside p gets no folders
+// made at its target.
+TEST_F(DataFolderLayoutTest, ALinkedTreeOutsidePGetsNoFolders) {
+    const std::string outside = sandbox_ / "outside";
+    ASSERT_TRUE(platform::create_directories(outside).ok());
+    ASSERT_TRUE(platform::create_directories(p_).ok());
+    std::filesystem::create_directory_symlink(outside, p_ + "/Zarn360Data");
+    start_lobby();
+    EXPECT_FALSE(platform::path_exists(outside + "/Users"));
+    EXPECT_FALSE(platform::path_exists(outside + "/ClientLogos"));
 }
 
 TEST(DirectoryStructureCreation, ARelativeOrEmptyPathCreatesNothing) {

@@ -14,6 +14,7 @@
 #include "platform/archive/zip_directory_scan.h"
 #include "platform/archive/zip_fixtures.h"
 #include "platform/files/file_system.h"
+#include "support/small_filesystem.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -286,6 +287,275 @@ TEST_F(ZipExtractorTest, AFullDiskIsAFailureAndLeavesNoPartialFile) {
     ASSERT_TRUE(WIFEXITED(wait_status));
     EXPECT_EQ(WEXITSTATUS(wait_status), 0);
     EXPECT_EQ(tree(target_), (std::vector<std::string>{"Scene/", "small.txt"}));
+}
+
+// ---- Archives written byte by byte: stored entries placed where a test wants them ----
+
+uint32_t crc32_of(std::string_view data) {
+    uint32_t crc = 0xffffffffu;
+    for (unsigned char byte : data) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void put16(std::string& out, uint32_t value) {
+    out += static_cast<char>(value & 0xff);
+    out += static_cast<char>((value >> 8) & 0xff);
+}
+void put32(std::string& out, uint32_t value) {
+    put16(out, value & 0xffff);
+    put16(out, value >> 16);
+}
+
+// A stored entry's local header followed by its data.
+std::string local_entry(const std::string& name, const std::string& data) {
+    std::string out;
+    put32(out, 0x04034b50);
+    put16(out, 20);  // version needed
+    put16(out, 0);   // flags
+    put16(out, 0);   // stored
+    put16(out, 0);
+    put16(out, 0x21);  // time, date
+    put32(out, crc32_of(data));
+    put32(out, static_cast<uint32_t>(data.size()));
+    put32(out, static_cast<uint32_t>(data.size()));
+    put16(out, static_cast<uint32_t>(name.size()));
+    put16(out, 0);
+    return out + name + data;
+}
+
+struct RawEntry {
+    std::string name;
+    std::string data;     // what its header declares (crc and sizes)
+    uint32_t offset = 0;  // where its directory record says the local header is
+};
+
+// `body` (the local entries) followed by a directory of `entries` and the end record.
+std::string raw_zip(const std::string& body, const std::vector<RawEntry>& entries) {
+    std::string directory;
+    for (const RawEntry& entry : entries) {
+        put32(directory, 0x02014b50);
+        put16(directory, 0x031e);  // made by Unix
+        put16(directory, 20);
+        put16(directory, 0);
+        put16(directory, 0);
+        put16(directory, 0);
+        put16(directory, 0x21);
+        put32(directory, crc32_of(entry.data));
+        put32(directory, static_cast<uint32_t>(entry.data.size()));
+        put32(directory, static_cast<uint32_t>(entry.data.size()));
+        put16(directory, static_cast<uint32_t>(entry.name.size()));
+        put16(directory, 0);
+        put16(directory, 0);
+        put16(directory, 0);
+        put16(directory, 0);
+        put32(directory, 0100644u << 16);
+        put32(directory, entry.offset);
+        directory += entry.name;
+    }
+    std::string end;
+    put32(end, 0x06054b50);
+    put16(end, 0);
+    put16(end, 0);
+    put16(end, static_cast<uint32_t>(entries.size()));
+    put16(end, static_cast<uint32_t>(entries.size()));
+    put32(end, static_cast<uint32_t>(directory.size()));
+    put32(end, static_cast<uint32_t>(body.size()));
+    put16(end, 0);
+    return body + directory + end;
+}
+
+// An overlap bomb in small: the data of "b.txt" is the whole local entry of
+// "a.txt", so the bytes of "a.txt" are unpacked twice. Repeated, a few
+// kilobytes unpack to hundreds of megabytes.
+std::string nested_overlap_zip() {
+    const std::string inner = local_entry("a.txt", "hello");
+    const std::string outer = local_entry("b.txt", inner);
+    return raw_zip(outer, {{"b.txt", inner, 0}, {"a.txt", "hello", static_cast<uint32_t>(30 + 5)}});
+}
+
+TEST_F(ZipExtractorTest, EntriesThatShareBytesAreRefusedBeforeWriting) {
+    // The hand-made form itself is sound: apart, the same entries extract.
+    const std::string a = local_entry("a.txt", "hello");
+    const std::string b = local_entry("b.txt", "world!");
+    ASSERT_TRUE(platform::write_text_atomic(archive_, raw_zip(a + b, {{"a.txt", "hello", 0},
+                                                                      {"b.txt", "world!", static_cast<uint32_t>(a.size())}}))
+                    .ok());
+    base::Status apart = extract();
+    ASSERT_TRUE(apart.ok()) << apart.error().describe();
+    EXPECT_EQ(platform::read_text(target_ + "/b.txt").value_or(""), "world!");
+    ASSERT_TRUE(fs::remove_all(target_) > 0);
+    progress_.bytes_done = 0;
+
+    struct Case {
+        const char* name;
+        std::string archive;
+        bool ours;  // false: libzip's own consistency check may refuse it first
+    };
+    const Case cases[] = {
+        {"nested", nested_overlap_zip(), true},
+        {"same header twice", raw_zip(a, {{"a.txt", "hello", 0}, {"a.txt", "hello", 0}}), false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(platform::write_text_atomic(archive_, c.archive).ok()) << c.name;
+        base::Status status = extract();
+        ASSERT_FALSE(status.ok()) << c.name;
+        EXPECT_EQ(status.error().kind, base::ErrorKind::Malformed) << c.name;
+        if (c.ours) {
+            EXPECT_NE(status.error().reason.find("share bytes"), std::string::npos) << c.name << ": " << status.error().reason;
+        }
+        EXPECT_TRUE(tree(target_).empty()) << c.name;
+        EXPECT_EQ(progress_.bytes_done.load(), 0) << c.name;
+    }
+}
+
+TEST(ZipDirectoryScan, GivesEveryEntrysRangeAndAReasonForEachFault) {
+    const std::string a = local_entry("a.txt", "hello");
+    const std::string b = local_entry("b.txt", "world!");
+    const std::string good = raw_zip(a + b, {{"a.txt", "hello", 0}, {"b.txt", "world!", static_cast<uint32_t>(a.size())}});
+    auto bytes = [](const std::string& text) { return reinterpret_cast<const uint8_t*>(text.data()); };
+    auto entries = platform::read_zip_directory(bytes(good), good.size());
+    ASSERT_TRUE(entries.ok()) << entries.error().describe();
+    ASSERT_EQ(entries->size(), 2u);
+    EXPECT_EQ((*entries)[1].name, "b.txt");
+    EXPECT_EQ((*entries)[1].data_start, a.size());
+    EXPECT_EQ((*entries)[1].data_end, a.size() + b.size());
+    EXPECT_EQ((*entries)[1].uncompressed_size, 6u);
+
+    std::string bad_signature = good;
+    bad_signature[a.size()] = 'X';  // b's local header signature
+    struct Case {
+        const char* name;
+        std::string archive;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"too short", "PK", "too short"},
+        {"no end record", std::string(100, 'x'), "no end of directory signature"},
+        {"header past the end", raw_zip(a, {{"a.txt", "hello", 1000}}), "runs past the end"},
+        {"no local header", bad_signature, "no local header signature"},
+        {"data past the directory", raw_zip(a, {{"a.txt", std::string(50, 'h'), 0}}), "overlaps the archive's directory"},
+        {"nested", nested_overlap_zip(), "overlap bomb"},
+    };
+    for (const Case& c : cases) {
+        auto scanned = platform::read_zip_directory(bytes(c.archive), c.archive.size());
+        ASSERT_FALSE(scanned.ok()) << c.name;
+        EXPECT_EQ(scanned.error().kind, base::ErrorKind::Malformed) << c.name;
+        EXPECT_NE(scanned.error().reason.find(c.reason), std::string::npos) << c.name << ": " << scanned.error().reason;
+    }
+}
+
+// ---- Free space: whole blocks and inodes, on a small file system ----
+
+// `files` stored entries of `size` bytes each, in one folder.
+std::vector<FixtureEntry> many_files(int files, size_t size) {
+    std::vector<FixtureEntry> entries;
+    for (int i = 0; i < files; ++i) entries.push_back({"Media/f" + std::to_string(i), std::string(size, 'x'), std::nullopt, false});
+    return entries;
+}
+
+TEST_F(ZipExtractorTest, FreeSpaceCountsWholeBlocksAndInodes) {
+    struct Case {
+        const char* name;
+        uint64_t bytes;   // size of the small file system
+        uint64_t inodes;  // its inode count
+        int files;
+        size_t size;
+        bool fits;
+    };
+    // Each archive declares fewer bytes than the file system holds.
+    const Case cases[] = {
+        {"blocks", 1 << 20, 10000, 400, 1000, false},  // 400 KB declared, but 400 blocks of 4 KiB in a 256-block disk
+        {"inodes", 4 << 20, 300, 400, 1000, false},    // 400 files for 300 inodes
+        {"fits", 4 << 20, 10000, 200, 1000, true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(make_zip(archive_, many_files(c.files, c.size))) << c.name;
+        std::string why_not;
+        auto small = test_support::SmallFilesystem::mount(c.bytes, c.inodes, why_not);
+        base::Status status;
+        std::string target;
+        if (small) {
+            target = *small / "media";
+            platform::ZipExtractor real;
+            status = real.extract(archive_, target, progress_);
+        } else {
+            // Without the right to mount: what statvfs says of such a file system.
+            target = sandbox_ / "small/media";
+            const platform::FreeSpace space{4096, c.bytes / 4096, c.inodes - 1, true};
+            platform::ZipExtractor injected([space](const std::string&) { return space; });
+            status = injected.extract(archive_, target, progress_);
+        }
+        progress_.files_done = 0;
+        progress_.bytes_done = 0;
+        if (c.fits) {
+            EXPECT_TRUE(status.ok()) << c.name << ": " << status.error().describe();
+            EXPECT_EQ(tree(target + "/Media").size(), static_cast<size_t>(c.files)) << c.name;
+            continue;
+        }
+        ASSERT_FALSE(status.ok()) << c.name;
+        EXPECT_EQ(status.error().kind, base::ErrorKind::Io) << c.name;
+        EXPECT_NE(status.error().reason.find("not enough free space"), std::string::npos)
+            << c.name << ": " << status.error().reason;
+        EXPECT_TRUE(tree(target).empty()) << c.name << ": written before the refusal";
+    }
+}
+
+// ---- A killed extraction ----
+
+// Every file below `folder` that is a partial file: an extraction's or a download's.
+std::vector<std::string> partial_files(const std::string& folder) {
+    std::vector<std::string> found;
+    for (const std::string& path : tree(folder))
+        if (path.find(".viewer-part-") != std::string::npos || path.ends_with(".part")) found.push_back(path);
+    return found;
+}
+
+// Runs an extraction in a child that stops itself once bytes are being
+// written, then kills it there: mid-file, every time, with no timing.
+void kill_mid_extraction(const std::string& archive, const std::string& target) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        platform::ZipExtractor extractor;
+        platform::ExtractionProgress progress;
+        std::thread watcher([&] {
+            while (progress.bytes_done.load() == 0) std::this_thread::yield();
+            ::raise(SIGSTOP);
+        });
+        watcher.detach();
+        (void)extractor.extract(archive, target, progress);
+        ::_exit(0);  // only reached when the stop came too late
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "the extraction ended before it was stopped";
+    ::kill(child, SIGKILL);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+}
+
+TEST_F(ZipExtractorTest, AKilledExtractionLeavesNothingPartialOnceCleanedOrRedone) {
+    ASSERT_TRUE(make_zip(archive_, {{"small.txt", "fits"},
+                                    {"Scene/video.mp4", std::string(size_t{64} << 20, '\0')},
+                                    {"Media/after.png", "png"}}));
+    kill_mid_extraction(archive_, target_);
+    ASSERT_FALSE(partial_files(sandbox_.path()).empty()) << "the kill left no partial file to find";
+    // Restart: the sweep finds the leftovers where the extractor puts them.
+    auto removed = platform::remove_extraction_leftovers(target_);
+    ASSERT_TRUE(removed.ok()) << removed.error().describe();
+    EXPECT_GE(*removed, 1);
+    EXPECT_TRUE(partial_files(sandbox_.path()).empty());
+    EXPECT_EQ(platform::remove_extraction_leftovers(sandbox_ / "absent").value_or(-1), 0);
+
+    // Restart by extracting again: that also leaves nothing partial, and the whole archive.
+    kill_mid_extraction(archive_, target_);
+    ASSERT_FALSE(partial_files(sandbox_.path()).empty());
+    base::Status again = extract();
+    ASSERT_TRUE(again.ok()) << again.error().describe();
+    EXPECT_TRUE(partial_files(sandbox_.path()).empty());
+    EXPECT_EQ(tree(target_), (std::vector<std::string>{"Media/", "Media/after.png", "Scene/", "Scene/video.mp4", "small.txt"}));
 }
 
 }  // namespace

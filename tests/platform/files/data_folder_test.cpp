@@ -97,6 +97,41 @@ TEST_F(DataFolderTest, LinksInsideThatPointOutAreNeverFollowed) {
     EXPECT_TRUE(outside_intact());
 }
 
+// Writes are held to p like deletes: a planted link, also as the last part of
+// the path, does not carry them out of it; links that stay inside are fine.
+TEST_F(DataFolderTest, WritesDoNotFollowLinksOutOfTheDataFolder) {
+    fs::create_symlink(sandbox_ / "outside", sandbox_ / "p/Analytics");
+    fs::create_symlink(sandbox_ / "outside", sandbox_ / "p/Zarn360Data/ClientLogos");
+    fs::create_symlink(sandbox_ / "p/Zarn360Data/Users/s1", sandbox_ / "p/inner");
+    struct Case {
+        std::string path;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {sandbox_ / "p/Analytics", false},
+        {sandbox_ / "p/Analytics/new", false},
+        {sandbox_ / "p/Analytics/a/b", false},
+        {sandbox_ / "p/Zarn360Data/ClientLogos", false},
+        {sandbox_ / "p/Zarn360Data/ClientLogos/logo", false},
+        {sandbox_ / "p2/x", false},
+        {sandbox_ / "p", false},
+        {sandbox_ / "p/inner/media/new", true},
+        {sandbox_ / "p/Zarn360Data/Users/s9/media", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(folder_->check_writable(c.path).ok(), c.allowed) << c.path;
+        base::Status made = folder_->create_folders(c.path);
+        EXPECT_EQ(made.ok(), c.allowed) << c.path;
+        if (!c.allowed && c.path != sandbox_ / "p") {
+            EXPECT_EQ(made.error().kind, base::ErrorKind::InvalidArgument) << c.path;
+        }
+    }
+    EXPECT_EQ(fs::directory_iterator(sandbox_ / "outside")->path().filename(), "keep");
+    EXPECT_EQ(std::distance(fs::directory_iterator(sandbox_ / "outside"), fs::directory_iterator()), 1);
+    EXPECT_TRUE(fs::is_directory(sandbox_ / "p/Zarn360Data/Users/s1/media/new"));
+    EXPECT_TRUE(outside_intact());
+}
+
 TEST_F(DataFolderTest, DeleteEmptyMoveAndWipe) {
     const std::string story = sandbox_ / "p/Zarn360Data/Users/s1";
     // The delete-story action: media and the buffer go, the document stays.

@@ -59,6 +59,32 @@ TEST_F(CertificateHookTest, PinnedKeyIsAcceptedWithoutAnyTrustedRoot) {
     EXPECT_EQ(pin.size(), 540u);           // RSA-2048 PKCS#1 key, as the pins are written
 }
 
+// A machine without the "ca-certificates" package: pinned requests still
+// work, and those that need the system's roots fail with a reason that names
+// the package instead of a bare library message.
+TEST_F(CertificateHookTest, MissingTrustStoreKeepsPinsWorkingAndNamesThePackage) {
+    const std::string missing = ::testing::TempDir() + "/no-such-trust-store/ca-certificates.crt";
+    auto client = platform::make_curl_http_client(platform::CurlHttpClientOptions{.system_ca_file = missing});
+    const std::string pin = server->public_key_hex();
+
+    auto pinned = login(*client, std::make_shared<ScriptedHandler>([&](const auto& der, bool) { return key_matches(der, pin); }));
+    ASSERT_TRUE(pinned->ok()) << pinned->outcome().error().describe();
+    EXPECT_EQ(pinned->reply().body, "success");
+
+    platform::HttpRequest plain;
+    plain.url = server->https_base() + "api/userStories/1";
+    auto unpinned = client->send(plain);
+    ASSERT_TRUE(platform::pump_until_done(*client, *unpinned, 20s));
+    ASSERT_FALSE(unpinned->ok());
+    EXPECT_NE(unpinned->outcome().error().reason.find("ca-certificates"), std::string::npos)
+        << unpinned->outcome().error().describe();
+
+    auto deferring = login(*client, std::make_shared<ScriptedHandler>([](const auto&, bool standard) { return standard; }));
+    ASSERT_FALSE(deferring->ok());
+    EXPECT_NE(deferring->outcome().error().reason.find("ca-certificates"), std::string::npos)
+        << deferring->outcome().error().describe();
+}
+
 TEST_F(CertificateHookTest, RejectedCertificateSendsNoHttpRequest) {
     auto client = platform::make_curl_http_client();
     std::string other_pin = server->public_key_hex();

@@ -2,10 +2,13 @@
 // round trips, error classes, downloads that never leave a half file, time-outs
 // and the bounded synchronous GET.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/http/http_client.h"
 #include "support/content_server/content_server.h"
@@ -356,6 +359,65 @@ TEST_F(HttpClientTest, FailedDownloadsLeaveNoTargetFile) {
     EXPECT_FALSE(nowhere->ok());
     ASSERT_TRUE(platform::pump_until_done(*client, *nowhere, 5s));
     EXPECT_EQ(nowhere->outcome().error().kind, base::ErrorKind::Io);
+}
+
+// A process killed in the middle of a download leaves its partial file under
+// the one name the next download of the same target takes over: after the
+// restart only the complete file is there.
+TEST_F(HttpClientTest, APartialFileOfAKilledDownloadIsGoneAfterTheNextDownload) {
+    const std::string data = pattern_bytes(4 << 20);
+    const fs::path source = write_fixture("source.bin", data);
+    ASSERT_TRUE(server->route({{"path", "/slow.zip"}, {"file", source.string()}, {"piece_bytes", 65536}, {"piece_delay_ms", 50}}).ok());
+    ASSERT_TRUE(server->route({{"path", "/fast.zip"}, {"file", source.string()}}).ok());
+    fs::create_directories(folder / "out");
+    const fs::path target = folder / "out" / "story.zip";
+    const fs::path part = target.string() + ".part";
+
+    for (int kill = 0; kill < 3; ++kill) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            auto own = platform::make_curl_http_client();
+            auto call = own->download(get("slow.zip"), target);
+            platform::pump_until_done(*own, *call, 60s);
+            ::_exit(0);
+        }
+        // Killed once bytes have landed, long before the 4 MiB are in.
+        std::error_code error;
+        for (int i = 0; i < 20000 && !(fs::exists(part, error) && fs::file_size(part, error) > 0); ++i) {
+            std::this_thread::sleep_for(1ms);
+        }
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the download ended before it was killed";
+        EXPECT_EQ(folder_entries(folder / "out"), std::vector<std::string>{"story.zip.part"}) << kill;
+    }
+
+    auto call = client->download(get("fast.zip"), target);
+    ASSERT_TRUE(platform::pump_until_done(*client, *call, 30s));
+    ASSERT_TRUE(call->ok()) << call->outcome().error().describe();
+    EXPECT_EQ(read_file(target), data);
+    EXPECT_EQ(folder_entries(folder / "out"), std::vector<std::string>{"story.zip"});
+}
+
+// While one download writes its partial file, a second one to the same
+// target fails instead of writing into it.
+TEST_F(HttpClientTest, ASecondDownloadToTheSameTargetWaitsItsTurn) {
+    const std::string data = pattern_bytes(1 << 20);
+    const fs::path source = write_fixture("source.bin", data);
+    ASSERT_TRUE(server->route({{"path", "/slow.zip"}, {"file", source.string()}, {"piece_bytes", 65536}, {"piece_delay_ms", 20}}).ok());
+    fs::create_directories(folder / "out");
+    const fs::path target = folder / "out" / "story.zip";
+    auto first = client->download(get("slow.zip"), target);
+    auto second = client->download(get("slow.zip"), target);
+    ASSERT_TRUE(platform::pump_until_done(*client, *second, 10s));
+    ASSERT_FALSE(second->ok());
+    EXPECT_EQ(second->outcome().error().kind, base::ErrorKind::Io);
+    ASSERT_TRUE(platform::pump_until_done(*client, *first, 30s));
+    ASSERT_TRUE(first->ok()) << first->outcome().error().describe();
+    EXPECT_EQ(read_file(target), data);
+    EXPECT_EQ(folder_entries(folder / "out"), std::vector<std::string>{"story.zip"});
 }
 
 TEST_F(HttpClientTest, CancelledDownloadLeavesNoFileAndCompletesOnce) {
