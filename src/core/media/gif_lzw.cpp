@@ -78,7 +78,10 @@ base::Status decode_lzw_into(const uint8_t* data, size_t size, int code_size, ui
         const size_t start = n;
         uint32_t length_of_code = 0;
         if (code < clear) {
-            // n < length always holds here: decoding stops when it is reached.
+            // Decoding stops once `length` is reached, so only an image of
+            // no pixels meets this.
+            if (n == length)
+                return malformed("GIF: LZW data holds more indexes than the image's " + std::to_string(length));
             out[n] = static_cast<uint8_t>(code);
             length_of_code = 1;
         } else if (code < next) {
