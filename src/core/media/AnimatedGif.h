@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "core/media/GifProtocol.h"
 #include "engine/component.h"
@@ -13,7 +14,9 @@
 
 class AnimatedGif : public engine::Component {
 public:
-    // Set on the component before it wakes.
+    explicit AnimatedGif(std::string gif_path = {}) : path(std::move(gif_path)) {}
+
+    // Set on the component; read when it wakes.
     std::string path;  // the GIF file
     bool Loop = true;  // false: play once, rest on the last frame
 

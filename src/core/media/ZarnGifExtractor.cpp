@@ -114,7 +114,9 @@ base::Status ZarnGifExtractor::write_frames(const std::string& gif_file, const s
 
     base::Result<platform::DataFolder> data = platform::DataFolder::open(persistent_data_path_);
     if (!data) return data.error();
-    base::Result<std::string> partial_root = platform::join_checked(parent_of(frame_folder), kPartialFolder);
+    // frame_folder is "<story>/media/Media/<name>": the private folder sits in "<story>/media".
+    base::Result<std::string> partial_root =
+        platform::join_checked(parent_of(parent_of(frame_folder)), kPartialFolder);
     if (!partial_root) return partial_root.error();
     const size_t slash = frame_folder.rfind('/');
     base::Result<std::string> partial = platform::join_checked(*partial_root, frame_folder.substr(slash + 1));
