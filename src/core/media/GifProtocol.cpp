@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/log.h"
+#include "core/media/gif_byte_reader.h"
 #include "core/media/gif_lzw.h"
 
 namespace GifPlayer {
@@ -25,6 +26,7 @@ base::Error too_large(const std::string& reason) { return base::make_error(base:
 // The 256 possible indexes of one image resolved to colours once, so the
 // composer does one table read per pixel.
 using Palette = std::array<GifProtocol::Color32, 256>;
+static_assert(sizeof(GifProtocol::Color32) == kBytesPerPixel, "a colour is one pixel's bytes");
 
 Palette palette_of(const GifProtocol::ImageDescriptor& descriptor, const GifProtocol::GraphicControlExtension& control,
                    const GifProtocol::GraphicsInterchangeFormat& gif) {
@@ -39,6 +41,9 @@ Palette palette_of(const GifProtocol::ImageDescriptor& descriptor, const GifProt
 // whose colour is fully transparent leave the canvas as it was.
 void draw_image(std::vector<uint8_t>& canvas, size_t canvas_width, size_t canvas_height, const uint8_t* indexes,
                 const GifProtocol::ImageDescriptor& descriptor, const Palette& palette, bool keep) {
+    // Keeping only differs where a colour is fully transparent.
+    bool has_clear = false;
+    for (const GifProtocol::Color32& color : palette) has_clear = has_clear || color.a == 0;
     const size_t left = descriptor.MarginLeft;
     const size_t top = descriptor.MarginTop;
     const size_t width = descriptor.Width;
@@ -49,7 +54,7 @@ void draw_image(std::vector<uint8_t>& canvas, size_t canvas_width, size_t canvas
         if (y >= canvas_height) break;
         const uint8_t* source = indexes + row * width;
         uint8_t* target = canvas.data() + ((canvas_height - 1 - y) * canvas_width + left) * kBytesPerPixel;
-        if (keep) {
+        if (keep && has_clear) {
             for (size_t x = 0; x < visible; ++x) {
                 const GifProtocol::Color32& color = palette[source[x]];
                 if (color.a != 0) std::memcpy(target + x * kBytesPerPixel, &color, kBytesPerPixel);
@@ -62,22 +67,32 @@ void draw_image(std::vector<uint8_t>& canvas, size_t canvas_width, size_t canvas
 }
 
 // The indexes of `descriptor` into `indexes` (resized to its area), after the
-// image's size has been checked against the cap.
+// image's size has been checked against the cap. `source` is the parsed
+// bytes when the parse left the image data in them, else nullptr.
 base::Status decode_indexes(const GifProtocol::ImageDescriptor& descriptor, const GifLimits& limits,
-                            std::vector<uint8_t>& indexes, std::vector<uint8_t>& scratch) {
+                            const uint8_t* source, std::vector<uint8_t>& indexes, std::vector<uint8_t>& scratch) {
     const uint64_t area = uint64_t{descriptor.Width} * descriptor.Height;
     if (area > limits.max_image_pixels)
         return too_large("GIF: an image of " + std::to_string(descriptor.Width) + " x " +
                          std::to_string(descriptor.Height) + " pixels is above the limit of " +
                          std::to_string(limits.max_image_pixels));
     const size_t length = static_cast<size_t>(area);
-    indexes.assign(length, 0);
-    if (base::Status s = detail::decode_lzw_into(descriptor.LzwPixelsBytes.data(), descriptor.LzwPixelsBytes.size(),
-                                                 descriptor.LzwCodeSize, indexes.data(), length);
-        !s)
+    // The decoder writes every index (and scratch past the end), so the
+    // buffer needs no clearing.
+    indexes.resize(length + detail::kLzwSlack);
+    const uint8_t* data = descriptor.LzwPixelsBytes.data();
+    size_t size = descriptor.LzwPixelsBytes.size();
+    if (source != nullptr && descriptor.LzwPixelsBytes.empty() && descriptor.LzwPixelsSize > 0) {
+        // Joined into the scratch buffer, which every frame reuses.
+        scratch.resize(std::max(descriptor.LzwPixelsSize, length + detail::kLzwSlack));
+        detail::join_sub_blocks(source + descriptor.LzwPixelsOffset, scratch.data());
+        data = scratch.data();
+        size = descriptor.LzwPixelsSize;
+    }
+    if (base::Status s = detail::decode_lzw_into(data, size, descriptor.LzwCodeSize, indexes.data(), length); !s)
         return s;
     if (descriptor.FlagInterlace && descriptor.Width > 0) {
-        scratch.resize(length);
+        scratch.resize(length + detail::kLzwSlack);
         detail::deinterlace_into(indexes.data(), scratch.data(), descriptor.Width, descriptor.Height);
         indexes.swap(scratch);
     }
@@ -127,13 +142,20 @@ base::Result<std::vector<uint8_t>> GifProtocol::GetColorIndexs(const ImageDescri
                                                                const GifLimits& limits) {
     std::vector<uint8_t> indexes;
     std::vector<uint8_t> scratch;
-    if (base::Status s = decode_indexes(descriptor, limits, indexes, scratch); !s) return s.error();
+    if (base::Status s = decode_indexes(descriptor, limits, nullptr, indexes, scratch); !s) return s.error();
+    indexes.resize(static_cast<size_t>(descriptor.Width) * descriptor.Height);
     return indexes;
 }
 
-base::Result<GifProtocol::FrameList> GifProtocol::GetFrames(const GraphicsInterchangeFormat& gif,
-                                                            const GifLimits& limits) {
-    FrameList frames;
+namespace {
+
+base::Result<GifProtocol::FrameList> compose(const GifProtocol::GraphicsInterchangeFormat& gif,
+                                             const GifLimits& limits, const uint8_t* source) {
+    using DisposalMethod = GifProtocol::DisposalMethod;
+    using GraphicControlExtension = GifProtocol::GraphicControlExtension;
+    using ImageDescriptor = GifProtocol::ImageDescriptor;
+    using Color32 = GifProtocol::Color32;
+    GifProtocol::FrameList frames;
     const size_t count = gif.GraphicControlExtensions.size();
     if (count == 0) return frames;
 
@@ -169,7 +191,7 @@ base::Result<GifProtocol::FrameList> GifProtocol::GetFrames(const GraphicsInterc
     for (size_t a = 0; a < count; ++a) {
         const GraphicControlExtension& control = gif.GraphicControlExtensions[a];
         const ImageDescriptor& descriptor = gif.ImageDescriptors[a];
-        if (base::Status s = decode_indexes(descriptor, limits, indexes, scratch); !s) return s.error();
+        if (base::Status s = decode_indexes(descriptor, limits, source, indexes, scratch); !s) return s.error();
         draw_image(canvas, width, height, indexes.data(), descriptor, palette_of(descriptor, control, gif), keep);
 
         // The frame takes the canvas; the next canvas starts as the disposal says.
@@ -182,7 +204,7 @@ base::Result<GifProtocol::FrameList> GifProtocol::GetFrames(const GraphicsInterc
             case DisposalMethod::Bg: {
                 if (background.empty()) {
                     background.resize(canvas_size);
-                    const Color32 color = GetColor(gif, gif.BgColorIndex);
+                    const Color32 color = GifProtocol::GetColor(gif, gif.BgColorIndex);
                     for (size_t i = 0; i < canvas_size; i += kBytesPerPixel)
                         std::memcpy(background.data() + i, &color, kBytesPerPixel);
                 }
@@ -203,11 +225,18 @@ base::Result<GifProtocol::FrameList> GifProtocol::GetFrames(const GraphicsInterc
                 break;
         }
         engine::TextureHandle texture = make_texture(static_cast<int>(a + 1), width, height, std::move(canvas));
-        frames.push_back(DecodedGifFrame{engine::make_sprite(std::move(texture), engine::Vec2{0.0f, 0.0f}),
+        frames.push_back(GifProtocol::DecodedGifFrame{engine::make_sprite(std::move(texture), engine::Vec2{0.0f, 0.0f}),
                                          control.DelaySecond()});
         canvas = std::move(next);
     }
     return frames;
+}
+
+}  // namespace
+
+base::Result<GifProtocol::FrameList> GifProtocol::GetFrames(const GraphicsInterchangeFormat& gif,
+                                                            const GifLimits& limits) {
+    return compose(gif, limits, nullptr);
 }
 
 base::Result<GifProtocol::FrameList> GifProtocol::GetFrames(const std::vector<uint8_t>& bytes,
@@ -218,8 +247,10 @@ base::Result<GifProtocol::FrameList> GifProtocol::GetFrames(const std::vector<ui
         base::log_error(std::string(kLogTitle) + "\n" + kLogEmpty);
         return base::make_error(base::ErrorKind::InvalidArgument, "GIF: the bytes are empty");
     }
-    base::Result<GraphicsInterchangeFormat> gif = GraphicsInterchangeFormat::Parse(bytes.data(), bytes.size(), limits);
-    base::Result<FrameList> frames = gif ? GetFrames(*gif, limits) : base::Result<FrameList>(gif.error());
+    // The image data stays in `bytes` while they are composed.
+    base::Result<GraphicsInterchangeFormat> gif =
+        GraphicsInterchangeFormat::Parse(bytes.data(), bytes.size(), limits, false);
+    base::Result<FrameList> frames = gif ? compose(*gif, limits, bytes.data()) : base::Result<FrameList>(gif.error());
     if (!frames) {
         base::log_error(std::string(kLogTitle) + "\n" + kLogInvalid + "\n" + frames.error().reason);
         return frames.error();

@@ -91,6 +91,10 @@ public:
         // ever reads them joined), with how many sub-blocks they came in.
         std::vector<uint8_t> LzwPixelsBytes;
         int LzwPixelsBlockCount = 0;
+        // Where the sub-blocks start in the parsed bytes and how many data
+        // bytes they hold, for a parse that leaves them in place.
+        size_t LzwPixelsOffset = 0;
+        size_t LzwPixelsSize = 0;
     };
 
     struct ApplicationExtension {
@@ -138,9 +142,12 @@ public:
 
         // Parses the header and the block loop (SetGlobalProperties, then
         // SetExtensionsAndDescriptors). A screen above the canvas cap is
-        // TooLarge; bytes that end early are Malformed.
+        // TooLarge; bytes that end early are Malformed. Without
+        // `keepPixelBytes` the image data stays in `bytes` (only its offset
+        // and size are kept), for a caller that composes while it holds them.
         static base::Result<GraphicsInterchangeFormat> Parse(const uint8_t* bytes, size_t size,
-                                                             const GifLimits& limits = {});
+                                                             const GifLimits& limits = {},
+                                                             bool keepPixelBytes = true);
     };
 
     // One output frame: a sprite over the whole logical screen (pivot (0, 0),

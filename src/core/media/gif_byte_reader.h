@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ public:
     ByteReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
 
     size_t position() const { return position_; }
+    const uint8_t* data() const { return data_; }
     size_t remaining() const { return size_ - position_; }
     bool at_end() const { return position_ >= size_; }
 
@@ -68,5 +70,15 @@ private:
     size_t size_;
     size_t position_ = 0;
 };
+
+// Copies the data of a sub-block chain that sub_blocks() has already checked
+// (it starts at `chain` and ends at its zero length byte) to `out`.
+inline void join_sub_blocks(const uint8_t* chain, uint8_t* out) {
+    for (uint8_t length = *chain++; length != 0; length = *chain++) {
+        std::memcpy(out, chain, length);
+        out += length;
+        chain += length;
+    }
+}
 
 }  // namespace GifPlayer::detail

@@ -7,6 +7,8 @@
 // output), so emitting a code is one copy from earlier output.
 #include "core/media/gif_lzw.h"
 
+#include <array>
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -22,7 +24,31 @@ namespace {
 constexpr uint32_t kMaxTableEntries = 4096;
 constexpr int kMaxCodeWidth = 12;
 
+// Every index value, followed by room for an 8-byte copy of the last one.
+constexpr auto kIdentity = [] {
+    std::array<uint8_t, 256 + 8> table{};
+    for (size_t i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(i);
+    return table;
+}();
+
+inline uint64_t le64(uint64_t word) {
+    if constexpr (std::endian::native == std::endian::little) return word;
+    else return __builtin_bswap64(word);
+}
+
 base::Status malformed(const std::string& reason) { return base::make_error(base::ErrorKind::Malformed, reason); }
+
+// Copies `count` bytes from earlier output to `target` in 8-byte steps. The
+// source ends at or before `target`, so the bytes still to be read are never
+// ones this copy has written; the overshoot lands in later output or the
+// slack, which later codes (or the final zero fill) overwrite.
+inline void copy_sequence(uint8_t* target, const uint8_t* source, uint32_t count) {
+    for (uint32_t i = 0; i < count; i += 8) {
+        uint64_t chunk;
+        std::memcpy(&chunk, source + i, 8);
+        std::memcpy(target + i, &chunk, 8);
+    }
+}
 
 }  // namespace
 
@@ -31,12 +57,22 @@ base::Status decode_lzw_into(const uint8_t* data, size_t size, int code_size, ui
     // end codes would collide with the first grown width.
     if (code_size < 2 || code_size > 8)
         return malformed("GIF: LZW minimum code size " + std::to_string(code_size) + " is outside 2..8");
-    if (size == 0) return base::Status::success();
+    if (size == 0) {
+        std::memset(out, 0, length);
+        return base::Status::success();
+    }
 
     const uint32_t clear = 1u << code_size;
     const uint32_t end = clear + 1;
-    uint32_t span_start[kMaxTableEntries];  // output offset of entry k (k > end)
+    // Entry k: where its sequence can be copied from and how long it is. The
+    // one-index entries point into kIdentity, the grown ones into earlier
+    // output, so every code is emitted by the same copy.
+    const uint8_t* span[kMaxTableEntries];
     uint16_t span_length[kMaxTableEntries];
+    for (uint32_t k = 0; k < clear; ++k) {
+        span[k] = kIdentity.data() + k;
+        span_length[k] = 1;
+    }
     uint32_t next = clear + 2;  // the next free entry
     int width = code_size + 1;
 
@@ -48,13 +84,26 @@ base::Status decode_lzw_into(const uint8_t* data, size_t size, int code_size, ui
 
     size_t n = 0;
     bool has_previous = false;
-    size_t previous_start = 0;
+    const uint8_t* previous = out;
     uint32_t previous_length = 0;
 
     while (consumed < total_bits) {
-        while (have <= 56 && byte < size) {
-            bits |= uint64_t{data[byte++]} << have;
-            have += 8;
+        if (have < kMaxCodeWidth) {
+            if (byte + 8 <= size) {
+                // Whole bytes that fit beside the bits still held.
+                uint64_t word;
+                std::memcpy(&word, data + byte, 8);
+                word = le64(word);
+                const int take = (63 - have) / 8;
+                bits |= (word & ((uint64_t{1} << (take * 8)) - 1)) << have;
+                byte += static_cast<size_t>(take);
+                have += take * 8;
+            } else {
+                while (have <= 56 && byte < size) {
+                    bits |= uint64_t{data[byte++]} << have;
+                    have += 8;
+                }
+            }
         }
         // Past the end of the data the missing bits read as 0.
         const uint32_t code = static_cast<uint32_t>(bits) & ((1u << width) - 1);
@@ -67,28 +116,21 @@ base::Status decode_lzw_into(const uint8_t* data, size_t size, int code_size, ui
         }
         consumed += static_cast<uint64_t>(width);
 
-        if (code == clear) {
+        if (code - clear <= end - clear) {  // the clear or the end code
+            if (code == end) break;
             next = clear + 2;
             width = code_size + 1;
             has_previous = false;
             continue;
         }
-        if (code == end) break;
 
-        const size_t start = n;
+        uint8_t* target = out + n;
         uint32_t length_of_code = 0;
-        if (code < clear) {
-            // Decoding stops once `length` is reached, so only an image of
-            // no pixels meets this.
-            if (n == length)
-                return malformed("GIF: LZW data holds more indexes than the image's " + std::to_string(length));
-            out[n] = static_cast<uint8_t>(code);
-            length_of_code = 1;
-        } else if (code < next) {
+        if (code < next) [[likely]] {
             length_of_code = span_length[code];
             if (length_of_code > length - n)
                 return malformed("GIF: LZW data holds more indexes than the image's " + std::to_string(length));
-            std::memcpy(out + n, out + span_start[code], length_of_code);
+            copy_sequence(target, span[code], length_of_code);
         } else if (!has_previous) {
             // A code with nothing to build on right after a clear is skipped.
             continue;
@@ -97,8 +139,8 @@ base::Status decode_lzw_into(const uint8_t* data, size_t size, int code_size, ui
             length_of_code = previous_length + 1;
             if (length_of_code > length - n)
                 return malformed("GIF: LZW data holds more indexes than the image's " + std::to_string(length));
-            std::memcpy(out + n, out + previous_start, previous_length);
-            out[n + previous_length] = out[previous_start];
+            copy_sequence(target, previous, previous_length);
+            target[previous_length] = previous[0];
         } else {
             return malformed("GIF: LZW code " + std::to_string(code) + " is beyond the next free entry " +
                              std::to_string(next));
@@ -109,15 +151,16 @@ base::Status decode_lzw_into(const uint8_t* data, size_t size, int code_size, ui
         // A full table stays as it is until the encoder sends a clear code
         // (a "deferred clear"); codes go on at 12 bits against it.
         if (has_previous && next < kMaxTableEntries) {
-            span_start[next] = static_cast<uint32_t>(previous_start);
+            span[next] = previous;
             span_length[next] = static_cast<uint16_t>(previous_length + 1);
             ++next;
             if (next == (1u << width) && width < kMaxCodeWidth) ++width;
         }
         has_previous = true;
-        previous_start = start;
+        previous = target;
         previous_length = length_of_code;
     }
+    std::memset(out + n, 0, length - n);
     return base::Status::success();
 }
 
@@ -137,8 +180,9 @@ void deinterlace_into(const uint8_t* in, uint8_t* out, size_t width, size_t heig
 
 base::Result<std::vector<uint8_t>> GifProtocol::GetLzwDecodedBytes(const uint8_t* bytes, size_t size,
                                                                    int lzwCodeSize, size_t length) {
-    std::vector<uint8_t> out(length, 0);
+    std::vector<uint8_t> out(length + detail::kLzwSlack, 0);
     if (base::Status s = detail::decode_lzw_into(bytes, size, lzwCodeSize, out.data(), length); !s) return s.error();
+    out.resize(length);
     return out;
 }
 

@@ -124,7 +124,7 @@ base::Status skip_unknown_extension(ByteReader& reader) {
     return reader.sub_blocks("unknown extension", [](uint8_t, const uint8_t*) {});
 }
 
-base::Status GetDescriptor(ByteReader& reader, Gif& gif) {
+base::Status GetDescriptor(ByteReader& reader, Gif& gif, bool keep_pixel_bytes) {
     if (base::Status s = reader.need(10, "image descriptor"); !s) return s;
     GifProtocol::ImageDescriptor descriptor;
     descriptor.Separator = reader.u8();
@@ -145,17 +145,22 @@ base::Status GetDescriptor(ByteReader& reader, Gif& gif) {
             return s;
     if (base::Status s = reader.need(1, "image descriptor"); !s) return s;
     descriptor.LzwCodeSize = reader.u8();
-    // The joined data can never exceed the file, so this grows within its size.
-    base::Status blocks = reader.sub_blocks("image data", [&](uint8_t length, const uint8_t* bytes) {
-        descriptor.LzwPixelsBytes.insert(descriptor.LzwPixelsBytes.end(), bytes, bytes + length);
+    // Checked in place first, so the joined copy is made in one allocation.
+    descriptor.LzwPixelsOffset = reader.position();
+    base::Status blocks = reader.sub_blocks("image data", [&](uint8_t length, const uint8_t*) {
+        descriptor.LzwPixelsSize += length;
         ++descriptor.LzwPixelsBlockCount;
     });
     if (!blocks) return blocks;
+    if (keep_pixel_bytes) {
+        descriptor.LzwPixelsBytes.resize(descriptor.LzwPixelsSize);
+        detail::join_sub_blocks(reader.data() + descriptor.LzwPixelsOffset, descriptor.LzwPixelsBytes.data());
+    }
     gif.ImageDescriptors.push_back(std::move(descriptor));
     return base::Status::success();
 }
 
-base::Status SetExtensionsAndDescriptors(ByteReader& reader, Gif& gif) {
+base::Status SetExtensionsAndDescriptors(ByteReader& reader, Gif& gif, bool keep_pixel_bytes) {
     for (;;) {
         if (reader.at_end())
             return base::make_error(base::ErrorKind::Malformed,
@@ -173,7 +178,7 @@ base::Status SetExtensionsAndDescriptors(ByteReader& reader, Gif& gif) {
                 default: step = skip_unknown_extension(reader); break;
             }
         } else if (introducer == kImageSeparator) {
-            step = GetDescriptor(reader, gif);
+            step = GetDescriptor(reader, gif, keep_pixel_bytes);
         } else if (introducer == kTrailer) {
             reader.skip(1);
             gif.Trailer = kTrailer;
@@ -189,11 +194,11 @@ base::Status SetExtensionsAndDescriptors(ByteReader& reader, Gif& gif) {
 }  // namespace
 
 base::Result<GifProtocol::GraphicsInterchangeFormat> GifProtocol::GraphicsInterchangeFormat::Parse(
-    const uint8_t* bytes, size_t size, const GifLimits& limits) {
+    const uint8_t* bytes, size_t size, const GifLimits& limits, bool keepPixelBytes) {
     GraphicsInterchangeFormat gif;
     ByteReader reader(bytes, size);
     if (base::Status s = SetGlobalProperties(reader, gif, limits); !s) return s.error();
-    if (base::Status s = SetExtensionsAndDescriptors(reader, gif); !s) return s.error();
+    if (base::Status s = SetExtensionsAndDescriptors(reader, gif, keepPixelBytes); !s) return s.error();
     return gif;
 }
 

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
-#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -26,28 +25,40 @@ enum class FullTable { Clear, Defer };
 class BitWriter {
 public:
     void put(uint32_t code, int width) {
-        for (int i = 0; i < width; ++i) {
-            if (bit_ == 0) bytes_.push_back(0);
-            if ((code >> i) & 1u) bytes_.back() |= static_cast<uint8_t>(1u << bit_);
-            bit_ = (bit_ + 1) % 8;
+        pending_ |= uint64_t{code} << count_;
+        count_ += width;
+        while (count_ >= 8) {
+            bytes_.push_back(static_cast<uint8_t>(pending_));
+            pending_ >>= 8;
+            count_ -= 8;
         }
     }
-    std::vector<uint8_t> take() { return std::move(bytes_); }
+    std::vector<uint8_t> take() {
+        if (count_ > 0) bytes_.push_back(static_cast<uint8_t>(pending_));
+        pending_ = 0;
+        count_ = 0;
+        return std::move(bytes_);
+    }
 
 private:
     std::vector<uint8_t> bytes_;
-    int bit_ = 0;
+    uint64_t pending_ = 0;
+    int count_ = 0;
 };
 
 // Encodes `indexes` (each below 2^code_size) with a clear code first and the
 // end code last. The code width grows as the decoder's does: once the
-// entries it will have made reach 2^width.
+// entries it will have made reach 2^width. The table is a flat child array
+// stamped with a generation, so a clear costs nothing and benchmark-sized
+// images encode quickly.
 inline std::vector<uint8_t> lzw_encode(const std::vector<uint8_t>& indexes, int code_size,
                                        FullTable full = FullTable::Clear) {
     const uint32_t clear = 1u << code_size;
     const uint32_t end = clear + 1;
     BitWriter out;
-    std::map<std::pair<uint32_t, uint8_t>, uint32_t> table;
+    std::vector<uint16_t> child(size_t{4096} * 256);
+    std::vector<uint32_t> stamp(size_t{4096} * 256, 0);
+    uint32_t generation = 1;
     uint32_t next = clear + 2;
     int width = code_size + 1;
     auto emit = [&](uint32_t code) {
@@ -62,17 +73,18 @@ inline std::vector<uint8_t> lzw_encode(const std::vector<uint8_t>& indexes, int 
     uint32_t prefix = indexes[0];
     for (size_t i = 1; i < indexes.size(); ++i) {
         const uint8_t k = indexes[i];
-        auto found = table.find({prefix, k});
-        if (found != table.end()) {
-            prefix = found->second;
+        const size_t slot = size_t{prefix} * 256 + k;
+        if (stamp[slot] == generation) {
+            prefix = child[slot];
             continue;
         }
         emit(prefix);
         if (next < 4096) {
-            table[{prefix, k}] = next++;
+            stamp[slot] = generation;
+            child[slot] = static_cast<uint16_t>(next++);
         } else if (full == FullTable::Clear) {
             out.put(clear, width);
-            table.clear();
+            ++generation;
             next = clear + 2;
             width = code_size + 1;
         }

@@ -183,6 +183,13 @@ TEST(GifDecoder, LzwClearMidStreamShortDataAndBitsPastTheEnd) {
     ASSERT_TRUE(decoded.ok());
     EXPECT_EQ(*decoded, (std::vector<uint8_t>{1, 3}));
 
+    // Sequences are copied in 8-byte steps: what a last copy leaves past the
+    // data's end must still read as 0.
+    const std::vector<uint8_t> run = gif_test::lzw_encode({2, 2, 2, 2, 2, 2}, 2);
+    decoded = GifProtocol::GetLzwDecodedBytes(run.data(), run.size(), 2, 16);
+    ASSERT_TRUE(decoded.ok());
+    EXPECT_EQ(*decoded, (std::vector<uint8_t>{2, 2, 2, 2, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+
     EXPECT_EQ(GifProtocol::ToInt(data.data(), data.size(), 3, 3), 1);
     EXPECT_EQ(GifProtocol::ToInt(data.data(), data.size(), 6, 12), 3);
     EXPECT_EQ(GifProtocol::InitLzwDictionary(2).size(), 6u);
@@ -506,6 +513,17 @@ TEST(GifDecoder, LargerAnimationsAgreeWithGiflib) {
                                            .trailer()
                                            .bytes();
     expect_same_as_giflib(bytes);
+    // Parsing with the image data copied out and composing the record gives
+    // the same frames as the entry, which leaves the data in the bytes.
+    base::Result<GifProtocol::GraphicsInterchangeFormat> gif =
+        GifProtocol::GraphicsInterchangeFormat::Parse(bytes.data(), bytes.size());
+    ASSERT_TRUE(gif.ok());
+    base::Result<GifProtocol::FrameList> from_record = GifProtocol::GetFrames(*gif);
+    const GifProtocol::FrameList from_entry = decode(bytes);
+    ASSERT_TRUE(from_record.ok());
+    ASSERT_EQ(from_record->size(), from_entry.size());
+    for (size_t f = 0; f < from_entry.size(); ++f)
+        EXPECT_EQ((*from_record)[f].texture()->pixels, from_entry[f].texture()->pixels) << f;
 }
 
 }  // namespace
