@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/media/GifProtocol.h"
+#include "core/media/gif_compose.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using GifPlayer::GifProtocol;
@@ -16,11 +17,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     limits.max_canvas_pixels = uint64_t{1024} * 1024;
     limits.max_image_pixels = uint64_t{1024} * 1024;
     limits.max_total_bytes = uint64_t{64} << 20;
-    // The entry's steps without its error log, which would flood the run.
+    // The entry's steps without its error log, which would flood the run:
+    // image data left in the bytes (as the entry parses) on odd sizes,
+    // copied into the record on even ones.
+    const bool in_place = size % 2 == 1;
     base::Result<GifProtocol::GraphicsInterchangeFormat> gif =
-        GifProtocol::GraphicsInterchangeFormat::Parse(data, size, limits);
+        GifProtocol::GraphicsInterchangeFormat::Parse(data, size, limits, !in_place);
     if (gif.ok()) {
-        base::Result<GifProtocol::FrameList> frames = GifProtocol::GetFrames(*gif, limits);
+        base::Result<GifProtocol::FrameList> frames =
+            GifPlayer::detail::compose(*gif, limits, in_place ? data : nullptr);
         if (frames.ok())
             for (const GifProtocol::DecodedGifFrame& frame : *frames)
                 if (!frame.texture()->pixels.empty()) (void)frame.texture()->pixels.back();

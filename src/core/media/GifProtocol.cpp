@@ -10,6 +10,7 @@
 
 #include "base/log.h"
 #include "core/media/gif_byte_reader.h"
+#include "core/media/gif_compose.h"
 #include "core/media/gif_lzw.h"
 
 namespace GifPlayer {
@@ -147,7 +148,7 @@ base::Result<std::vector<uint8_t>> GifProtocol::GetColorIndexs(const ImageDescri
     return indexes;
 }
 
-namespace {
+namespace detail {
 
 base::Result<GifProtocol::FrameList> compose(const GifProtocol::GraphicsInterchangeFormat& gif,
                                              const GifLimits& limits, const uint8_t* source) {
@@ -232,11 +233,11 @@ base::Result<GifProtocol::FrameList> compose(const GifProtocol::GraphicsIntercha
     return frames;
 }
 
-}  // namespace
+}  // namespace detail
 
 base::Result<GifProtocol::FrameList> GifProtocol::GetFrames(const GraphicsInterchangeFormat& gif,
                                                             const GifLimits& limits) {
-    return compose(gif, limits, nullptr);
+    return detail::compose(gif, limits, nullptr);
 }
 
 base::Result<GifProtocol::FrameList> GifProtocol::GetFrames(const std::vector<uint8_t>& bytes,
@@ -250,7 +251,8 @@ base::Result<GifProtocol::FrameList> GifProtocol::GetFrames(const std::vector<ui
     // The image data stays in `bytes` while they are composed.
     base::Result<GraphicsInterchangeFormat> gif =
         GraphicsInterchangeFormat::Parse(bytes.data(), bytes.size(), limits, false);
-    base::Result<FrameList> frames = gif ? compose(*gif, limits, bytes.data()) : base::Result<FrameList>(gif.error());
+    base::Result<FrameList> frames =
+        gif ? detail::compose(*gif, limits, bytes.data()) : base::Result<FrameList>(gif.error());
     if (!frames) {
         base::log_error(std::string(kLogTitle) + "\n" + kLogInvalid + "\n" + frames.error().reason);
         return frames.error();
