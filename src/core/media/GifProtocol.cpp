@@ -195,9 +195,12 @@ base::Result<GifProtocol::FrameList> compose(const GifProtocol::GraphicsIntercha
         if (base::Status s = decode_indexes(descriptor, limits, source, indexes, scratch); !s) return s.error();
         draw_image(canvas, width, height, indexes.data(), descriptor, palette_of(descriptor, control, gif), keep);
 
-        // The frame takes the canvas; the next canvas starts as the disposal says.
+        // The frame takes the canvas; the next canvas starts as the disposal
+        // says (after the last frame there is none to make, only the check).
+        const bool last_frame = a + 1 == count;
         std::vector<uint8_t> next;
-        switch (control.DisposalMethod) {
+        switch (last_frame && control.DisposalMethod != DisposalMethod::Previous ? DisposalMethod::Normal
+                                                                                   : control.DisposalMethod) {
             case DisposalMethod::Last:
                 next = canvas;
                 keep = true;
@@ -217,17 +220,17 @@ base::Result<GifProtocol::FrameList> compose(const GifProtocol::GraphicsIntercha
                 if (a == 0)
                     return base::make_error(base::ErrorKind::Malformed,
                                             "GIF: the first frame asks for the previous frame");
-                next = frames[a - 1].texture()->pixels;
+                if (!last_frame) next = frames[a - 1].texture()->pixels;
                 keep = true;
                 break;
             default:
-                next.assign(canvas_size, 0);
+                if (!last_frame) next.assign(canvas_size, 0);
                 keep = false;
                 break;
         }
         engine::TextureHandle texture = make_texture(static_cast<int>(a + 1), width, height, std::move(canvas));
-        frames.push_back(GifProtocol::DecodedGifFrame{engine::make_sprite(std::move(texture), engine::Vec2{0.0f, 0.0f}),
-                                         control.DelaySecond()});
+        frames.push_back(GifProtocol::DecodedGifFrame{
+            engine::make_sprite(std::move(texture), engine::Vec2{0.0f, 0.0f}), control.DelaySecond()});
         canvas = std::move(next);
     }
     return frames;
