@@ -1,3 +1,4 @@
+// Decoding the GIF at creation and the playback routine with each frame's delay.
 #include "core/media/AnimatedGif.h"
 
 #include "base/log.h"

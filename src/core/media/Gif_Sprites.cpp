@@ -1,3 +1,4 @@
+// Loading a frame folder's PNGs into textures and sprites, all or none.
 #include "core/media/Gif_Sprites.h"
 
 #include <cstring>

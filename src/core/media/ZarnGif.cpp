@@ -1,3 +1,5 @@
+// Binding a GIF to a widget, waiting for its frame set, and the one playback
+// chain of the component.
 #include "core/media/ZarnGif.h"
 
 #include "base/log.h"

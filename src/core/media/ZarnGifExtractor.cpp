@@ -1,3 +1,5 @@
+// Listing a story's GIFs after its download and writing their frame folders
+// through a private folder that is renamed into place.
 #include "core/media/ZarnGifExtractor.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The registry of loaded frame sets and its 9999 answer.
 #include "core/media/ZarnGifLoader.h"
 
 #include "engine/singleton.h"

@@ -1,3 +1,4 @@
+// Naming a GIF's frame folder from its file name, with the checked join.
 #include "core/media/gif_frame_folder.h"
 
 #include "base/text.h"
