@@ -1,7 +1,8 @@
 // Writes small seed corpora for the fuzz targets: PNGs of every colour
 // layout, baseline, progressive and gray JPEGs, and zip archives with
-// folders, stored and deflated files and a hostile name. Run once before
-// fuzzing: make_seeds <image corpus folder> <zip corpus folder>.
+// folders, stored and deflated files and a hostile name, and GIFs with every
+// disposal, transparency, interlacing, local tables and full LZW tables. Run
+// once before fuzzing: make_seeds <image corpus> <zip corpus> [<gif corpus>].
 #include <turbojpeg.h>
 #include <zip.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/media/gif_builder.h"
 #include "platform/image/image_codec.h"
 
 namespace fs = std::filesystem;
@@ -52,11 +54,44 @@ void zip_of(const fs::path& path, const std::vector<std::pair<std::string, std::
     zip_close(archive);
 }
 
+void write_gif_seeds(const fs::path& gifs) {
+    using gif_test::GifBuilder;
+    fs::create_directories(gifs);
+    const std::vector<gif_test::Rgb> colors = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+    std::vector<uint8_t> noise(40 * 30);
+    for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>((i * 7 + i / 13) % 4);
+    gif_test::ImageOptions interlaced;
+    interlaced.interlace = true;
+    interlaced.local_table = colors;
+    save(gifs / "animation.gif", GifBuilder(40, 30, colors, 1)
+                                     .raw({0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3,
+                                           1, 0, 0, 0})
+                                     .control(1, 10, 3)
+                                     .image(0, 0, 40, 30, noise)
+                                     .control(2, 0)
+                                     .image(5, 5, 20, 10, std::vector<uint8_t>(200, 2), interlaced)
+                                     .control(3, 5, 0)
+                                     .image(30, 20, 20, 20, std::vector<uint8_t>(400, 1))
+                                     .control(0, 5)
+                                     .image(0, 0, 2, 2, {0, 1, 2, 3})
+                                     .trailer()
+                                     .bytes());
+    std::vector<gif_test::Rgb> wide(256);
+    for (size_t i = 0; i < wide.size(); ++i) wide[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i * 3), 9};
+    std::vector<uint8_t> busy(128 * 64);
+    for (size_t i = 0; i < busy.size(); ++i) busy[i] = static_cast<uint8_t>((i * 2654435761u) >> 24);
+    gif_test::ImageOptions deferred;
+    deferred.full = gif_test::FullTable::Defer;
+    save(gifs / "full_tables.gif", GifBuilder(128, 64, wide).control(1, 2).image(0, 0, 128, 64, busy).control(1, 2)
+                                       .image(0, 0, 128, 64, busy, deferred).trailer().bytes());
+    save(gifs / "still87a.gif", GifBuilder(3, 1, colors, 0, "87a").image(0, 0, 3, 1, {0, 1, 2}).trailer().bytes());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: make_seeds <image corpus folder> <zip corpus folder>\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: make_seeds <image corpus folder> <zip corpus folder> [<gif corpus folder>]\n");
         return 2;
     }
     const fs::path images = argv[1];
@@ -80,5 +115,6 @@ int main(int argc, char** argv) {
            false);
     zip_of(zips / "stored.zip", {{"a.txt", "stored"}, {"dir/b.txt", text}}, true);
     zip_of(zips / "slip.zip", {{"../evil", "x"}, {"ok", "y"}}, false);
+    if (argc == 4) write_gif_seeds(argv[3]);
     return 0;
 }
