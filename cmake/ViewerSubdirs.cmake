@@ -4,7 +4,12 @@
 function(viewer_add_subdirectories)
   file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
   list(SORT children)
+  # Folders already added by an explicit add_subdirectory line are skipped.
+  get_property(added DIRECTORY PROPERTY SUBDIRECTORIES)
   foreach(child IN LISTS children)
+    if(${CMAKE_CURRENT_SOURCE_DIR}/${child} IN_LIST added)
+      continue()
+    endif()
     if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child}
        AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
       add_subdirectory(${child})
