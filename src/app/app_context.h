@@ -39,6 +39,9 @@ struct AppContext {
     // The connectivity probe's page; unset keeps the check's deployment
     // default. Tests point it at a loopback address.
     std::optional<std::string> probe_address;
+    // The built-in images (the lobby's sphere tiles); empty: none, the
+    // sphere stays untextured. main fills it (find_resources_folder).
+    std::string resources_folder;
 };
 
 // Where the pinned keys come from until the sign-in component owns them: the

@@ -4,6 +4,7 @@
 #include "app/lobby_scene.h"
 
 #include "app/app_context.h"
+#include "app/lobby_sphere.h"
 #include "app/scene_services.h"
 #include "app/view_rig.h"
 #include "core/input/Oculus_Check.h"
@@ -29,6 +30,7 @@ void build_lobby_scene(engine::World& world, AppContext& context) {
     if (context.probe_address) check.probe_address = *context.probe_address;
 
     build_view_rig(world);
+    build_lobby_sphere(world, context.resources_folder);
     shell::build_info_label(world, &lobby);
     shell::build_analytics_manager(world, analytics_services(context));
 }

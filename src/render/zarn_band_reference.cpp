@@ -8,7 +8,8 @@ namespace render {
 
 std::optional<ZarnBandTexel> zarn_band_texel(int step, engine::Vec2 uv) {
     int row = std::min(static_cast<int>(std::floor(uv.y * 8.0f)), 7);
-    if (row != step) return std::nullopt;
+    int row_above = std::min(static_cast<int>(std::floor(uv.y * 8.0f + kZarnBandEdge)), 7);
+    if (row != step && row_above != step) return std::nullopt;
     float cu = uv.x * 16.0f;
     int c = std::clamp(static_cast<int>(std::floor(cu)), 0, 15);
     return ZarnBandTexel{c, {cu - static_cast<float>(c), uv.y * 8.0f - static_cast<float>(step)}};

@@ -3,7 +3,9 @@
 // against it. Band `_step` draws only where the texture row floor(8 v),
 // lowered to 7 from above, equals `_step`; there it shows tile c = floor(16 u)
 // (clamped to 0..15) of `_ClipTexture0..15`, stretched over its sixteenth of
-// u and its eighth of v. A missing tile reads opaque black.
+// u and its eighth of v. A missing tile reads opaque black. So that no pixel
+// on a band edge is dropped by every band, a band also draws what lies within
+// kZarnBandEdge rows below its lower edge.
 #pragma once
 
 #include <array>
@@ -14,6 +16,8 @@
 #include "engine/vec.h"
 
 namespace render {
+
+inline constexpr float kZarnBandEdge = 1.0e-3f;
 
 struct ZarnBandTexel {
     int position = 0;  // the tile c

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <random>
 
+#include "base/log.h"
 #include "core/player/ZarnMeshSplitter.h"
 #include "engine/camera.h"
 #include "engine/material.h"
@@ -159,6 +160,32 @@ TEST_F(SphereRenderTest, APanoramaAboveTheTextureLimitIsSplitWithoutASeam) {
     }
     EXPECT_EQ(renderer().gpu_texture_count(), 1);
     EXPECT_EQ(renderer().gpu_texture_bytes(), (64u * 4 + 4u) * (64u * 2 + 2u) * 4u);  // 5 x 3 tiles, shared texels
+}
+
+TEST_F(SphereRenderTest, TheBuiltInLobbyTilesShowSkyAboveAndFloorBelow) {
+    engine::Object& sphere = world_.create_object("Sphere");
+    sphere.add_component<engine::MeshFilter>().mesh = engine::make_uv_sphere(64, 32, 10.0f);
+    sphere.add_component<engine::MeshRenderer>();
+    auto& splitter = sphere.add_component<ZarnMeshSplitter>(player::BuiltinImages(VIEWER_LOBBY_RESOURCES));
+    base::LogCapture log;
+    splitter.Load_Lobby_Sphere_Images();
+    EXPECT_FALSE(log.contains("Could not load"));
+    for (float u : {0.1f, 0.4f, 0.6f, 0.9f}) {
+        Color sky = probe(u, 0.8f), floor = probe(u, 0.2f);
+        EXPECT_GT(sky.b, sky.r + 0.1f) << "u " << u;
+        EXPECT_LT(floor.b, floor.r) << "u " << u;
+    }
+    camera_->field_of_view = 90.0f;
+    for (auto [name, yaw] : {std::pair{"lobby_sphere_north", 0.0f}, std::pair{"lobby_sphere_east", 90.0f}}) {
+        camera_->transform().set_rotation(engine::Quat::euler(-10.0f, yaw, 0.0f));
+        engine::Texture image = render(world_, 640, 360);
+        render_test::keep_screenshot(image, name);
+        // The clear colour nowhere: every pixel on a band edge belongs to some band.
+        int uncovered = 0;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) uncovered += near(pixel(image, x, y), Color::black(), 0.02f) ? 1 : 0;
+        EXPECT_EQ(uncovered, 0) << name;
+    }
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 // "Unlit/ZarnShader": one band of the tiled sphere. Band _step draws where the
 // texture row floor(8 v) (7 at v = 1) is _step, and there shows tile
 // c = floor(16 u) stretched over its sixteenth of u and eighth of v. Faces
-// that only reach into the band are discarded outside it. The CPU reference
-// is render/zarn_band_reference.cpp.
+// that only reach into the band are discarded outside it. A face whose lowest
+// corner lies exactly on the band's lower edge is in this band only, yet
+// interpolation can put its edge pixels a hair below: the band also takes
+// what lies within kEdge (in rows) below its edge, so no pixel is dropped by
+// every band. The CPU reference is render/zarn_band_reference.cpp.
 precision highp float;
 precision highp int;
 
@@ -47,9 +50,12 @@ vec4 clip_sample(int c, vec2 uv, vec2 dx, vec2 dy) {
     return textureGrad(_ClipTexture15, uv, dx, dy);
 }
 
+const float kEdge = 1.0e-3;
+
 void main() {
     int row = min(int(floor(v_uv.y * 8.0)), 7);
-    if (row != _step) discard;
+    int row_above = min(int(floor(v_uv.y * 8.0 + kEdge)), 7);
+    if (row != _step && row_above != _step) discard;
     float cu = v_uv.x * 16.0;
     int c = clamp(int(floor(cu)), 0, 15);
     vec2 local = vec2(cu - float(c), v_uv.y * 8.0 - float(_step));
