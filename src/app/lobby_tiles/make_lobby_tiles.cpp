@@ -36,7 +36,7 @@ struct Mark {
 };
 constexpr std::array<Mark, 4> kMarks = {{{0.0f, &kN}, {90.0f, &kE}, {180.0f, &kS}, {-90.0f, &kW}}};
 
-constexpr float kCell = 1.1f;          // degrees a glyph cell
+constexpr float kCell = 1.6f;          // degrees a glyph cell
 constexpr float kLetterCentre = 9.0f;  // degrees above the horizon
 
 // Whether (longitude, latitude) in degrees falls on a lit cell of a letter;
