@@ -352,7 +352,10 @@ struct Renderer::Impl {
     const GpuTexture* texture(const engine::TextureHandle& handle) {
         if (!handle) return nullptr;
         GpuTexture& t = textures[handle.get()];
-        if (t.source.expired()) t = GpuTexture{};  // a new object at the address of a dead one
+        if (t.source.expired()) {  // a new object at the address of a dead one
+            release(t);
+            t = GpuTexture{};
+        }
         t.source = handle;
         if (!t.uploaded || t.revision != handle->revision || t.width != handle->width || t.height != handle->height ||
             t.format != handle->format || t.mipmaps != handle->mipmaps) {
@@ -368,7 +371,10 @@ struct Renderer::Impl {
     const GpuMesh* mesh(const engine::MeshHandle& handle) {
         if (!handle) return nullptr;
         GpuMesh& m = meshes[handle.get()];
-        if (m.source.expired()) m = GpuMesh{};
+        if (m.source.expired()) {
+            release(m);
+            m = GpuMesh{};
+        }
         bool fresh = m.vao == 0;
         m.source = handle;
         if (!fresh && m.revision == handle->revision()) return &m;
@@ -718,6 +724,14 @@ engine::Texture RenderTarget::read_pixels() const {
     glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, out.pixels.data());
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return out;
+}
+
+engine::Color RenderTarget::read_pixel(int x, int y) const {
+    std::uint8_t p[4] = {};
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glReadPixels(std::clamp(x, 0, width_ - 1), std::clamp(y, 0, height_ - 1), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return engine::Color::from_bytes(p[0], p[1], p[2], p[3]);
 }
 
 }  // namespace render

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/color.h"
 #include "engine/resources.h"
 #include "engine/world.h"
 #include "render/ui_draw_list.h"
@@ -79,6 +80,9 @@ public:
     int height() const { return height_; }
     // The pixels drawn so far, RGBA8 rows bottom-up (as engine::Texture).
     engine::Texture read_pixels() const;
+    // One pixel, waiting for the drawing before it to finish (cheap next to
+    // a full read-back when only completion matters).
+    engine::Color read_pixel(int x, int y) const;
 
     unsigned framebuffer() const { return framebuffer_; }
 

@@ -361,6 +361,11 @@ TEST_F(SphereTest, LoadImageOfAMissingOrUndecodableFileShowsError14AndShowsNothi
     build(setup);
     write_file(folder_ / "broken.jpg", {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F'});
     write_file(folder_ / "text.png", {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'});
+    // A header above 16384 x 8192 is refused before any pixel is allocated.
+    image_fixtures::PngHeader huge;
+    huge.width = 20000;
+    huge.height = 10000;
+    write_file(folder_ / "huge.png", image_fixtures::make_png(huge, {}));
     ASSERT_TRUE(platform::create_directories(folder_ / "media/Scene").ok());
     struct Case {
         std::string path;
@@ -369,7 +374,8 @@ TEST_F(SphereTest, LoadImageOfAMissingOrUndecodableFileShowsError14AndShowsNothi
     for (const Case& c : {Case{folder_ / "missing.jpg", "360 IMAGE DOESEN'T EXIST"},
                           Case{folder_ / "media/Scene/", "360 IMAGE DOESEN'T EXIST"},
                           Case{folder_ / "broken.jpg", "360 IMAGE COULD NOT BE DECODED"},
-                          Case{folder_ / "text.png", "360 IMAGE COULD NOT BE DECODED"}}) {
+                          Case{folder_ / "text.png", "360 IMAGE COULD NOT BE DECODED"},
+                          Case{folder_ / "huge.png", "360 IMAGE COULD NOT BE DECODED"}}) {
         SCOPED_TRACE(c.path);
         panel_->Close_Notification_Panel();
         base::LogCapture log;
