@@ -6,8 +6,9 @@
 //
 // Ratio measured: scene change time divided by tjDecompress2 time (counter
 // "ratio"). Goal: ratio <= 1.2. Also reported: the GPU textures alive after
-// the last change (goal: 1, the earlier scenes' freed) and the process's
-// peak resident memory.
+// the last change (goal: 1, the earlier scenes' freed), the resident memory
+// after the first change and after the last (goal: the same), the peak, and ours split
+// into the load (scene build, file read, decode) and the upload with the frame.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -90,6 +91,16 @@ double peak_rss_mb() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
+// Resident memory now, from /proc/self/statm.
+double rss_mb() {
+    long pages_total = 0, pages_resident = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages_total, &pages_resident) != 2) pages_resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(pages_resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
 void BM_SceneChange(benchmark::State& state) {
     char folder[] = "/tmp/viewer360-bench-XXXXXX";
     if (!mkdtemp(folder)) {
@@ -107,7 +118,7 @@ void BM_SceneChange(benchmark::State& state) {
         state.SkipWithError(context.error().describe().c_str());
         return;
     }
-    double floor_seconds = 0, ours_seconds = 0, rss_after_first = 0;
+    double floor_seconds = 0, ours_seconds = 0, load_seconds = 0, frame_seconds = 0, rss_after_first = 0, rss_after_last = 0;
     int textures_after = -1;
     {
         render::Renderer renderer;
@@ -129,14 +140,26 @@ void BM_SceneChange(benchmark::State& state) {
             world.reset();  // the old scene goes with its textures
             world = std::make_unique<engine::World>();
             build_scene(*world);
+            // The player driver loads the image 0.5 s into the scene; the
+            // frames before it draw the scene without its sphere (and free
+            // the GPU copy of the last scene's image). One of them is counted.
+            renderer.render_frame(*world, {}, target);
             ZarnMeshSplitter::ins->Load_Image(path);
+            const auto loaded = Clock::now();
             renderer.render_frame(*world, {}, target);
             benchmark::DoNotOptimize(target.read_pixel(960, 540));
             const auto end = Clock::now();
             floor_seconds += std::chrono::duration<double>(ours_start - floor_start).count();
             ours_seconds += std::chrono::duration<double>(end - ours_start).count();
+            load_seconds += std::chrono::duration<double>(loaded - ours_start).count();
             state.SetIterationTime(std::chrono::duration<double>(end - ours_start).count());
-            if (++changes == 1) rss_after_first = peak_rss_mb();
+            // A steady frame of the same view, for scale (not in the ratio).
+            const auto frame_start = Clock::now();
+            renderer.render_frame(*world, {}, target);
+            benchmark::DoNotOptimize(target.read_pixel(960, 540));
+            frame_seconds += std::chrono::duration<double>(Clock::now() - frame_start).count();
+            if (++changes == 1) rss_after_first = rss_mb();
+            rss_after_last = rss_mb();
         }
         tjDestroy(handle);
         textures_after = renderer.gpu_texture_count();
@@ -148,9 +171,14 @@ void BM_SceneChange(benchmark::State& state) {
     state.counters["floor_ms"] = floor_seconds / n * 1e3;
     state.counters["ours_ms"] = ours_seconds / n * 1e3;
     state.counters["ratio"] = ours_seconds / floor_seconds;
+    // Of ours: the scene build and Load_Image (read, decode, texture), then upload and first frame.
+    state.counters["load_ms"] = load_seconds / n * 1e3;
+    state.counters["upload_frame_ms"] = (ours_seconds - load_seconds) / n * 1e3;
+    state.counters["steady_frame_ms"] = frame_seconds / n * 1e3;
     state.counters["gpu_textures_after"] = textures_after;
-    state.counters["peak_rss_MB_first"] = rss_after_first;
-    state.counters["peak_rss_MB_last"] = peak_rss_mb();
+    state.counters["rss_MB_first"] = rss_after_first;
+    state.counters["rss_MB_last"] = rss_after_last;
+    state.counters["peak_rss_MB"] = peak_rss_mb();
 }
 BENCHMARK(BM_SceneChange)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 

@@ -226,6 +226,7 @@ struct Renderer::Impl {
     std::unordered_map<const engine::Mesh*, GpuMesh> meshes;
     GLuint white = 0;
     GLuint black = 0;
+    std::vector<std::uint8_t> staging;  // RGB rows widened for upload
     GLuint ui_vao = 0;
     GLuint ui_vbo = 0;
     GLuint ui_ibo = 0;
@@ -317,34 +318,61 @@ struct Renderer::Impl {
                                                     base::format_int(kMaxSplitTiles) + " tiles; it is not drawn");
             return;
         }
-        GLenum format = channels == 3 ? GL_RGB : GL_RGBA;
-        GLenum internal = channels == 3 ? GL_RGB8 : GL_RGBA8;
         glActiveTexture(kScratchUnit);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, source.width);
         t.tiles.assign(static_cast<std::size_t>(t.layout.tiles()), 0);
         glGenTextures(static_cast<GLsizei>(t.tiles.size()), t.tiles.data());
         for (int ty = 0; ty < t.layout.y.count; ++ty) {
             for (int tx = 0; tx < t.layout.x.count; ++tx) {
-                int w = t.layout.x.size(tx);
-                int h = t.layout.y.size(ty);
-                glPixelStorei(GL_UNPACK_SKIP_PIXELS, t.layout.x.start(tx));
-                glPixelStorei(GL_UNPACK_SKIP_ROWS, t.layout.y.start(ty));
                 glBindTexture(GL_TEXTURE_2D, t.tiles[static_cast<std::size_t>(ty * t.layout.x.count + tx)]);
-                glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), w, h, 0, format, GL_UNSIGNED_BYTE,
-                             source.pixels.data());
+                upload_tile(source, t.layout.x.start(tx), t.layout.y.start(ty), t.layout.x.size(tx),
+                            t.layout.y.size(ty));
                 if (source.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
-                // Four bytes a texel: drivers keep RGB textures padded to RGBX.
-                std::uint64_t bytes = static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) * 4;
+                // Four bytes a texel: RGB is stored as RGBA on the GPU.
+                std::uint64_t bytes = static_cast<std::uint64_t>(t.layout.x.size(tx)) *
+                                      static_cast<std::uint64_t>(t.layout.y.size(ty)) * 4;
                 t.bytes += source.mipmaps ? bytes * 4 / 3 : bytes;
             }
         }
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-        glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         apply_sampler(t);
         t.valid = true;
+    }
+
+    // The w x h texels from (x0, y0) of `source` into the bound texture, as
+    // RGBA8 (the GPU pads RGB to four bytes anyway). RGB rows are widened on
+    // the CPU a strip at a time, so the staging memory stays small next to
+    // an 8K panorama.
+    void upload_tile(const engine::Texture& source, int x0, int y0, int w, int h) {
+        if (source.format == engine::TextureFormat::Rgba8) {
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, source.width);
+            glPixelStorei(GL_UNPACK_SKIP_PIXELS, x0);
+            glPixelStorei(GL_UNPACK_SKIP_ROWS, y0);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, source.pixels.data());
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+            glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+            glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+            return;
+        }
+        constexpr int kStripRows = 64;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        staging.resize(static_cast<std::size_t>(w) * kStripRows * 4);
+        const std::size_t source_row = static_cast<std::size_t>(source.width) * 3;
+        for (int y = 0; y < h; y += kStripRows) {
+            int rows = std::min(kStripRows, h - y);
+            for (int r = 0; r < rows; ++r) {
+                const std::uint8_t* in = source.pixels.data() + static_cast<std::size_t>(y0 + y + r) * source_row +
+                                         static_cast<std::size_t>(x0) * 3;
+                std::uint8_t* out = staging.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(w) * 4;
+                for (int x = 0; x < w; ++x, in += 3, out += 4) {
+                    out[0] = in[0];
+                    out[1] = in[1];
+                    out[2] = in[2];
+                    out[3] = 255;
+                }
+            }
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, w, rows, GL_RGBA, GL_UNSIGNED_BYTE, staging.data());
+        }
     }
 
     // The GPU copy of `handle`, uploaded or updated as needed; nullptr when

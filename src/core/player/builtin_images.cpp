@@ -1,6 +1,5 @@
 #include "core/player/builtin_images.h"
 
-#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -44,8 +43,8 @@ engine::TextureHandle load_rgb_texture_file(const std::string& path, unsigned lo
     texture->mipmaps = false;
     texture->filter = engine::FilterMode::Bilinear;
     texture->wrap = engine::WrapMode::Clamp;
-    texture->pixels.resize(decoded->size_bytes());
-    if (decoded->size_bytes() != 0) std::memcpy(texture->pixels.data(), decoded->data(), decoded->size_bytes());
+    // One copy pass (a resize would first zero 100 MB for an 8K panorama).
+    texture->pixels.assign(decoded->data(), decoded->data() + decoded->size_bytes());
     return texture;
 }
 
