@@ -98,14 +98,18 @@ int main(int argc, char** argv) {
             renderer->render_frame(world, kNoUi, window->width(), window->height());
         if (window) window->present();
 
-        // A vsynced window paces itself in present(); otherwise sleep to the
-        // rate a component asked for, or 60 fps, never spinning.
+        // A vsynced window paces itself in present(); the sleep to three
+        // quarters of a refresh below keeps a loop whose swap does not wait
+        // (some X servers) from spinning. Otherwise sleep to the rate a
+        // component asked for, or 60 fps.
         int rate = world.clock().target_frame_rate();
-        bool paced_by_display = window && !window->offscreen() && window->vsync() && rate <= 0;
-        if (paced_by_display) continue;
-        if (rate <= 0) rate = kDefaultFrameRate;
+        double period = 1.0 / (rate > 0 ? rate : kDefaultFrameRate);
+        if (rate <= 0 && window && !window->offscreen() && window->vsync()) {
+            int refresh = window->refresh_rate() > 0 ? window->refresh_rate() : kDefaultFrameRate;
+            period = 0.75 / refresh;
+        }
         std::this_thread::sleep_until(now + std::chrono::duration_cast<Clock::duration>(
-                                                std::chrono::duration<double>(1.0 / rate)));
+                                                std::chrono::duration<double>(period)));
     }
     base::log_debug("viewer360 stopped after " + base::format_int(frame) + " frames");
     return 0;

@@ -653,6 +653,8 @@ struct Renderer::Impl {
         Mat4 pixels = Mat4::pixels(static_cast<float>(width), static_cast<float>(height));
         for (const UiDrawList* list : screen_lists) draw_ui(*list, pixels);
         glDisable(GL_BLEND);
+        // Nothing presents an off-screen frame: hand its commands over now.
+        if (framebuffer != 0) glFlush();
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 };
