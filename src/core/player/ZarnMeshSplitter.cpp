@@ -124,7 +124,7 @@ void ZarnMeshSplitter::Load_Image(const std::string& img_path) {
 void ZarnMeshSplitter::Load_Images(const std::string& folder_path) {
     if (!_meshSplitted || folder_path.empty()) return;
     for (int b = 0; b < player::kBands; ++b) {
-        engine::Material& material = new_band_material(b);
+        engine::MaterialHandle material = new_band_material(b);
         for (int c = 0; c < player::kTilesPerBand; ++c) {
             std::string path = folder_path + "high_" + base::format_int(player::tile_number(b, c)) + ".jpg";
             engine::TextureHandle texture;
@@ -138,7 +138,7 @@ void ZarnMeshSplitter::Load_Images(const std::string& folder_path) {
                 break;  // the rest of this band stays empty
             }
             texture->filter = engine::FilterMode::Trilinear;
-            material.set_texture(clip_texture_name(c), std::move(texture));
+            material->set_texture(clip_texture_name(c), std::move(texture));
         }
     }
     show_sphere();
@@ -150,7 +150,7 @@ void ZarnMeshSplitter::ApplyMaterials() { tile_from_builtin(false); }
 
 void ZarnMeshSplitter::tile_from_builtin(bool log_missing) {
     for (int b = 0; b < player::kBands; ++b) {
-        engine::Material& material = new_band_material(b);
+        engine::MaterialHandle material = new_band_material(b);
         for (int c = 0; c < player::kTilesPerBand; ++c) {
             std::string name = "MainMenuBG/high_" + base::format_int(player::tile_number(b, c));
             engine::TextureHandle texture = builtin_images_.load(name);
@@ -159,7 +159,7 @@ void ZarnMeshSplitter::tile_from_builtin(bool log_missing) {
                 continue;
             }
             texture->filter = engine::FilterMode::Trilinear;
-            material.set_texture(clip_texture_name(c), std::move(texture));
+            material->set_texture(clip_texture_name(c), std::move(texture));
         }
     }
 }
@@ -173,20 +173,15 @@ void ZarnMeshSplitter::Enable_MeshRenderer() {
     if (engine::Object* sphere = player_sphere.get()) sphere->set_active(true);
 }
 
-engine::Material& ZarnMeshSplitter::new_band_material(int band) {
+engine::MaterialHandle ZarnMeshSplitter::new_band_material(int band) {
     auto material = std::make_shared<engine::Material>(player::kZarnShader);
     material->set_int("_step", band);
-    engine::Material& made = *material;
     if (engine::MeshRenderer* renderer = _meshRenderer.get()) {
         if (renderer->materials.size() < static_cast<std::size_t>(player::kBands))
             renderer->materials.resize(player::kBands);
-        renderer->materials[static_cast<std::size_t>(band)] = std::move(material);
-        return made;
+        renderer->materials[static_cast<std::size_t>(band)] = material;
     }
-    // Without a renderer the band has nowhere to go; keep it alive until the
-    // next band so the caller's reference stays valid.
-    orphan_band_ = std::move(material);
-    return made;
+    return material;
 }
 
 void ZarnMeshSplitter::show_sphere() {

@@ -85,11 +85,11 @@ protected:
     void awake() override;
 
 private:
-    // Band b's slot gets a fresh band material with `_step` = b.
-    engine::Material& new_band_material(int band);
+    // Band b's slot gets a fresh band material with `_step` = b (returned
+    // also when there is no renderer to hold it).
+    engine::MaterialHandle new_band_material(int band);
     void tile_from_builtin(bool log_missing);
     void show_sphere();
 
     player::BuiltinImages builtin_images_;
-    engine::MaterialHandle orphan_band_;  // the last band made while no renderer is set
 };
