@@ -50,6 +50,8 @@ void ZarnMeshSplitter::awake() {
 }
 
 void ZarnMeshSplitter::split() {
+    // A second cut would read band 0 alone as the whole sphere and drop the other seven.
+    if (_meshSplitted) return;
     if (!_mesh || !_mesh->has_vertices() || !_mesh->has_triangles()) return;
     const std::vector<std::uint32_t> triangles = _mesh->triangles(0);
     std::vector<engine::Vec3> vertices = _mesh->vertices();

@@ -203,6 +203,12 @@ TEST_F(SphereTest, SplitOfAUvSphereFillsEveryBandKeepingFaceOrder) {
         }
     }
     EXPECT_TRUE(std::equal(source->uv().begin(), source->uv().end(), uv.begin(), uv.end()));
+
+    // Cutting again (split is callable by name) leaves the bands as they are.
+    std::vector<std::vector<uint32_t>> bands;
+    for (int b = 0; b < 8; ++b) bands.push_back(source->triangles(b));
+    EXPECT_TRUE(splitter_->call_method("split"));
+    for (int b = 0; b < 8; ++b) EXPECT_EQ(source->triangles(b), bands[static_cast<std::size_t>(b)]);
 }
 
 // ---- tile numbering ----
