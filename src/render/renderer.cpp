@@ -227,6 +227,7 @@ struct Renderer::Impl {
     GLuint white = 0;
     GLuint black = 0;
     std::vector<std::uint8_t> staging;  // RGB rows widened for upload
+    int tile_unit = 0;                  // the unit of u_tile0 in the draw being set up
     GLuint ui_vao = 0;
     GLuint ui_vbo = 0;
     GLuint ui_ibo = 0;
@@ -453,8 +454,9 @@ struct Renderer::Impl {
     }
 
     // Sets the material's properties on the program's uniforms; unset ones
-    // get neutral values (white colour, a black texture, a white main texture).
-    void bind_material(const Program& program, const engine::Material& material) {
+    // get neutral values (white colour, a black texture, a white main
+    // texture). Returns the passes the draw takes (see bind_tile_pass).
+    int bind_material(const Program& program, const engine::Material& material) {
         int unit = 0;
         for (const Uniform& u : program.uniforms) {
             if (u.name == "u_mvp" || u.name.rfind("u_", 0) == 0) continue;
@@ -479,18 +481,11 @@ struct Renderer::Impl {
                 default: break;
             }
         }
-        if (!program.split_main_texture) return;
+        if (!program.split_main_texture) return 1;
         const GpuTexture* main = texture(material.main_texture());
         SplitLayout layout = main ? main->layout : split_layout(1, 1, 2);
-        for (int i = 0; i < kMaxSplitTiles; ++i) {
-            GLint location = program.location("u_tile" + base::format_int(i));
-            if (location < 0) continue;
-            GLuint id = white;
-            if (main && i < static_cast<int>(main->tiles.size())) id = main->tiles[static_cast<std::size_t>(i)];
-            bind_unit(unit, id);
-            glUniform1i(location, unit);
-            ++unit;
-        }
+        tile_unit = unit;
+        bind_tile_pass(program, main, 0);
         glUniform2i(program.location("u_grid"), layout.x.count, layout.y.count);
         float width = main ? static_cast<float>(main->width) : 1.0f;
         float height = main ? static_cast<float>(main->height) : 1.0f;
@@ -499,6 +494,23 @@ struct Renderer::Impl {
         glUniform2f(program.location("u_last_size"), static_cast<float>(layout.x.last), static_cast<float>(layout.y.last));
         glUniform2f(program.location("u_stride"), static_cast<float>(layout.x.stride),
                     static_cast<float>(layout.y.stride));
+        int tiles = main ? static_cast<int>(main->tiles.size()) : 1;
+        return (tiles + kTilesPerPass - 1) / kTilesPerPass;
+    }
+
+    // Binds tiles pass * 16 .. + 15 of `main` to u_tile0..15 (white past its end).
+    void bind_tile_pass(const Program& program, const GpuTexture* main, int pass) {
+        int first = pass * kTilesPerPass;
+        for (int i = 0; i < kTilesPerPass; ++i) {
+            GLint location = program.location("u_tile" + base::format_int(i));
+            if (location < 0) continue;
+            GLuint id = white;
+            std::size_t index = static_cast<std::size_t>(first + i);
+            if (main && index < main->tiles.size()) id = main->tiles[index];
+            bind_unit(tile_unit + i, id);
+            glUniform1i(location, tile_unit + i);
+        }
+        glUniform1i(program.location("u_first_tile"), first);
     }
 
     std::vector<DrawItem> collect(const engine::World& world) {
@@ -545,11 +557,15 @@ struct Renderer::Impl {
             glUseProgram(p->id);
             Mat4 mvp = view_projection * item.model;
             glUniformMatrix4fv(p->location("u_mvp"), 1, GL_FALSE, mvp.m.data());
-            bind_material(*p, *item.material);
+            int passes = bind_material(*p, *item.material);
             const GpuMesh::Range& range = item.mesh->sub_meshes[static_cast<std::size_t>(item.sub_mesh)];
             glBindVertexArray(item.mesh->vao);
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(range.count), GL_UNSIGNED_INT,
-                           reinterpret_cast<const void*>(static_cast<std::uintptr_t>(range.first) * sizeof(std::uint32_t)));
+            for (int pass = 0; pass < passes; ++pass) {
+                if (pass > 0) bind_tile_pass(*p, texture(item.material->main_texture()), pass);
+                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(range.count), GL_UNSIGNED_INT,
+                               reinterpret_cast<const void*>(static_cast<std::uintptr_t>(range.first) *
+                                                             sizeof(std::uint32_t)));
+            }
         }
         glBindVertexArray(0);
         glDepthMask(GL_TRUE);

@@ -6,8 +6,12 @@
 
 namespace render {
 
-// At most this many tiles: the fragment shader binds one sampler each.
-inline constexpr int kMaxSplitTiles = 16;
+// The fragment shader binds this many tiles (one sampler each); a texture
+// of more tiles is drawn in several passes, each drawing the pixels of its
+// own tiles.
+inline constexpr int kTilesPerPass = 16;
+// Beyond this a texture is refused (16384 x 8192 needs 45 on a 2048 limit).
+inline constexpr int kMaxSplitTiles = 256;
 
 struct SplitAxis {
     int count = 1;        // tiles along the axis

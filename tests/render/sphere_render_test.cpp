@@ -14,6 +14,7 @@
 #include "engine/mesh_shapes.h"
 #include "platform/files/file_system.h"
 #include "platform/image/image_codec.h"
+#include "render/split_layout.h"
 #include "render_fixture.h"
 #include "support/temp_folder.h"
 
@@ -140,26 +141,46 @@ TEST_F(SphereRenderTest, APanoramaAboveTheTextureLimitIsSplitWithoutASeam) {
     material_->set_main_texture(texture);
     add_sphere(true).Enable_MeshRenderer();
 
-    // Seams where the tile choice flips: texel k * 63 + 0.5 for a limit of 64.
-    std::vector<std::pair<float, float>> probes;
-    for (int k = 1; k <= 4; ++k)
-        for (float side : {-1.2f, -0.3f, 0.3f, 1.2f})
-            for (float v : {0.31f, 0.52f, 0.74f}) probes.push_back({(k * 63 + 0.5f + side) / 256.0f, v});
-    for (int k = 1; k <= 2; ++k)
-        for (float side : {-1.2f, -0.3f, 0.3f, 1.2f})
-            for (float u : {0.23f, 0.61f}) probes.push_back({u, (k * 63 + 0.5f + side) / 128.0f});
+    // 64: 5 x 3 tiles in one pass; 40: 7 x 4 tiles, drawn in two passes.
+    for (int limit : {64, 40}) {
+        SCOPED_TRACE("limit " + std::to_string(limit));
+        // Seams where the tile choice flips: texel k * (limit - 1) + 0.5.
+        render::SplitLayout layout = render::split_layout(256, 128, limit);
+        std::vector<std::pair<float, float>> probes;
+        for (int k = 1; k < layout.x.count; ++k)
+            for (float side : {-1.2f, -0.3f, 0.3f, 1.2f})
+                for (float v : {0.31f, 0.52f, 0.74f}) probes.push_back({(k * layout.x.stride + 0.5f + side) / 256.0f, v});
+        for (int k = 1; k < layout.y.count; ++k)
+            for (float side : {-1.2f, -0.3f, 0.3f, 1.2f})
+                for (float u : {0.23f, 0.61f}) probes.push_back({u, (k * layout.y.stride + 0.5f + side) / 128.0f});
 
-    std::vector<Color> whole;
-    renderer();
-    for (auto [u, v] : probes) whole.push_back(probe(u, v));
-    reset_renderer();
-    ASSERT_EQ(renderer(64).max_texture_size(), 64);
-    for (std::size_t i = 0; i < probes.size(); ++i) {
-        Color split = probe(probes[i].first, probes[i].second);
-        EXPECT_TRUE(near(split, whole[i], 2.0f / 255.0f)) << "u " << probes[i].first << ", v " << probes[i].second;
+        std::vector<Color> whole;
+        reset_renderer();
+        for (auto [u, v] : probes) whole.push_back(probe(u, v));
+        reset_renderer();
+        ASSERT_EQ(renderer(limit).max_texture_size(), limit);
+        for (std::size_t i = 0; i < probes.size(); ++i) {
+            Color split = probe(probes[i].first, probes[i].second);
+            EXPECT_TRUE(near(split, whole[i], 2.0f / 255.0f)) << "u " << probes[i].first << ", v " << probes[i].second;
+        }
+        EXPECT_EQ(renderer().gpu_texture_count(), 1);
+        // Every tile's texels, the shared ones counted in both tiles.
+        std::uint64_t texels = 0;
+        for (int ty = 0; ty < layout.y.count; ++ty)
+            for (int tx = 0; tx < layout.x.count; ++tx)
+                texels += static_cast<std::uint64_t>(layout.x.size(tx)) * static_cast<std::uint64_t>(layout.y.size(ty));
+        EXPECT_EQ(renderer().gpu_texture_bytes(), texels * 4);
+        // And the whole sphere drawn: no pixel left at the clear colour.
+        camera_->field_of_view = 100.0f;
+        camera_->transform().set_rotation(engine::Quat::euler(-20.0f, 30.0f, 0.0f));
+        engine::Texture image = render(world_, 96, 64);
+        int uncovered = 0;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) uncovered += image.pixels[(static_cast<std::size_t>(y) * 96 + x) * 4 + 3] == 255 &&
+                                                               near(pixel(image, x, y), Color::black(), 0.0f) ? 1 : 0;
+        EXPECT_EQ(uncovered, 0);
+        camera_->field_of_view = 2.0f;
     }
-    EXPECT_EQ(renderer().gpu_texture_count(), 1);
-    EXPECT_EQ(renderer().gpu_texture_bytes(), (64u * 4 + 4u) * (64u * 2 + 2u) * 4u);  // 5 x 3 tiles, shared texels
 }
 
 TEST_F(SphereRenderTest, TheBuiltInLobbyTilesShowSkyAboveAndFloorBelow) {

@@ -3,6 +3,8 @@
 // texture may come split into a grid of tiles (a panorama larger than the
 // GPU's limit); neighbouring tiles share one texel, so picking the tile whose
 // texel pair holds the sample gives the same bilinear result as one texture.
+// With more than 16 tiles the renderer draws several passes, each pixel in
+// the pass that binds its tile.
 precision highp float;
 precision highp int;
 
@@ -28,6 +30,7 @@ uniform vec2 u_size;        // the whole texture, texels
 uniform vec2 u_tile_size;   // texels of every tile but the last of a row / column
 uniform vec2 u_last_size;   // texels of the last tile of a row / column
 uniform vec2 u_stride;      // texels between tile starts
+uniform int u_first_tile;   // the tile bound to u_tile0: a pass draws u_first_tile .. + 15
 
 in vec2 v_uv;
 out vec4 frag_color;
@@ -65,7 +68,9 @@ void main() {
         vec2 tile = mix(u_tile_size, u_last_size, last);
         vec2 local = (x - t * u_stride) / tile;
         vec2 scale = u_size / tile;
-        texel = tile_sample(int(t.y) * u_grid.x + int(t.x), local, duv_dx * scale, duv_dy * scale);
+        int tile_index = int(t.y) * u_grid.x + int(t.x) - u_first_tile;
+        if (tile_index < 0 || tile_index >= 16) discard;
+        texel = tile_sample(tile_index, local, duv_dx * scale, duv_dy * scale);
     }
     frag_color = texel * _Color;
 }
