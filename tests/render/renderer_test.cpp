@@ -1,7 +1,9 @@
 // The renderer on flat scenes: the band shader against its CPU reference, UI
 // draw lists in both spaces, stereo viewports, blending order, re-uploads and
 // the release of GPU copies with their textures.
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <random>
 
 #include "engine/camera.h"
@@ -207,6 +209,53 @@ TEST_F(RendererTest, ChangedPixelsAreUploadedAgainWhenTheRevisionRises) {
     texture->pixels = {0, 255, 0, 0, 255, 0};
     ++texture->revision;
     EXPECT_TRUE(near(pixel(render(world, 8, 8), 4, 4), Color::green()));
+}
+
+TEST_F(RendererTest, SamplingFollowsTheTexturesWrapFilterAndMipmaps) {
+    // A view-filling quad whose u runs 0..2: the right half reads past the texture.
+    engine::World world;
+    render_test::add_camera(world, Vec3::forward(), 90.0f);
+    auto material = std::make_shared<engine::Material>("Unlit/Texture");
+    auto texture = texture_of(2, 1, {Color::red(), Color::green()});
+    texture->filter = engine::FilterMode::Point;
+    material->set_main_texture(texture);
+    engine::Object& o = world.create_object("Quad");
+    o.transform().set_position({0, 0, 1});
+    engine::MeshHandle mesh = quad(2, 2);
+    mesh->set_uv({{0, 0}, {2, 0}, {2, 1}, {0, 1}});
+    o.add_component<engine::MeshFilter>().mesh = mesh;
+    o.add_component<engine::MeshRenderer>().materials = {material};
+    texture->wrap = engine::WrapMode::Repeat;
+    engine::Texture image = render(world, 64, 64);
+    EXPECT_TRUE(near(pixel(image, 8, 32), Color::red()));     // u 0.25
+    EXPECT_TRUE(near(pixel(image, 24, 32), Color::green()));  // u 0.75
+    EXPECT_TRUE(near(pixel(image, 40, 32), Color::red()));    // u 1.25, repeated
+    texture->wrap = engine::WrapMode::Clamp;  // no new revision: sampler state alone changes
+    image = render(world, 64, 64);
+    EXPECT_TRUE(near(pixel(image, 40, 32), Color::green()));  // clamped to the edge
+    EXPECT_TRUE(near(pixel(image, 56, 32), Color::green()));
+
+    // A one-texel checker seen from far: with mip levels it greys out evenly,
+    // without them the samples land on single black or white texels.
+    std::vector<Color> checker;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) checker.push_back((x + y) % 2 ? Color::white() : Color::black());
+    auto far_texture = texture_of(64, 64, checker);
+    far_texture->wrap = engine::WrapMode::Repeat;
+    // 7.3 repeats over 64 pixels: 7.3 texels a pixel, so samples fall anywhere on a texel.
+    mesh->set_uv({{0, 0}, {7.3f, 0}, {7.3f, 7.3f}, {0, 7.3f}});
+    material->set_main_texture(far_texture);
+    auto spread = [&](bool mipmaps) {
+        far_texture->mipmaps = mipmaps;
+        far_texture->filter = mipmaps ? engine::FilterMode::Trilinear : engine::FilterMode::Bilinear;
+        engine::Texture seen = render(world, 64, 64);
+        float worst = 0.0f;
+        for (int y = 8; y < 56; ++y)
+            for (int x = 8; x < 56; ++x) worst = std::max(worst, std::fabs(pixel(seen, x, y).r - 0.5f));
+        return worst;
+    };
+    EXPECT_LT(spread(true), 0.1f);
+    EXPECT_GT(spread(false), 0.3f);
 }
 
 TEST_F(RendererTest, GpuTexturesGoWithTheLastHandleToTheirTexture) {
