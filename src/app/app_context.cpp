@@ -140,6 +140,7 @@ base::Result<std::unique_ptr<AppContext>> open_app_context(const AppOptions& opt
         .client_lookup_url = {},
         .device = std::make_shared<platform::DesktopDeviceLayer>(),
         .orientation = std::make_shared<platform::DesktopScreenOrientation>(),
+        .resources_folder = {},
     });
     if (options.lookup_url) {
         auto stored_url = context->settings->set_string(kClientLookupSetting, *options.lookup_url);

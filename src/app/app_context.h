@@ -49,6 +49,9 @@ struct AppContext {
     // replaced before the first scene loads; absent ones are skipped.
     std::shared_ptr<platform::DeviceLayer> device;
     std::shared_ptr<platform::ScreenOrientation> orientation;
+    // The built-in images (the lobby's sphere tiles); empty: none, the
+    // sphere stays untextured. main fills it (find_resources_folder).
+    std::string resources_folder;
 };
 
 // The stored client look-up address (written by --lookup-url).

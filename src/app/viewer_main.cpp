@@ -1,19 +1,26 @@
-// The viewer executable: opens the app-wide services, makes the World with the
-// lobby (0) and the player (1), loads the lobby and steps wall-clock frames
-// until closed (SIGINT/SIGTERM, a quit request) or for `--frames N`. No window.
+// The viewer executable: opens the app-wide services, the window (or, without
+// a display, an off-screen context), makes the World with the lobby (0) and
+// the player (1), loads the lobby and steps wall-clock frames, each drawn
+// after the World has run it, until closed (the window, SIGINT/SIGTERM, a
+// quit request) or for `--frames N`.
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "app/app_context.h"
 #include "app/app_options.h"
 #include "app/lobby_scene.h"
+#include "app/lobby_sphere.h"
 #include "app/viewer_world.h"
 #include "base/log.h"
 #include "base/text.h"
 #include "engine/world.h"
+#include "platform/window/window.h"
+#include "render/renderer.h"
 
 namespace {
 
@@ -41,12 +48,29 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "viewer360: cannot start: %s\n", context.error().describe().c_str());
         return 1;
     }
+    (*context)->resources_folder = app::find_resources_folder();
+
+    // The window and renderer outlive the World (declared before it); the
+    // renderer goes before the window that holds its GL context.
+    std::unique_ptr<platform::Window> window;
+    if (auto opened = platform::Window::open(platform::WindowOptions{}); opened.ok())
+        window = std::move(*opened);
+    else
+        base::log_warning("viewer360: running without drawing: " + opened.error().describe());
+    std::unique_ptr<render::Renderer> renderer;
+    std::unique_ptr<render::RenderTarget> offscreen_target;
+    if (window) {
+        renderer = std::make_unique<render::Renderer>();
+        if (window->offscreen()) offscreen_target = std::make_unique<render::RenderTarget>(window->width(), window->height());
+    }
+    // Set after SDL has started, so Ctrl-C reaches this loop rather than SDL's handler.
     std::signal(SIGINT, request_close);
     std::signal(SIGTERM, request_close);
 
     // Declared after the context, so it is destroyed first: its components
     // hold the context's services until their destroy hooks have run.
     engine::World world;
+    if (window) world.set_screen_size({static_cast<float>(window->width()), static_cast<float>(window->height())});
     app::set_up_viewer_world(world, **context);
     if (base::Status loaded = world.load_scene_now(app::kLobbyScene); !loaded.ok()) {
         std::fprintf(stderr, "viewer360: cannot load the lobby: %s\n", loaded.error().describe().c_str());
@@ -62,13 +86,30 @@ int main(int argc, char** argv) {
         Clock::time_point now = Clock::now();
         double dt = std::min(std::chrono::duration<double>(now - last).count(), kMaxFrameSeconds);
         last = now;
+        if (window && !window->pump_events(world.input())) break;
+        if (window) world.set_screen_size({static_cast<float>(window->width()), static_cast<float>(window->height())});
         world.run_frame(static_cast<float>(dt));
         ++frame;
+        // The widget builder's lists join here once it lands.
+        static const std::vector<render::UiDrawList> kNoUi;
+        if (offscreen_target)
+            renderer->render_frame(world, kNoUi, *offscreen_target);
+        else if (renderer)
+            renderer->render_frame(world, kNoUi, window->width(), window->height());
+        if (window) window->present();
 
+        // A vsynced window paces itself in present(); the sleep to three
+        // quarters of a refresh below keeps a loop whose swap does not wait
+        // (some X servers) from spinning. Otherwise sleep to the rate a
+        // component asked for, or 60 fps.
         int rate = world.clock().target_frame_rate();
-        if (rate <= 0) rate = kDefaultFrameRate;
+        double period = 1.0 / (rate > 0 ? rate : kDefaultFrameRate);
+        if (rate <= 0 && window && !window->offscreen() && window->vsync()) {
+            int refresh = window->refresh_rate() > 0 ? window->refresh_rate() : kDefaultFrameRate;
+            period = 0.75 / refresh;
+        }
         std::this_thread::sleep_until(now + std::chrono::duration_cast<Clock::duration>(
-                                                std::chrono::duration<double>(1.0 / rate)));
+                                                std::chrono::duration<double>(period)));
     }
     base::log_debug("viewer360 stopped after " + base::format_int(frame) + " frames");
     return 0;

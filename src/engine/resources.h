@@ -13,16 +13,34 @@
 
 namespace engine {
 
+// How the renderer stores and samples a texture. Filter, wrap and mipmaps
+// may change at any time; the renderer applies them at the next draw.
+enum class TextureFormat : std::uint8_t {
+    Rgba8,  // 4 bytes a pixel, straight alpha (default)
+    Rgb8,   // 3 bytes a pixel, opaque (the 360-degree images: a quarter less memory)
+};
+enum class FilterMode : std::uint8_t {
+    Point,
+    Bilinear,   // default
+    Trilinear,  // bilinear between mip levels; without mipmaps the same as Bilinear
+};
+enum class WrapMode : std::uint8_t { Clamp, Repeat };
+
 struct Texture {
     std::string name;
     int width = 0;
     int height = 0;
-    // RGBA8, rows bottom-up, width * height * 4 bytes; may be empty for a
-    // texture whose pixels live elsewhere (a video frame, a render target).
+    // RGBA8 (or RGB8 when `format` says so), rows bottom-up, width * height *
+    // 4 (or 3) bytes; may be empty for a texture whose pixels live elsewhere
+    // (a video frame, a render target).
     std::vector<std::uint8_t> pixels;
     // Raised by whoever changes `pixels` or the size after the texture was
     // first shown, so the renderer knows to upload it again.
     std::uint64_t revision = 0;
+    TextureFormat format = TextureFormat::Rgba8;
+    bool mipmaps = false;  // mip levels are built at upload
+    FilterMode filter = FilterMode::Bilinear;
+    WrapMode wrap = WrapMode::Clamp;
 };
 using TextureHandle = std::shared_ptr<Texture>;
 

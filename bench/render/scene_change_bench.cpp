@@ -1,0 +1,187 @@
+// A scene change onto an 8192 x 4096 JPEG panorama - the old scene destroyed,
+// the new one built, Load_Image (file read, decode, texture), the upload and
+// the first 1920 x 1080 frame drawn on the sphere - against libjpeg-turbo's
+// decode of the same bytes alone (the floor), both in every iteration of the
+// same run, on whatever GL the machine offers (Mesa llvmpipe without a GPU).
+//
+// Ratio measured: scene change time divided by tjDecompress2 time (counter
+// "ratio"). Goal: ratio <= 1.2. Also reported: the GPU textures alive after
+// the last change (goal: 1, the earlier scenes' freed), the resident memory
+// after the first change and after the last (goal: the same), the peak, and ours split
+// into the load (scene build, file read, decode) and the upload with the frame.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <turbojpeg.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/player/ZarnMeshSplitter.h"
+#include "engine/camera.h"
+#include "engine/mesh_renderer.h"
+#include "engine/mesh_shapes.h"
+#include "engine/world.h"
+#include "platform/files/file_system.h"
+#include "platform/window/offscreen_gl_context.h"
+#include "render/renderer.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kWidth = 8192;
+constexpr int kHeight = 4096;
+
+// Smooth colour bands with grain, quality 90, 4:2:0, as a camera writes them.
+std::vector<uint8_t> panorama_jpeg() {
+    std::vector<uint8_t> rgb(static_cast<size_t>(kWidth) * kHeight * 3);
+    std::mt19937 random(360);
+    std::uniform_int_distribution<int> grain(-12, 12);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            uint8_t* p = &rgb[(static_cast<size_t>(y) * kWidth + x) * 3];
+            const double u = x / static_cast<double>(kWidth), v = y / static_cast<double>(kHeight);
+            const int base[3] = {static_cast<int>(128 + 100 * std::sin(12 * u + 3 * v)),
+                                 static_cast<int>(128 + 90 * std::cos(7 * v + 5 * u)),
+                                 static_cast<int>(128 + 80 * std::sin(20 * u * v))};
+            for (int c = 0; c < 3; ++c) {
+                const int value = base[c] + grain(random);
+                p[c] = static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
+            }
+        }
+    tjhandle handle = tjInitCompress();
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    if (tjCompress2(handle, rgb.data(), kWidth, 0, kHeight, TJPF_RGB, &out, &size, TJSAMP_420, 90, 0) != 0) {
+        std::fprintf(stderr, "cannot encode the panorama: %s\n", tjGetErrorStr2(handle));
+        std::exit(1);
+    }
+    std::vector<uint8_t> jpeg(out, out + size);
+    tjFree(out);
+    tjDestroy(handle);
+    return jpeg;
+}
+
+// The player scene's part that matters here: a camera and the single-image sphere.
+void build_scene(engine::World& world) {
+    engine::Object& camera = world.create_object("Main Camera");
+    camera.add_component<engine::Camera>().field_of_view = 60.0f;
+    engine::Object& sphere = world.create_object("Sphere");
+    sphere.set_active(false);
+    sphere.add_component<engine::MeshFilter>().mesh = engine::make_uv_sphere(64, 32, 100.0f);
+    auto material = std::make_shared<engine::Material>("Unlit/Texture");
+    auto& renderer = sphere.add_component<engine::MeshRenderer>();
+    renderer.materials = {material};
+    renderer.set_enabled(false);
+    auto& splitter = sphere.add_component<ZarnMeshSplitter>();
+    splitter.use_single_image = true;
+    splitter.sphere_material = material;
+    sphere.set_active(true);
+}
+
+double peak_rss_mb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// Resident memory now, from /proc/self/statm.
+double rss_mb() {
+    long pages_total = 0, pages_resident = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages_total, &pages_resident) != 2) pages_resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(pages_resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+void BM_SceneChange(benchmark::State& state) {
+    char folder[] = "/tmp/viewer360-bench-XXXXXX";
+    if (!mkdtemp(folder)) {
+        state.SkipWithError("mkdtemp failed");
+        return;
+    }
+    const std::string path = std::string(folder) + "/scene.jpg";
+    const std::vector<uint8_t> jpeg = panorama_jpeg();
+    if (!platform::write_bytes_atomic(path, jpeg).ok()) {
+        state.SkipWithError("cannot write the panorama");
+        return;
+    }
+    auto context = platform::OffscreenGlContext::create();
+    if (!context.ok()) {
+        state.SkipWithError(context.error().describe().c_str());
+        return;
+    }
+    double floor_seconds = 0, ours_seconds = 0, load_seconds = 0, frame_seconds = 0, rss_after_first = 0, rss_after_last = 0;
+    int textures_after = -1;
+    {
+        render::Renderer renderer;
+        render::RenderTarget target(1920, 1080);
+        std::unique_ptr<engine::World> world;
+        tjhandle handle = tjInitDecompress();
+        int changes = 0;
+        for (auto _ : state) {
+            const auto floor_start = Clock::now();
+            auto* pixels = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(kWidth) * kHeight * 3));
+            if (tjDecompress2(handle, jpeg.data(), jpeg.size(), pixels, kWidth, 0, kHeight, TJPF_RGB, 0) != 0) {
+                state.SkipWithError("tjDecompress2 failed");
+                break;
+            }
+            benchmark::DoNotOptimize(pixels);
+            std::free(pixels);
+
+            const auto ours_start = Clock::now();
+            world.reset();  // the old scene goes with its textures
+            world = std::make_unique<engine::World>();
+            build_scene(*world);
+            // The player driver loads the image 0.5 s into the scene; the
+            // frames before it draw the scene without its sphere (and free
+            // the GPU copy of the last scene's image). One of them is counted.
+            renderer.render_frame(*world, {}, target);
+            ZarnMeshSplitter::ins->Load_Image(path);
+            const auto loaded = Clock::now();
+            renderer.render_frame(*world, {}, target);
+            benchmark::DoNotOptimize(target.read_pixel(960, 540));
+            const auto end = Clock::now();
+            floor_seconds += std::chrono::duration<double>(ours_start - floor_start).count();
+            ours_seconds += std::chrono::duration<double>(end - ours_start).count();
+            load_seconds += std::chrono::duration<double>(loaded - ours_start).count();
+            state.SetIterationTime(std::chrono::duration<double>(end - ours_start).count());
+            // A steady frame of the same view, for scale (not in the ratio).
+            const auto frame_start = Clock::now();
+            renderer.render_frame(*world, {}, target);
+            benchmark::DoNotOptimize(target.read_pixel(960, 540));
+            frame_seconds += std::chrono::duration<double>(Clock::now() - frame_start).count();
+            if (++changes == 1) rss_after_first = rss_mb();
+            rss_after_last = rss_mb();
+        }
+        tjDestroy(handle);
+        textures_after = renderer.gpu_texture_count();
+        world.reset();
+    }
+    std::remove(path.c_str());
+    rmdir(folder);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["floor_ms"] = floor_seconds / n * 1e3;
+    state.counters["ours_ms"] = ours_seconds / n * 1e3;
+    state.counters["ratio"] = ours_seconds / floor_seconds;
+    // Of ours: the scene build and Load_Image (read, decode, texture), then upload and first frame.
+    state.counters["load_ms"] = load_seconds / n * 1e3;
+    state.counters["upload_frame_ms"] = (ours_seconds - load_seconds) / n * 1e3;
+    state.counters["steady_frame_ms"] = frame_seconds / n * 1e3;
+    state.counters["gpu_textures_after"] = textures_after;
+    state.counters["rss_MB_first"] = rss_after_first;
+    state.counters["rss_MB_last"] = rss_after_last;
+    state.counters["peak_rss_MB"] = peak_rss_mb();
+}
+BENCHMARK(BM_SceneChange)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
+
+BENCHMARK_MAIN();

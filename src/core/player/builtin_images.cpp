@@ -1,0 +1,63 @@
+#include "core/player/builtin_images.h"
+
+#include <memory>
+#include <string_view>
+
+#include "platform/files/file_system.h"
+#include "platform/image/image_codec.h"
+
+namespace player {
+
+namespace {
+
+bool safe_name(std::string_view name) {
+    if (name.empty() || name.front() == '/') return false;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find('/', start);
+        if (end == std::string_view::npos) end = name.size();
+        std::string_view part = name.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+engine::TextureHandle load_rgb_texture_file(const std::string& path, unsigned long long max_pixels,
+                                            std::string* reason) {
+    platform::DecodeOptions options;
+    options.channels = platform::ChannelChoice::Rgb;
+    options.max_pixels = max_pixels;
+    base::Result<platform::Texture> decoded = platform::decode_image_file(path, options);
+    if (!decoded.ok()) {
+        if (reason) *reason = decoded.error().describe();
+        return nullptr;
+    }
+    auto texture = std::make_shared<engine::Texture>();
+    texture->name = path;
+    texture->width = decoded->width();
+    texture->height = decoded->height();
+    texture->format = engine::TextureFormat::Rgb8;
+    texture->mipmaps = false;
+    texture->filter = engine::FilterMode::Bilinear;
+    texture->wrap = engine::WrapMode::Clamp;
+    // One copy pass (a resize would first zero 100 MB for an 8K panorama).
+    texture->pixels.assign(decoded->data(), decoded->data() + decoded->size_bytes());
+    return texture;
+}
+
+engine::TextureHandle BuiltinImages::load(const std::string& name) const {
+    if (folder_.empty() || !safe_name(name)) return nullptr;
+    for (const char* extension : {".png", ".jpg"}) {
+        std::string path = folder_ + "/" + name + extension;
+        if (!platform::file_exists(path)) continue;
+        engine::TextureHandle texture = load_rgb_texture_file(path, platform::kDefaultMaxPixels);
+        if (texture) texture->name = name;
+        return texture;
+    }
+    return nullptr;
+}
+
+}  // namespace player

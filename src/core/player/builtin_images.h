@@ -1,0 +1,35 @@
+// The app's built-in images: image files in a resources folder installed with
+// the viewer, loaded by name without extension ("MainMenuBG/high_12"). The
+// names are the app's own; anything that could leave the folder is refused.
+#pragma once
+
+#include <string>
+
+#include "engine/resources.h"
+
+namespace player {
+
+class BuiltinImages {
+public:
+    BuiltinImages() = default;  // no folder: every image is missing
+    explicit BuiltinImages(std::string folder) : folder_(std::move(folder)) {}
+
+    const std::string& folder() const { return folder_; }
+
+    // The image `name` + ".png" (or ".jpg") decoded as 24-bit RGB, without
+    // mipmaps, bilinear, clamped; nullptr when it is missing, does not decode
+    // or the name is empty, absolute or climbs out with "..".
+    engine::TextureHandle load(const std::string& name) const;
+
+private:
+    std::string folder_;
+};
+
+// A decoded image file as an engine texture, RGB, without mipmaps, bilinear,
+// clamped; nullptr (with the decoder's reason in `reason`) when it cannot be
+// read or decoded. Sizes are checked before any pixel is allocated, against
+// `max_pixels` (width x height).
+engine::TextureHandle load_rgb_texture_file(const std::string& path, unsigned long long max_pixels,
+                                            std::string* reason = nullptr);
+
+}  // namespace player

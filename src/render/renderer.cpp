@@ -1,0 +1,783 @@
+// The GL ES 3.0 adapter behind Renderer: programs from the embedded shaders,
+// GPU copies of textures and meshes keyed by their engine objects, and the
+// frame's draws. The only file of the renderer that calls GL.
+#include "render/renderer.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "base/log.h"
+#include "base/text.h"
+#include "engine/camera.h"
+#include "engine/material.h"
+#include "engine/mesh_renderer.h"
+#include "engine/object.h"
+#include "render/mat4.h"
+#include "render/shader_sources.h"
+#include "render/split_layout.h"
+
+namespace render {
+
+std::string_view shader_source(std::string_view name) {
+    for (int i = 0; i < kShaderSourceCount; ++i)
+        if (name == kShaderSources[i].name) return kShaderSources[i].text;
+    return {};
+}
+
+namespace {
+
+constexpr GLuint kPositionAttribute = 0;
+constexpr GLuint kUvAttribute = 1;
+constexpr GLuint kColorAttribute = 2;
+// Uploads and sampler changes bind on this unit, so they never disturb the
+// units a draw has already bound (ES 3.0 guarantees 32 combined units).
+constexpr GLenum kScratchUnit = GL_TEXTURE0 + 31;
+
+struct ShaderFiles {
+    const char* vertex;
+    const char* fragment;
+    bool split_main_texture;  // samples the main texture through u_tile0..15
+};
+
+// The shaders materials find by name.
+const std::map<std::string, ShaderFiles, std::less<>>& shader_table() {
+    static const std::map<std::string, ShaderFiles, std::less<>> table = {
+        {"Unlit/Texture", {"mesh.vert", "unlit_texture.frag", true}},
+        {"Unlit/Color", {"mesh.vert", "unlit_color.frag", false}},
+        {"Unlit/ZarnShader", {"mesh.vert", "zarn_band.frag", false}},
+    };
+    return table;
+}
+
+GLuint compile(GLenum kind, std::string_view source, const std::string& name) {
+    GLuint shader = glCreateShader(kind);
+    const char* text = source.data();
+    GLint length = static_cast<GLint>(source.size());
+    glShaderSource(shader, 1, &text, &length);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        base::log_error("renderer: shader " + name + " does not compile: " + log);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+struct Uniform {
+    std::string name;
+    GLenum type = 0;
+    GLint location = -1;
+};
+
+struct Program {
+    GLuint id = 0;
+    bool split_main_texture = false;
+    std::vector<Uniform> uniforms;
+    std::unordered_map<std::string, GLint> locations;
+
+    GLint location(const std::string& name) const {
+        auto it = locations.find(name);
+        return it == locations.end() ? -1 : it->second;
+    }
+};
+
+bool link(Program& program, const std::string& name, const char* vertex_file, const char* fragment_file) {
+    GLuint vs = compile(GL_VERTEX_SHADER, shader_source(vertex_file), vertex_file);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, shader_source(fragment_file), fragment_file);
+    if (!vs || !fs) {
+        if (vs) glDeleteShader(vs);
+        if (fs) glDeleteShader(fs);
+        return false;
+    }
+    GLuint id = glCreateProgram();
+    glAttachShader(id, vs);
+    glAttachShader(id, fs);
+    glBindAttribLocation(id, kPositionAttribute, "a_position");
+    glBindAttribLocation(id, kUvAttribute, "a_uv");
+    glBindAttribLocation(id, kColorAttribute, "a_color");
+    glLinkProgram(id);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(id, sizeof log, nullptr, log);
+        base::log_error("renderer: shader " + name + " does not link: " + log);
+        glDeleteProgram(id);
+        return false;
+    }
+    program.id = id;
+    GLint count = 0;
+    glGetProgramiv(id, GL_ACTIVE_UNIFORMS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        char uniform_name[256] = {};
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(id, static_cast<GLuint>(i), sizeof uniform_name, nullptr, &size, &type, uniform_name);
+        Uniform u{uniform_name, type, glGetUniformLocation(id, uniform_name)};
+        program.locations[u.name] = u.location;
+        program.uniforms.push_back(std::move(u));
+    }
+    return true;
+}
+
+int channels_of(engine::TextureFormat format) { return format == engine::TextureFormat::Rgb8 ? 3 : 4; }
+
+struct GpuTexture {
+    std::weak_ptr<engine::Texture> source;
+    bool uploaded = false;
+    bool valid = false;  // false: pixels missing or the size is refused; the fallback is drawn
+    std::uint64_t revision = 0;
+    int width = 0;
+    int height = 0;
+    engine::TextureFormat format = engine::TextureFormat::Rgba8;
+    bool mipmaps = false;
+    engine::FilterMode filter = engine::FilterMode::Bilinear;
+    engine::WrapMode wrap = engine::WrapMode::Clamp;
+    SplitLayout layout;
+    std::vector<GLuint> tiles;
+    std::uint64_t bytes = 0;
+};
+
+struct GpuMesh {
+    std::weak_ptr<engine::Mesh> source;
+    std::uint64_t revision = 0;
+    GLuint vao = 0;
+    GLuint vbo = 0;
+    GLuint ibo = 0;
+    struct Range {
+        std::uint32_t first = 0;
+        std::uint32_t count = 0;
+    };
+    std::vector<Range> sub_meshes;  // a sub-mesh with an index past the vertices is left empty
+};
+
+void apply_sampler(const GpuTexture& t) {
+    bool split = t.layout.split();
+    GLint min_filter = GL_LINEAR;
+    GLint mag_filter = t.filter == engine::FilterMode::Point ? GL_NEAREST : GL_LINEAR;
+    if (t.mipmaps) {
+        switch (t.filter) {
+            case engine::FilterMode::Point: min_filter = GL_NEAREST_MIPMAP_NEAREST; break;
+            case engine::FilterMode::Bilinear: min_filter = GL_LINEAR_MIPMAP_NEAREST; break;
+            case engine::FilterMode::Trilinear: min_filter = GL_LINEAR_MIPMAP_LINEAR; break;
+        }
+    } else {
+        min_filter = mag_filter;
+    }
+    // A split texture is a panorama: repeating a tile would wrap inside the
+    // image, so its tiles are always clamped.
+    GLint wrap = (t.wrap == engine::WrapMode::Repeat && !split) ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glActiveTexture(kScratchUnit);
+    for (GLuint tile : t.tiles) {
+        glBindTexture(GL_TEXTURE_2D, tile);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min_filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag_filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    }
+}
+
+void release(GpuTexture& t) {
+    if (!t.tiles.empty()) glDeleteTextures(static_cast<GLsizei>(t.tiles.size()), t.tiles.data());
+    t.tiles.clear();
+    t.bytes = 0;
+}
+
+void release(GpuMesh& m) {
+    if (m.vao) glDeleteVertexArrays(1, &m.vao);
+    if (m.vbo) glDeleteBuffers(1, &m.vbo);
+    if (m.ibo) glDeleteBuffers(1, &m.ibo);
+    m.vao = m.vbo = m.ibo = 0;
+}
+
+struct DrawItem {
+    const GpuMesh* mesh = nullptr;
+    int sub_mesh = 0;
+    const engine::Material* material = nullptr;
+    Mat4 model;
+    engine::Vec3 position;
+    int queue = 0;
+    std::size_t order = 0;  // collection order, for a stable sort
+};
+
+}  // namespace
+
+struct Renderer::Impl {
+    RendererOptions options;
+    int gpu_max_texture_size = 0;
+    std::map<std::string, Program, std::less<>> programs;
+    std::set<std::string, std::less<>> broken_programs;
+    std::set<std::string, std::less<>> reported;  // one log line per problem
+    Program ui_program;
+    std::unordered_map<const engine::Texture*, GpuTexture> textures;
+    std::unordered_map<const engine::Mesh*, GpuMesh> meshes;
+    GLuint white = 0;
+    GLuint black = 0;
+    std::vector<std::uint8_t> staging;  // RGB rows widened for upload
+    int tile_unit = 0;                  // the unit of u_tile0 in the draw being set up
+    GLuint ui_vao = 0;
+    GLuint ui_vbo = 0;
+    GLuint ui_ibo = 0;
+
+    void report_once(const std::string& key, const std::string& text) {
+        if (reported.insert(key).second) base::log_warning("renderer: " + text);
+    }
+
+    int max_texture_size() const {
+        int limit = gpu_max_texture_size > 0 ? gpu_max_texture_size : 2048;
+        if (options.max_texture_size > 0) limit = std::min(limit, options.max_texture_size);
+        return std::max(limit, 2);
+    }
+
+    static GLuint solid_texture(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+        GLuint id = 0;
+        glGenTextures(1, &id);
+        glBindTexture(GL_TEXTURE_2D, id);
+        std::uint8_t pixel[4] = {r, g, b, 255};
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        return id;
+    }
+
+    const Program* program(const std::string& shader) {
+        if (auto it = programs.find(shader); it != programs.end()) return &it->second;
+        if (broken_programs.count(shader)) return nullptr;
+        auto files = shader_table().find(shader);
+        if (files == shader_table().end()) {
+            report_once("shader:" + shader, "no shader named \"" + shader + "\"; its draws are skipped");
+            broken_programs.insert(shader);
+            return nullptr;
+        }
+        Program made;
+        made.split_main_texture = files->second.split_main_texture;
+        if (!link(made, shader, files->second.vertex, files->second.fragment)) {
+            broken_programs.insert(shader);
+            return nullptr;
+        }
+        return &programs.emplace(shader, std::move(made)).first->second;
+    }
+
+    // Drops the GPU copies whose engine object is gone.
+    void release_dead() {
+        for (auto it = textures.begin(); it != textures.end();) {
+            if (it->second.source.expired()) {
+                release(it->second);
+                it = textures.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto it = meshes.begin(); it != meshes.end();) {
+            if (it->second.source.expired()) {
+                release(it->second);
+                it = meshes.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    void upload(GpuTexture& t, const engine::Texture& source) {
+        release(t);
+        t.uploaded = true;
+        t.valid = false;
+        t.revision = source.revision;
+        t.width = source.width;
+        t.height = source.height;
+        t.format = source.format;
+        t.mipmaps = source.mipmaps;
+        t.filter = source.filter;
+        t.wrap = source.wrap;
+        int channels = channels_of(source.format);
+        std::uint64_t expected = static_cast<std::uint64_t>(std::max(source.width, 0)) *
+                                 static_cast<std::uint64_t>(std::max(source.height, 0)) *
+                                 static_cast<std::uint64_t>(channels);
+        if (source.width <= 0 || source.height <= 0 || source.pixels.size() != expected) {
+            if (!source.pixels.empty())
+                report_once("pixels:" + source.name, "texture \"" + source.name + "\" has " +
+                                                         base::format_int(static_cast<std::int64_t>(source.pixels.size())) +
+                                                         " bytes for its size; it is not drawn");
+            return;
+        }
+        t.layout = split_layout(source.width, source.height, max_texture_size());
+        if (t.layout.tiles() > kMaxSplitTiles) {
+            report_once("split:" + source.name, "texture \"" + source.name + "\" needs more than " +
+                                                    base::format_int(kMaxSplitTiles) + " tiles; it is not drawn");
+            return;
+        }
+        glActiveTexture(kScratchUnit);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        t.tiles.assign(static_cast<std::size_t>(t.layout.tiles()), 0);
+        glGenTextures(static_cast<GLsizei>(t.tiles.size()), t.tiles.data());
+        for (int ty = 0; ty < t.layout.y.count; ++ty) {
+            for (int tx = 0; tx < t.layout.x.count; ++tx) {
+                glBindTexture(GL_TEXTURE_2D, t.tiles[static_cast<std::size_t>(ty * t.layout.x.count + tx)]);
+                upload_tile(source, t.layout.x.start(tx), t.layout.y.start(ty), t.layout.x.size(tx),
+                            t.layout.y.size(ty));
+                if (source.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+                // Four bytes a texel: RGB is stored as RGBA on the GPU.
+                std::uint64_t bytes = static_cast<std::uint64_t>(t.layout.x.size(tx)) *
+                                      static_cast<std::uint64_t>(t.layout.y.size(ty)) * 4;
+                t.bytes += source.mipmaps ? bytes * 4 / 3 : bytes;
+            }
+        }
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        apply_sampler(t);
+        t.valid = true;
+    }
+
+    // The w x h texels from (x0, y0) of `source` into the bound texture, as
+    // RGBA8 (the GPU pads RGB to four bytes anyway). RGB rows are widened on
+    // the CPU a strip at a time, so the staging memory stays small next to
+    // an 8K panorama.
+    void upload_tile(const engine::Texture& source, int x0, int y0, int w, int h) {
+        if (source.format == engine::TextureFormat::Rgba8) {
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, source.width);
+            glPixelStorei(GL_UNPACK_SKIP_PIXELS, x0);
+            glPixelStorei(GL_UNPACK_SKIP_ROWS, y0);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, source.pixels.data());
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+            glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+            glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+            return;
+        }
+        constexpr int kStripRows = 64;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        staging.resize(static_cast<std::size_t>(w) * kStripRows * 4);
+        const std::size_t source_row = static_cast<std::size_t>(source.width) * 3;
+        for (int y = 0; y < h; y += kStripRows) {
+            int rows = std::min(kStripRows, h - y);
+            for (int r = 0; r < rows; ++r) {
+                const std::uint8_t* in = source.pixels.data() + static_cast<std::size_t>(y0 + y + r) * source_row +
+                                         static_cast<std::size_t>(x0) * 3;
+                std::uint8_t* out = staging.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(w) * 4;
+                for (int x = 0; x < w; ++x, in += 3, out += 4) {
+                    out[0] = in[0];
+                    out[1] = in[1];
+                    out[2] = in[2];
+                    out[3] = 255;
+                }
+            }
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, w, rows, GL_RGBA, GL_UNSIGNED_BYTE, staging.data());
+        }
+    }
+
+    // The GPU copy of `handle`, uploaded or updated as needed; nullptr when
+    // there is nothing to draw from it.
+    const GpuTexture* texture(const engine::TextureHandle& handle) {
+        if (!handle) return nullptr;
+        GpuTexture& t = textures[handle.get()];
+        if (t.source.expired()) {  // a new object at the address of a dead one
+            release(t);
+            t = GpuTexture{};
+        }
+        t.source = handle;
+        if (!t.uploaded || t.revision != handle->revision || t.width != handle->width || t.height != handle->height ||
+            t.format != handle->format || t.mipmaps != handle->mipmaps) {
+            upload(t, *handle);
+        } else if (t.filter != handle->filter || t.wrap != handle->wrap) {
+            t.filter = handle->filter;
+            t.wrap = handle->wrap;
+            apply_sampler(t);
+        }
+        return t.valid ? &t : nullptr;
+    }
+
+    const GpuMesh* mesh(const engine::MeshHandle& handle) {
+        if (!handle) return nullptr;
+        GpuMesh& m = meshes[handle.get()];
+        if (m.source.expired()) {
+            release(m);
+            m = GpuMesh{};
+        }
+        bool fresh = m.vao == 0;
+        m.source = handle;
+        if (!fresh && m.revision == handle->revision()) return &m;
+        release(m);
+        m.revision = handle->revision();
+        m.sub_meshes.clear();
+        const auto& vertices = handle->vertices();
+        const auto& uv = handle->uv();
+        std::vector<float> interleaved;
+        interleaved.reserve(vertices.size() * 5);
+        for (std::size_t i = 0; i < vertices.size(); ++i) {
+            engine::Vec2 t = i < uv.size() ? uv[i] : engine::Vec2{};
+            interleaved.insert(interleaved.end(), {vertices[i].x, vertices[i].y, vertices[i].z, t.x, t.y});
+        }
+        std::vector<std::uint32_t> indices;
+        for (int s = 0; s < handle->sub_mesh_count(); ++s) {
+            const auto& tris = handle->triangles(s);
+            bool in_range = std::all_of(tris.begin(), tris.end(), [&](std::uint32_t i) { return i < vertices.size(); });
+            GpuMesh::Range range{static_cast<std::uint32_t>(indices.size()), 0};
+            if (in_range) {
+                indices.insert(indices.end(), tris.begin(), tris.end());
+                range.count = static_cast<std::uint32_t>(tris.size());
+            }
+            m.sub_meshes.push_back(range);
+        }
+        glGenVertexArrays(1, &m.vao);
+        glBindVertexArray(m.vao);
+        glGenBuffers(1, &m.vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)), interleaved.data(),
+                     GL_STATIC_DRAW);
+        glGenBuffers(1, &m.ibo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                     indices.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(kPositionAttribute);
+        glVertexAttribPointer(kPositionAttribute, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
+        glEnableVertexAttribArray(kUvAttribute);
+        glVertexAttribPointer(kUvAttribute, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float),
+                              reinterpret_cast<const void*>(3 * sizeof(float)));
+        glBindVertexArray(0);
+        return &m;
+    }
+
+    void bind_unit(int unit, GLuint texture) {
+        glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+        glBindTexture(GL_TEXTURE_2D, texture);
+    }
+
+    // Sets the material's properties on the program's uniforms; unset ones
+    // get neutral values (white colour, a black texture, a white main
+    // texture). Returns the passes the draw takes (see bind_tile_pass).
+    int bind_material(const Program& program, const engine::Material& material) {
+        int unit = 0;
+        for (const Uniform& u : program.uniforms) {
+            if (u.name == "u_mvp" || u.name.rfind("u_", 0) == 0) continue;
+            switch (u.type) {
+                case GL_INT: glUniform1i(u.location, material.get_int(u.name).value_or(0)); break;
+                case GL_FLOAT: glUniform1f(u.location, material.get_float(u.name).value_or(0.0f)); break;
+                case GL_FLOAT_VEC4: {
+                    engine::Color c = material.get_color(u.name).value_or(engine::Color::white());
+                    glUniform4f(u.location, c.r, c.g, c.b, c.a);
+                    break;
+                }
+                case GL_SAMPLER_2D: {
+                    const GpuTexture* t = texture(material.get_texture(u.name));
+                    if (t && t->layout.split())
+                        report_once("slot:" + u.name, "a texture above the size limit in \"" + u.name +
+                                                          "\" shows its first tile only");
+                    bind_unit(unit, t ? t->tiles.front() : black);
+                    glUniform1i(u.location, unit);
+                    ++unit;
+                    break;
+                }
+                default: break;
+            }
+        }
+        if (!program.split_main_texture) return 1;
+        const GpuTexture* main = texture(material.main_texture());
+        SplitLayout layout = main ? main->layout : split_layout(1, 1, 2);
+        tile_unit = unit;
+        bind_tile_pass(program, main, 0);
+        glUniform2i(program.location("u_grid"), layout.x.count, layout.y.count);
+        float width = main ? static_cast<float>(main->width) : 1.0f;
+        float height = main ? static_cast<float>(main->height) : 1.0f;
+        glUniform2f(program.location("u_size"), width, height);
+        glUniform2f(program.location("u_tile_size"), static_cast<float>(layout.x.tile), static_cast<float>(layout.y.tile));
+        glUniform2f(program.location("u_last_size"), static_cast<float>(layout.x.last), static_cast<float>(layout.y.last));
+        glUniform2f(program.location("u_stride"), static_cast<float>(layout.x.stride),
+                    static_cast<float>(layout.y.stride));
+        int tiles = main ? static_cast<int>(main->tiles.size()) : 1;
+        return (tiles + kTilesPerPass - 1) / kTilesPerPass;
+    }
+
+    // Binds tiles pass * 16 .. + 15 of `main` to u_tile0..15 (white past its end).
+    void bind_tile_pass(const Program& program, const GpuTexture* main, int pass) {
+        int first = pass * kTilesPerPass;
+        for (int i = 0; i < kTilesPerPass; ++i) {
+            GLint location = program.location("u_tile" + base::format_int(i));
+            if (location < 0) continue;
+            GLuint id = white;
+            std::size_t index = static_cast<std::size_t>(first + i);
+            if (main && index < main->tiles.size()) id = main->tiles[index];
+            bind_unit(tile_unit + i, id);
+            glUniform1i(location, tile_unit + i);
+        }
+        glUniform1i(program.location("u_first_tile"), first);
+    }
+
+    std::vector<DrawItem> collect(const engine::World& world) {
+        std::vector<DrawItem> items;
+        for (engine::MeshRenderer* renderer : world.find_components<engine::MeshRenderer>()) {
+            if (!renderer->is_active_and_enabled()) continue;
+            engine::MeshFilter* filter = renderer->object().get_component<engine::MeshFilter>();
+            if (!filter || !filter->mesh) continue;
+            const GpuMesh* gpu = mesh(filter->mesh);
+            if (!gpu) continue;
+            const engine::Transform& t = renderer->transform();
+            Mat4 model = Mat4::trs(t.position(), t.rotation(), t.lossy_scale());
+            for (std::size_t s = 0; s < gpu->sub_meshes.size() && s < renderer->materials.size(); ++s) {
+                const engine::MaterialHandle& material = renderer->materials[s];
+                if (!material || gpu->sub_meshes[s].count == 0) continue;
+                items.push_back(DrawItem{gpu, static_cast<int>(s), material.get(), model, t.position(),
+                                         material->render_queue, items.size()});
+            }
+        }
+        return items;
+    }
+
+    void draw_items(std::vector<DrawItem>& items, const Mat4& view_projection, engine::Vec3 eye) {
+        std::stable_sort(items.begin(), items.end(), [eye](const DrawItem& a, const DrawItem& b) {
+            if (a.queue != b.queue) return a.queue < b.queue;
+            if (a.queue >= engine::kTransparentQueue) {
+                float da = (a.position - eye).sqr_magnitude();
+                float db = (b.position - eye).sqr_magnitude();
+                if (da != db) return da > db;
+            }
+            return a.order < b.order;
+        });
+        for (const DrawItem& item : items) {
+            const Program* p = program(item.material->shader());
+            if (!p) continue;
+            bool transparent = item.queue >= engine::kTransparentQueue;
+            if (transparent) {
+                glEnable(GL_BLEND);
+                glDepthMask(GL_FALSE);
+            } else {
+                glDisable(GL_BLEND);
+                glDepthMask(GL_TRUE);
+            }
+            glUseProgram(p->id);
+            Mat4 mvp = view_projection * item.model;
+            glUniformMatrix4fv(p->location("u_mvp"), 1, GL_FALSE, mvp.m.data());
+            int passes = bind_material(*p, *item.material);
+            const GpuMesh::Range& range = item.mesh->sub_meshes[static_cast<std::size_t>(item.sub_mesh)];
+            glBindVertexArray(item.mesh->vao);
+            for (int pass = 0; pass < passes; ++pass) {
+                if (pass > 0) bind_tile_pass(*p, texture(item.material->main_texture()), pass);
+                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(range.count), GL_UNSIGNED_INT,
+                               reinterpret_cast<const void*>(static_cast<std::uintptr_t>(range.first) *
+                                                             sizeof(std::uint32_t)));
+            }
+        }
+        glBindVertexArray(0);
+        glDepthMask(GL_TRUE);
+    }
+
+    void draw_ui(const UiDrawList& list, const Mat4& mvp) {
+        if (list.vertices.empty() || list.indices.empty()) return;
+        for (std::uint32_t index : list.indices) {
+            if (index >= list.vertices.size()) {
+                report_once("ui-index", "a UI list holds an index past its vertices; the list is skipped");
+                return;
+            }
+        }
+        if (!ui_program.id) return;
+        glUseProgram(ui_program.id);
+        glUniformMatrix4fv(ui_program.location("u_mvp"), 1, GL_FALSE, mvp.m.data());
+        glUniform1i(ui_program.location("u_texture"), 0);
+        glBindVertexArray(ui_vao);
+        glBindBuffer(GL_ARRAY_BUFFER, ui_vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(UiVertex)),
+                     list.vertices.data(), GL_STREAM_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ui_ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.indices.size() * sizeof(std::uint32_t)),
+                     list.indices.data(), GL_STREAM_DRAW);
+        for (const UiDrawCommand& command : list.commands) {
+            std::uint64_t end = static_cast<std::uint64_t>(command.first_index) + command.index_count;
+            if (command.index_count == 0 || end > list.indices.size()) continue;
+            const GpuTexture* t = texture(command.texture);
+            // texture() may have bound others: the UI's stays on unit 0.
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, t ? t->tiles.front() : white);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(command.index_count), GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(static_cast<std::uintptr_t>(command.first_index) *
+                                                         sizeof(std::uint32_t)));
+        }
+        glBindVertexArray(0);
+    }
+
+    void frame(const engine::World& world, const std::vector<UiDrawList>& ui_lists, GLuint framebuffer, int width,
+               int height, StereoView stereo) {
+        release_dead();
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glViewport(0, 0, width, height);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_CULL_FACE);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+
+        std::vector<const UiDrawList*> world_lists;
+        std::vector<const UiDrawList*> screen_lists;
+        for (const UiDrawList& list : ui_lists)
+            (list.space == UiSpace::World ? world_lists : screen_lists).push_back(&list);
+        auto by_order = [](const UiDrawList* a, const UiDrawList* b) { return a->sorting_order < b->sorting_order; };
+        std::stable_sort(world_lists.begin(), world_lists.end(), by_order);
+        std::stable_sort(screen_lists.begin(), screen_lists.end(), by_order);
+
+        std::vector<DrawItem> items = collect(world);
+        for (engine::Camera* camera : world.cameras()) {
+            struct Eye {
+                int x, w;
+                float offset;
+            };
+            std::vector<Eye> eyes;
+            int half = width / 2;
+            float s = stereo.eye_separation * 0.5f;
+            bool split = stereo.enabled && camera->target_eye != engine::TargetEye::None;
+            if (!split) {
+                eyes.push_back({0, width, 0.0f});
+            } else {
+                if (camera->target_eye != engine::TargetEye::Right) eyes.push_back({0, half, -s});
+                if (camera->target_eye != engine::TargetEye::Left) eyes.push_back({half, width - half, s});
+            }
+            const engine::Transform& t = camera->transform();
+            for (const Eye& eye : eyes) {
+                if (eye.w <= 0 || height <= 0) continue;
+                glViewport(eye.x, 0, eye.w, height);
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(eye.x, 0, eye.w, height);
+                glClear(GL_DEPTH_BUFFER_BIT);
+                glDisable(GL_SCISSOR_TEST);
+                engine::Vec3 position = t.position() + t.right() * eye.offset;
+                Mat4 projection = Mat4::perspective(camera->field_of_view,
+                                                    static_cast<float>(eye.w) / static_cast<float>(height),
+                                                    camera->near_clip, camera->far_clip);
+                Mat4 view_projection = projection * Mat4::view(position, t.rotation());
+                glEnable(GL_DEPTH_TEST);
+                glDepthFunc(GL_LESS);
+                draw_items(items, view_projection, position);
+                glDepthFunc(GL_LEQUAL);
+                glDepthMask(GL_FALSE);
+                glEnable(GL_BLEND);
+                for (const UiDrawList* list : world_lists) draw_ui(*list, view_projection);
+                glDepthMask(GL_TRUE);
+            }
+        }
+        glViewport(0, 0, width, height);
+        glDisable(GL_DEPTH_TEST);
+        glEnable(GL_BLEND);
+        Mat4 pixels = Mat4::pixels(static_cast<float>(width), static_cast<float>(height));
+        for (const UiDrawList* list : screen_lists) draw_ui(*list, pixels);
+        glDisable(GL_BLEND);
+        // Nothing presents an off-screen frame: hand its commands over now.
+        if (framebuffer != 0) glFlush();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+};
+
+Renderer::Renderer(RendererOptions options) : impl_(std::make_unique<Impl>()) {
+    impl_->options = options;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &impl_->gpu_max_texture_size);
+    impl_->white = Impl::solid_texture(255, 255, 255);
+    impl_->black = Impl::solid_texture(0, 0, 0);
+    if (!link(impl_->ui_program, "UI", "ui.vert", "ui.frag")) impl_->ui_program = Program{};
+    glGenVertexArrays(1, &impl_->ui_vao);
+    glGenBuffers(1, &impl_->ui_vbo);
+    glGenBuffers(1, &impl_->ui_ibo);
+    glBindVertexArray(impl_->ui_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, impl_->ui_vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, impl_->ui_ibo);
+    glEnableVertexAttribArray(kPositionAttribute);
+    glVertexAttribPointer(kPositionAttribute, 3, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          reinterpret_cast<const void*>(offsetof(UiVertex, position)));
+    glEnableVertexAttribArray(kUvAttribute);
+    glVertexAttribPointer(kUvAttribute, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          reinterpret_cast<const void*>(offsetof(UiVertex, uv)));
+    glEnableVertexAttribArray(kColorAttribute);
+    glVertexAttribPointer(kColorAttribute, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          reinterpret_cast<const void*>(offsetof(UiVertex, color)));
+    glBindVertexArray(0);
+}
+
+Renderer::~Renderer() {
+    for (auto& [key, t] : impl_->textures) release(t);
+    for (auto& [key, m] : impl_->meshes) release(m);
+    for (auto& [name, p] : impl_->programs) glDeleteProgram(p.id);
+    if (impl_->ui_program.id) glDeleteProgram(impl_->ui_program.id);
+    glDeleteTextures(1, &impl_->white);
+    glDeleteTextures(1, &impl_->black);
+    glDeleteVertexArrays(1, &impl_->ui_vao);
+    glDeleteBuffers(1, &impl_->ui_vbo);
+    glDeleteBuffers(1, &impl_->ui_ibo);
+}
+
+int Renderer::max_texture_size() const { return impl_->max_texture_size(); }
+
+void Renderer::render_frame(const engine::World& world, const std::vector<UiDrawList>& ui_lists, int width,
+                            int height) {
+    impl_->frame(world, ui_lists, 0, width, height, stereo_);
+}
+
+void Renderer::render_frame(const engine::World& world, const std::vector<UiDrawList>& ui_lists,
+                            RenderTarget& target) {
+    impl_->frame(world, ui_lists, target.framebuffer(), target.width(), target.height(), stereo_);
+}
+
+int Renderer::gpu_texture_count() const {
+    int count = 0;
+    for (const auto& [key, t] : impl_->textures) count += t.tiles.empty() ? 0 : 1;
+    return count;
+}
+
+std::uint64_t Renderer::gpu_texture_bytes() const {
+    std::uint64_t bytes = 0;
+    for (const auto& [key, t] : impl_->textures) bytes += t.bytes;
+    return bytes;
+}
+
+int Renderer::gpu_mesh_count() const { return static_cast<int>(impl_->meshes.size()); }
+
+RenderTarget::RenderTarget(int width, int height) : width_(std::max(width, 1)), height_(std::max(height, 1)) {
+    glGenFramebuffers(1, &framebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glGenRenderbuffers(1, &color_);
+    glBindRenderbuffer(GL_RENDERBUFFER, color_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
+    glGenRenderbuffers(1, &depth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width_, height_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        base::log_error("renderer: the off-screen target is incomplete");
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+RenderTarget::~RenderTarget() {
+    glDeleteFramebuffers(1, &framebuffer_);
+    glDeleteRenderbuffers(1, &color_);
+    glDeleteRenderbuffers(1, &depth_);
+}
+
+engine::Texture RenderTarget::read_pixels() const {
+    engine::Texture out;
+    out.name = "render target";
+    out.width = width_;
+    out.height = height_;
+    out.pixels.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, out.pixels.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return out;
+}
+
+engine::Color RenderTarget::read_pixel(int x, int y) const {
+    std::uint8_t p[4] = {};
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glReadPixels(std::clamp(x, 0, width_ - 1), std::clamp(y, 0, height_ - 1), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return engine::Color::from_bytes(p[0], p[1], p[2], p[3]);
+}
+
+}  // namespace render

@@ -1,0 +1,97 @@
+// The renderer: draws a World's mesh renderers through each enabled camera,
+// then the UI draw lists (world-space ones with each camera, screen-space ones
+// over the scene), onto the current GL context's window or into a
+// RenderTarget. It needs a current OpenGL ES 3.0 context (platform/window)
+// for its whole life and uses it from the main thread only. Components never
+// see it: they describe the draw (engine/mesh_renderer.h, engine/material.h).
+//
+// GPU copies follow the engine objects: a texture or mesh is uploaded when
+// first drawn and again when its revision changes, and its GPU memory is
+// freed at the next frame after the last handle to it is dropped.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/color.h"
+#include "engine/resources.h"
+#include "engine/world.h"
+#include "render/ui_draw_list.h"
+
+namespace render {
+
+struct RendererOptions {
+    // Caps GL_MAX_TEXTURE_SIZE (0: the GPU's own limit), so tests can force
+    // the split of large textures on any GPU.
+    int max_texture_size = 0;
+};
+
+// Stereo view: each camera drawn once per eye into the left and right half of
+// the target, moved along its right axis by half `eye_separation` (world
+// units) each way. Cameras that target one eye draw only in that half; those
+// that target none draw over the whole target.
+struct StereoView {
+    bool enabled = false;
+    float eye_separation = 0.064f;
+};
+
+class RenderTarget;
+
+class Renderer {
+public:
+    explicit Renderer(RendererOptions options = {});
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    void set_stereo(StereoView stereo) { stereo_ = stereo; }
+    StereoView stereo() const { return stereo_; }
+    // The limit the split uses: the smaller of the GPU's and the option.
+    int max_texture_size() const;
+
+    // One frame of `world` with `ui_lists` onto the window's framebuffer of
+    // `width` x `height` pixels.
+    void render_frame(const engine::World& world, const std::vector<UiDrawList>& ui_lists, int width, int height);
+    // The same into an off-screen target.
+    void render_frame(const engine::World& world, const std::vector<UiDrawList>& ui_lists, RenderTarget& target);
+
+    // GPU resources alive now (after the last frame's release of dead ones).
+    int gpu_texture_count() const;
+    std::uint64_t gpu_texture_bytes() const;
+    int gpu_mesh_count() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+    StereoView stereo_;
+};
+
+// An off-screen colour (RGBA8) and depth buffer for tests and screenshots.
+class RenderTarget {
+public:
+    RenderTarget(int width, int height);
+    ~RenderTarget();
+    RenderTarget(const RenderTarget&) = delete;
+    RenderTarget& operator=(const RenderTarget&) = delete;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // The pixels drawn so far, RGBA8 rows bottom-up (as engine::Texture).
+    engine::Texture read_pixels() const;
+    // One pixel, waiting for the drawing before it to finish (cheap next to
+    // a full read-back when only completion matters).
+    engine::Color read_pixel(int x, int y) const;
+
+    unsigned framebuffer() const { return framebuffer_; }
+
+private:
+    int width_;
+    int height_;
+    unsigned framebuffer_ = 0;
+    unsigned color_ = 0;
+    unsigned depth_ = 0;
+};
+
+}  // namespace render

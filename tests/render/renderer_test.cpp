@@ -1,0 +1,304 @@
+// The renderer on flat scenes: the band shader against its CPU reference, UI
+// draw lists in both spaces, stereo viewports, blending order, re-uploads and
+// the release of GPU copies with their textures.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <random>
+
+#include "engine/camera.h"
+#include "engine/material.h"
+#include "engine/mesh_renderer.h"
+#include "engine/mesh_shapes.h"
+#include "render/zarn_band_reference.h"
+#include "render_fixture.h"
+
+namespace {
+
+using engine::Color;
+using engine::Vec2;
+using engine::Vec3;
+using render_test::near;
+using render_test::pixel;
+
+// A width x height quad in the object's xy plane facing -z (the camera), uv 0..1.
+engine::MeshHandle quad(float width, float height) {
+    auto mesh = std::make_shared<engine::Mesh>();
+    float w = width / 2, h = height / 2;
+    mesh->set_vertices({{-w, -h, 0}, {w, -h, 0}, {w, h, 0}, {-w, h, 0}});
+    mesh->set_uv({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    mesh->set_triangles(0, {0, 1, 2, 0, 2, 3});
+    return mesh;
+}
+
+engine::MaterialHandle add_quad(engine::World& world, Vec3 position, float size, engine::MaterialHandle material) {
+    engine::Object& o = world.create_object("Quad");
+    o.transform().set_position(position);
+    o.add_component<engine::MeshFilter>().mesh = quad(size, size);
+    o.add_component<engine::MeshRenderer>().materials = {material};
+    return material;
+}
+
+engine::MaterialHandle color_material(Color color, int queue = engine::kGeometryQueue) {
+    auto m = std::make_shared<engine::Material>("Unlit/Color");
+    m->set_color("_Color", color);
+    m->render_queue = queue;
+    return m;
+}
+
+engine::TextureHandle texture_of(int width, int height, const std::vector<Color>& colors) {
+    auto t = std::make_shared<engine::Texture>();
+    t->width = width;
+    t->height = height;
+    for (Color c : colors)
+        t->pixels.insert(t->pixels.end(), {static_cast<uint8_t>(c.r * 255 + 0.5f), static_cast<uint8_t>(c.g * 255 + 0.5f),
+                                           static_cast<uint8_t>(c.b * 255 + 0.5f), static_cast<uint8_t>(c.a * 255 + 0.5f)});
+    return t;
+}
+
+// Quad vertices of a pixel (or world) rectangle in a UI list, with one command.
+void add_ui_rect(render::UiDrawList& list, Vec3 low, Vec3 high, Color color, engine::TextureHandle texture = nullptr) {
+    auto base = static_cast<uint32_t>(list.vertices.size());
+    list.vertices.push_back({{low.x, low.y, low.z}, {0, 0}, color});
+    list.vertices.push_back({{high.x, low.y, low.z}, {1, 0}, color});
+    list.vertices.push_back({{high.x, high.y, high.z}, {1, 1}, color});
+    list.vertices.push_back({{low.x, high.y, high.z}, {0, 1}, color});
+    auto first = static_cast<uint32_t>(list.indices.size());
+    list.indices.insert(list.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    list.commands.push_back({std::move(texture), first, 6});
+}
+
+class RendererTest : public render_test::RenderTest {};
+
+TEST_F(RendererTest, TheBandShaderMatchesItsCpuReference) {
+    // A quad filling a 90-degree view at distance 1: pixel (i, j) of an N x N
+    // target sees uv ((i + 0.5) / N, (j + 0.5) / N).
+    constexpr int N = 64;
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> channel(40, 255);
+    std::array<engine::TextureHandle, 16> tiles;
+    for (auto& tile : tiles) {
+        std::vector<Color> colors;
+        for (int i = 0; i < 16; ++i) colors.push_back(Color::from_bytes(static_cast<uint8_t>(channel(random)), static_cast<uint8_t>(channel(random)), static_cast<uint8_t>(channel(random))));
+        tile = texture_of(4, 4, colors);
+    }
+    tiles[9] = nullptr;  // a missing tile reads black
+    for (int step = 0; step < 8; ++step) {
+        SCOPED_TRACE("band " + std::to_string(step));
+        engine::World world;
+        render_test::add_camera(world, Vec3::forward(), 90.0f);
+        auto material = std::make_shared<engine::Material>("Unlit/ZarnShader");
+        material->set_int("_step", step);
+        for (int c = 0; c < 16; ++c) material->set_texture("_ClipTexture" + std::to_string(c), tiles[static_cast<std::size_t>(c)]);
+        add_quad(world, {0, 0, 1}, 2.0f, material);
+        engine::Texture image = render(world, N, N);
+        int drawn = 0, mismatched = 0;
+        for (int j = 0; j < N; ++j)
+            for (int i = 0; i < N; ++i) {
+                Vec2 uv{(i + 0.5f) / N, (j + 0.5f) / N};
+                std::optional<Color> want = render::zarn_band_reference(step, tiles, uv);
+                drawn += want ? 1 : 0;
+                if (!near(pixel(image, i, j), want.value_or(Color::black()), 4.0f / 255.0f)) ++mismatched;
+            }
+        EXPECT_EQ(drawn, N * N / 8);
+        EXPECT_EQ(mismatched, 0);
+    }
+}
+
+TEST_F(RendererTest, ScreenListsLandOnTheirPixelsTexturedColouredAndBlended) {
+    engine::World world;  // no camera: only the overlay draws
+    render::UiDrawList list;
+    list.space = render::UiSpace::Screen;
+    add_ui_rect(list, {8, 8, 0}, {24, 24, 0}, Color::green());
+    auto quadrants = texture_of(2, 2, {Color::red(), Color::green(), Color::blue(), Color::white()});
+    quadrants->filter = engine::FilterMode::Point;
+    add_ui_rect(list, {32, 32, 0}, {56, 56, 0}, Color::white(), quadrants);
+    add_ui_rect(list, {8, 40, 0}, {24, 56, 0}, Color(1, 1, 1, 0.5f));
+    engine::Texture image = render(world, 64, 64, {list});
+    render_test::keep_screenshot(image, "ui_screen_list");
+    EXPECT_TRUE(near(pixel(image, 16, 16), Color::green()));
+    EXPECT_TRUE(near(pixel(image, 7, 16), Color::black()));
+    EXPECT_TRUE(near(pixel(image, 24, 16), Color::black()));
+    // Texture rows are bottom-up: red, green along the bottom; blue, white on top.
+    EXPECT_TRUE(near(pixel(image, 38, 38), Color::red()));
+    EXPECT_TRUE(near(pixel(image, 50, 38), Color::green()));
+    EXPECT_TRUE(near(pixel(image, 38, 50), Color::blue()));
+    EXPECT_TRUE(near(pixel(image, 50, 50), Color::white()));
+    EXPECT_TRUE(near(pixel(image, 16, 48), Color(0.5f, 0.5f, 0.5f), 2.0f / 255.0f));
+}
+
+TEST_F(RendererTest, ListsOfOneSpaceDrawInSortingOrder) {
+    engine::World world;
+    render::UiDrawList top, bottom;
+    top.sorting_order = 5;
+    add_ui_rect(top, {0, 0, 0}, {16, 16, 0}, Color::red());
+    bottom.sorting_order = -1;
+    add_ui_rect(bottom, {0, 0, 0}, {16, 16, 0}, Color::blue());
+    engine::Texture image = render(world, 16, 16, {top, bottom});
+    EXPECT_TRUE(near(pixel(image, 8, 8), Color::red()));
+}
+
+TEST_F(RendererTest, WorldListsDrawWithTheCameraAndAreHiddenBehindNearerMeshes) {
+    engine::World world;
+    render_test::add_camera(world, Vec3::forward(), 90.0f);
+    add_quad(world, {0, 0, 2}, 0.4f, color_material(Color::blue()));  // +-3 px around the centre
+    render::UiDrawList list;
+    list.space = render::UiSpace::World;
+    add_ui_rect(list, {-0.5f, -0.5f, 3}, {0.5f, 0.5f, 3}, Color::red());  // +-5 px
+    engine::Texture image = render(world, 64, 64, {list});
+    EXPECT_TRUE(near(pixel(image, 32, 32), Color::blue()));
+    EXPECT_TRUE(near(pixel(image, 36, 32), Color::red()));
+    EXPECT_TRUE(near(pixel(image, 40, 32), Color::black()));
+}
+
+TEST_F(RendererTest, TransparentDrawsBlendFarthestFirst) {
+    engine::World world;
+    render_test::add_camera(world, Vec3::forward(), 60.0f);
+    // Made nearest first, so creation order alone would blend them the wrong way round.
+    add_quad(world, {0, 0, 2}, 4.0f, color_material(Color(1, 0, 0, 0.5f), engine::kTransparentQueue));
+    add_quad(world, {0, 0, 4}, 8.0f, color_material(Color(0, 1, 0, 0.5f), engine::kTransparentQueue));
+    engine::Texture image = render(world, 16, 16);
+    EXPECT_TRUE(near(pixel(image, 8, 8), Color(0.5f, 0.25f, 0.0f), 2.0f / 255.0f));
+}
+
+TEST_F(RendererTest, StereoDrawsEachEyeInItsHalfFromItsOwnPosition) {
+    engine::World world;
+    render_test::add_camera(world, Vec3::forward(), 60.0f);
+    add_quad(world, {0, 0, 2}, 0.5f, color_material(Color::red()));
+    renderer().set_stereo({true, 0.4f});
+    engine::Texture image = render(world, 128, 64);
+    render_test::keep_screenshot(image, "stereo_viewports");
+    // Centre of each red run per half, along the middle row.
+    auto centre_of_red = [&](int from, int to) {
+        int sum = 0, count = 0;
+        for (int x = from; x < to; ++x)
+            if (near(pixel(image, x, 32), Color::red())) sum += x, ++count;
+        return count ? static_cast<float>(sum) / count : -1.0f;
+    };
+    float left = centre_of_red(0, 64), right = centre_of_red(64, 128);
+    ASSERT_GT(left, 0);
+    ASSERT_GT(right, 0);
+    // The left eye sits left of the quad, so sees it right of its centre; the right eye the other way.
+    EXPECT_GT(left, 32.5f);
+    EXPECT_LT(right, 96.5f);
+    EXPECT_NEAR(left - 32.0f, 96.0f - right, 1.0f);
+    EXPECT_TRUE(near(pixel(image, 0, 32), Color::black()));
+    EXPECT_TRUE(near(pixel(image, 64, 32), Color::black()));
+
+    // A camera for one eye draws only in that half.
+    world.cameras().front()->target_eye = engine::TargetEye::Left;
+    image = render(world, 128, 64);
+    EXPECT_GT(centre_of_red(0, 64), 0);
+    EXPECT_LT(centre_of_red(64, 128), 0);
+}
+
+TEST_F(RendererTest, ChangedPixelsAreUploadedAgainWhenTheRevisionRises) {
+    engine::World world;
+    render_test::add_camera(world, Vec3::forward(), 60.0f);
+    auto material = std::make_shared<engine::Material>("Unlit/Texture");
+    auto texture = texture_of(1, 1, {Color::red()});
+    material->set_main_texture(texture);
+    add_quad(world, {0, 0, 2}, 4.0f, material);
+    EXPECT_TRUE(near(pixel(render(world, 8, 8), 4, 4), Color::red()));
+    texture->pixels = {0, 0, 255, 255};
+    ++texture->revision;
+    EXPECT_TRUE(near(pixel(render(world, 8, 8), 4, 4), Color::blue()));
+    // An RGB texture of another size under the same handle.
+    texture->format = engine::TextureFormat::Rgb8;
+    texture->width = 2;
+    texture->pixels = {0, 255, 0, 0, 255, 0};
+    ++texture->revision;
+    EXPECT_TRUE(near(pixel(render(world, 8, 8), 4, 4), Color::green()));
+}
+
+TEST_F(RendererTest, SamplingFollowsTheTexturesWrapFilterAndMipmaps) {
+    // A view-filling quad whose u runs 0..2: the right half reads past the texture.
+    engine::World world;
+    render_test::add_camera(world, Vec3::forward(), 90.0f);
+    auto material = std::make_shared<engine::Material>("Unlit/Texture");
+    auto texture = texture_of(2, 1, {Color::red(), Color::green()});
+    texture->filter = engine::FilterMode::Point;
+    material->set_main_texture(texture);
+    engine::Object& o = world.create_object("Quad");
+    o.transform().set_position({0, 0, 1});
+    engine::MeshHandle mesh = quad(2, 2);
+    mesh->set_uv({{0, 0}, {2, 0}, {2, 1}, {0, 1}});
+    o.add_component<engine::MeshFilter>().mesh = mesh;
+    o.add_component<engine::MeshRenderer>().materials = {material};
+    texture->wrap = engine::WrapMode::Repeat;
+    engine::Texture image = render(world, 64, 64);
+    EXPECT_TRUE(near(pixel(image, 8, 32), Color::red()));     // u 0.25
+    EXPECT_TRUE(near(pixel(image, 24, 32), Color::green()));  // u 0.75
+    EXPECT_TRUE(near(pixel(image, 40, 32), Color::red()));    // u 1.25, repeated
+    texture->wrap = engine::WrapMode::Clamp;  // no new revision: sampler state alone changes
+    image = render(world, 64, 64);
+    EXPECT_TRUE(near(pixel(image, 40, 32), Color::green()));  // clamped to the edge
+    EXPECT_TRUE(near(pixel(image, 56, 32), Color::green()));
+
+    // A one-texel checker seen from far: with mip levels it greys out evenly,
+    // without them the samples land on single black or white texels.
+    std::vector<Color> checker;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) checker.push_back((x + y) % 2 ? Color::white() : Color::black());
+    auto far_texture = texture_of(64, 64, checker);
+    far_texture->wrap = engine::WrapMode::Repeat;
+    // 7.3 repeats over 64 pixels: 7.3 texels a pixel, so samples fall anywhere on a texel.
+    mesh->set_uv({{0, 0}, {7.3f, 0}, {7.3f, 7.3f}, {0, 7.3f}});
+    material->set_main_texture(far_texture);
+    auto spread = [&](bool mipmaps) {
+        far_texture->mipmaps = mipmaps;
+        far_texture->filter = mipmaps ? engine::FilterMode::Trilinear : engine::FilterMode::Bilinear;
+        engine::Texture seen = render(world, 64, 64);
+        float worst = 0.0f;
+        for (int y = 8; y < 56; ++y)
+            for (int x = 8; x < 56; ++x) worst = std::max(worst, std::fabs(pixel(seen, x, y).r - 0.5f));
+        return worst;
+    };
+    EXPECT_LT(spread(true), 0.1f);
+    EXPECT_GT(spread(false), 0.3f);
+}
+
+TEST_F(RendererTest, GpuTexturesGoWithTheLastHandleToTheirTexture) {
+    auto world = std::make_unique<engine::World>();
+    render_test::add_camera(*world, Vec3::forward(), 60.0f);
+    auto material = std::make_shared<engine::Material>("Unlit/Texture");
+    material->set_main_texture(texture_of(2, 2, std::vector<Color>(4, Color::red())));
+    add_quad(*world, {0, 0, 2}, 4.0f, material);
+    render(*world, 8, 8);
+    EXPECT_EQ(renderer().gpu_texture_count(), 1);
+    EXPECT_EQ(renderer().gpu_texture_bytes(), 16u);
+
+    // A replaced texture is freed at the next frame.
+    material->set_main_texture(texture_of(4, 4, std::vector<Color>(16, Color::blue())));
+    EXPECT_TRUE(near(pixel(render(*world, 8, 8), 4, 4), Color::blue()));
+    EXPECT_EQ(renderer().gpu_texture_count(), 1);
+    EXPECT_EQ(renderer().gpu_texture_bytes(), 64u);
+
+    // The scene goes: its materials, textures and meshes with it.
+    material.reset();
+    world = std::make_unique<engine::World>();
+    render(*world, 8, 8);
+    EXPECT_EQ(renderer().gpu_texture_count(), 0);
+    EXPECT_EQ(renderer().gpu_texture_bytes(), 0u);
+    EXPECT_EQ(renderer().gpu_mesh_count(), 0);
+}
+
+TEST_F(RendererTest, DisabledRenderersUnknownShadersAndBrokenDataDrawNothing) {
+    engine::World world;
+    render_test::add_camera(world, Vec3::forward(), 60.0f);
+    add_quad(world, {0, 0, 2}, 4.0f, std::make_shared<engine::Material>("No/Such/Shader"));
+    engine::Object& hidden = world.create_object("Hidden");
+    hidden.transform().set_position({0, 0, 1});
+    hidden.add_component<engine::MeshFilter>().mesh = quad(4, 4);
+    auto& off = hidden.add_component<engine::MeshRenderer>();
+    off.materials = {color_material(Color::red())};
+    off.set_enabled(false);
+    auto short_pixels = texture_of(2, 2, {Color::red()});  // 4 bytes for 16
+    auto material = std::make_shared<engine::Material>("Unlit/Texture");
+    material->set_main_texture(short_pixels);
+    add_quad(world, {0, 0, 3}, 4.0f, material);  // drawn with the white fallback
+    engine::Texture image = render(world, 8, 8);
+    EXPECT_TRUE(near(pixel(image, 4, 4), Color::white()));
+}
+
+}  // namespace
