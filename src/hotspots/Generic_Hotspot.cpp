@@ -239,7 +239,7 @@ base::Status Generic_Hotspot::Inject_Data(const Inject_Data_Args& args) {
         VIEWER_TRY_ASSIGN(title_bg_alpha, setup_float(*args._title_bg_alpha, "title_bg_alpha"));
     }
     // 9-15.
-    apply_colours(args);
+    VIEWER_TRY(apply_colours(args));
     if (html_prefix.find("body") == std::string::npos)
         return base::make_error(base::ErrorKind::Internal, "the template's html_prefix holds no \"body\"");
     insert_page_style();
@@ -382,7 +382,7 @@ engine::Color Generic_Hotspot::Text_To_Color(const story_text& text) const {
     return engine::parse_html_color(*text).value_or(default_close_button_bg_color);
 }
 
-void Generic_Hotspot::apply_colours(const Inject_Data_Args& a) {
+base::Status Generic_Hotspot::apply_colours(const Inject_Data_Args& a) {
     // 9. Icon tint.
     if (a._icon_color && a._icon_color->size() >= 2) {
         icon_color = Text_To_Color(a._icon_color);
@@ -401,9 +401,11 @@ void Generic_Hotspot::apply_colours(const Inject_Data_Args& a) {
     else if (hotspot_type_string == "2") bg_rgb_color = Text_To_Color(a._body_bg);
     else bg_rgb_color = Text_To_Color(a._body_bg).with_alpha(body_bg_alpha);
     // 11. The page text's font size.
-    float size = (!title_size.empty() && hotspot_type_string != "2")
-                     ? base::parse_float(title_size, base::Blanks::Allow).value_or(0.0f) * 24.0f
-                     : 20.0f;
+    float size = 20.0f;
+    if (!title_size.empty() && hotspot_type_string != "2") {
+        VIEWER_TRY_ASSIGN(float factor, setup_float(title_size, "title_size"));
+        size = factor * 24.0f;
+    }
     switch (svc().platform) {
         case hotspots::HotspotPlatform::ANDROID:
             if (hotspot_type_string == "100") size = 60.0f;
@@ -413,6 +415,7 @@ void Generic_Hotspot::apply_colours(const Inject_Data_Args& a) {
         case hotspots::HotspotPlatform::WINDOWS: break;
     }
     page_font_size = size;
+    return base::Status::success();
 }
 
 void Generic_Hotspot::insert_page_style() {
