@@ -3,7 +3,12 @@
 
 #include "base/log.h"
 #include "core/shell/AnalyticsManager.h"
+#include "engine/object.h"
+#include "engine/rect_transform.h"
+#include "engine/widgets.h"
+#include "engine/world.h"
 #include "hotspots/Generic_Hotspot.h"
+#include "hotspots/OffScreenIndicator.h"
 
 namespace hotspots {
 namespace {
@@ -48,9 +53,16 @@ void complete_services(HotspotServices& s) {
             return false;
         };
     if (!s.indicator.show)
-        s.indicator.show = [](Generic_Hotspot& hs, engine::Object*) -> engine::Object* {
-            note("off-screen indicator for " + hs.name());
-            return nullptr;
+        s.indicator.show = [](Generic_Hotspot& hs, engine::Object* canvas) -> engine::Object* {
+            if (!canvas) {
+                note("off-screen indicator without a canvas for " + hs.name());
+                return nullptr;
+            }
+            engine::Object& made = hs.world().create_object("OffScreenIndicator", canvas);
+            made.add_component<engine::RectTransform>().set_size({48.0f, 48.0f});
+            made.add_component<engine::Image>();
+            made.add_component<OffScreenIndicator>().target = hs.object().weak();
+            return &made;
         };
     if (!s.video.pause_video) s.video.pause_video = [](Generic_Hotspot& hs) { note("Pause_Video " + hs.name()); };
     if (!s.video.play_video) s.video.play_video = [](Generic_Hotspot& hs) { note("Play_Video " + hs.name()); };
