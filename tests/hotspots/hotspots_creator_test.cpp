@@ -10,6 +10,8 @@
 #include "base/log.h"
 #include "core/input/CameraManager.h"
 #include "core/input/CardboardSwitcher.h"
+#include "core/input/ReticleAndFillbar.h"
+#include "core/input/reticle_prefab.h"
 #include "engine/camera.h"
 #include "hotspot_fixture.h"
 
@@ -450,6 +452,27 @@ TEST_F(HotspotScene, GuidPointShowsItsIndicatorAndCleansUp) {
     EXPECT_EQ(world.find_object("IndicatorsParentObject"), nullptr);
     EXPECT_EQ(init_of(*world.instantiate(creator->generic_hotspot).get_component<Generic_Hotspot>()).ValidCameras().size(),
               1u);
+}
+
+}  // namespace
+}  // namespace hotspot_test
+
+namespace hotspot_test {
+namespace {
+
+TEST_F(HotspotScene, HoveringReplacesThePendingActionOnlyWithAnOpenCallback) {
+    ReticleAndFillbar& reticle = input::build_reticle(world, nullptr);
+    int earlier = 0;
+    reticle.callback_delegate = Callback_Delegate::unbound([&] { ++earlier; });
+    add("5", "url");
+    add("1", "door");
+    build();
+    auto all = built();
+    init_of(*all[0]).On_Hovering();  // no open callback: the pending action stays
+    reticle.callback_delegate.invoke();
+    EXPECT_EQ(earlier, 1);
+    init_of(*all[1]).On_Hovering();
+    EXPECT_EQ(reticle.callback_delegate, init_of(*all[1]).open_hotspot_callback);
 }
 
 }  // namespace
