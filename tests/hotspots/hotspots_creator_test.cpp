@@ -10,6 +10,7 @@
 #include "base/log.h"
 #include "core/input/CameraManager.h"
 #include "core/input/CardboardSwitcher.h"
+#include "core/input/Oculus_Check.h"
 #include "core/input/ReticleAndFillbar.h"
 #include "core/input/reticle_prefab.h"
 #include "engine/camera.h"
@@ -473,6 +474,53 @@ TEST_F(HotspotScene, HoveringReplacesThePendingActionOnlyWithAnOpenCallback) {
     EXPECT_EQ(earlier, 1);
     init_of(*all[1]).On_Hovering();
     EXPECT_EQ(reticle.callback_delegate, init_of(*all[1]).open_hotspot_callback);
+}
+
+}  // namespace
+}  // namespace hotspot_test
+
+namespace hotspot_test {
+namespace {
+
+TEST_F(HotspotScene, PovOnAHeadsetWithoutACameraManagerAimsTheActiveCamera) {
+    creator->services.platform = hotspots::HotspotPlatform::OCULUS;
+    session->current_hotspot_transition_type = Hotspot_Transition_Type::ZOOM_IN_AND_OUT;
+    engine::Object& device = world.create_object("Oculus_Check");
+    device.set_active(false);
+    auto& check = device.add_component<Oculus_Check>();
+    device.set_active(true);
+    Oculus_Check::ins = engine::Weak<Oculus_Check>(&check);
+    engine::Object& active = world.create_object("Active Cam");
+    check.active_cam = active.weak();
+    auto pov = add("3", "look");
+    pov->x = "100";
+    pov->z = "100";
+    build();
+    EXPECT_NEAR(active.transform().euler_angles().y, 315.0f, 0.01f);
+    EXPECT_TRUE(engine::approx_equal(active.transform().position(), {-100, 0, 100}));
+}
+
+TEST_F(HotspotScene, PovInVirtualRealityTurnsAndZoomsTheRig) {
+    engine::Object& rig = world.create_object("Rig");
+    engine::Object& holder = world.create_object("Holder", &rig);
+    engine::Object& camera = world.create_object("Camera", &holder);
+    engine::Object& managers = world.create_object("Managers");
+    managers.set_active(false);
+    auto& cameras = managers.add_component<CameraManager>();
+    auto& views = managers.add_component<CardboardSwitcher>();
+    managers.set_active(true);
+    CameraManager::ins = engine::Weak<CameraManager>(&cameras);
+    CardboardSwitcher::ins = engine::Weak<CardboardSwitcher>(&views);
+    cameras.active_cam_transform = camera.weak();
+    views.view_mode = View_Mode::VIRTUAL_REALITY;
+    session->current_hotspot_transition_type = Hotspot_Transition_Type::ZOOM_IN_AND_OUT;
+    auto pov = add("3", "look");
+    pov->x = "-100";  // placed at (100, 0, 100): 45 degrees
+    pov->z = "100";
+    build();
+    EXPECT_NEAR(rig.transform().euler_angles().y, 45.0f, 0.01f);
+    EXPECT_TRUE(engine::approx_equal(rig.transform().position(), {100, 0, 100}));
+    EXPECT_EQ(init_of(only()).pov_camera.get(), &rig);
 }
 
 }  // namespace
