@@ -3,6 +3,7 @@
 
 #include "base/log.h"
 #include "core/shell/AnalyticsManager.h"
+#include "core/shell/Notify.h"
 #include "engine/object.h"
 #include "engine/rect_transform.h"
 #include "engine/widgets.h"
@@ -73,7 +74,9 @@ void complete_services(HotspotServices& s) {
         };
     if (!s.shell.pop_up_error)
         s.shell.pop_up_error = [](Generic_Hotspot& hs, const std::string& code) {
-            base::log_warning("hotspot " + hs.name() + " error " + code);
+            // The template carries no panel of its own yet: the scene's panel shows it.
+            if (Notify* panel = Notify::ins.get()) panel->Pop_Up_Error(code, Notification_Type::ERROR, 0.0f);
+            else base::log_warning("hotspot " + hs.name() + " error " + code);
         };
 }
 

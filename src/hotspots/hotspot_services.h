@@ -110,8 +110,9 @@ struct HotspotServices {
 
 // Every hook set: the player hooks answer "not playing", length 0 and log
 // their action; no clip loads ("no audio decoder"); GIFs are refused; the
-// indicator and the error panel log; analytics go to AnalyticsManager::ins
-// when there is one.
+// indicator is the OffScreenIndicator arrow on the given canvas; errors go to
+// the scene's Notify::ins and analytics to AnalyticsManager::ins when there
+// are such, else to the log.
 HotspotServices default_hotspot_services();
 // Fills the hooks `services` leaves empty with the defaults.
 void complete_services(HotspotServices& services);

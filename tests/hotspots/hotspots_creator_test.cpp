@@ -15,6 +15,7 @@
 #include "core/input/reticle_prefab.h"
 #include "engine/camera.h"
 #include "hotspot_fixture.h"
+#include "hotspots/OffScreenIndicator.h"
 
 namespace hotspot_test {
 namespace {
@@ -521,6 +522,49 @@ TEST_F(HotspotScene, PovInVirtualRealityTurnsAndZoomsTheRig) {
     EXPECT_NEAR(rig.transform().euler_angles().y, 45.0f, 0.01f);
     EXPECT_TRUE(engine::approx_equal(rig.transform().position(), {100, 0, 100}));
     EXPECT_EQ(init_of(only()).pov_camera.get(), &rig);
+}
+
+}  // namespace
+}  // namespace hotspot_test
+
+namespace hotspot_test {
+namespace {
+
+TEST_F(HotspotScene, TheDefaultIndicatorIsAnArrowOnTheDesktopCanvasWhenThereIsOne) {
+    engine::Object& reticle_canvas = world.create_object("Reticle Canvas");
+    engine::Object& desktop_canvas = world.create_object("Windows Canvas");
+    creator->reticle_canvas = reticle_canvas.weak();
+    creator->windows_indicator_canvas = desktop_canvas.weak();
+    add("6", "guide");
+    build();
+    ASSERT_EQ(desktop_canvas.child_count(), 1);
+    EXPECT_EQ(reticle_canvas.child_count(), 0);
+    EXPECT_NE(desktop_canvas.child(0)->get_component<hotspots::OffScreenIndicator>(), nullptr);
+    EXPECT_EQ(only().off_screen_indicator_canvas.get(), &desktop_canvas);
+    creator->Destroy_Hotspots();
+    world.run_frame(0.016f);
+    EXPECT_EQ(desktop_canvas.child_count(), 0);
+}
+
+TEST_F(HotspotScene, TopBarSizesByKind) {
+    auto image = add("97", "img");
+    image->popup_text = "[315, 560]";
+    auto video = add("98", "vid");
+    video->popup_text = R"(<iframe width="640" height="360" src="media/video/3?show_controls=0">)";
+    add("13", "quiz")->popup_text = "a|b|420";
+    build();
+    auto all = built();
+    ASSERT_EQ(all.size(), 3u);
+    const float widths[] = {590.0f, 660.0f, 420.0f};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(all[i]->title);
+        EXPECT_EQ(all[i]->top_bar_transform->rect_size().x, widths[i]);
+        EXPECT_EQ(all[i]->top_bar_transform->rect_size().y, 50.0f);
+        EXPECT_TRUE(engine::approx_equal(all[i]->top_bar_collider->size, {widths[i], 60, 5}));
+    }
+    EXPECT_EQ(all[0]->top_bar_transform->object().parent(), &all[0]->image_gallery_bg->object());
+    EXPECT_EQ(all[1]->top_bar_transform->object().parent(), &all[1]->video_plane_bg->object());
+    EXPECT_EQ(all[2]->top_bar_transform->object().parent(), &all[2]->question_panel_bg->object());
 }
 
 }  // namespace
