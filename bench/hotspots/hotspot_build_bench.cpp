@@ -23,8 +23,8 @@ const char* const kCodes[] = {"1", "2", "22", "5", "97", "13", "14", "30", "100"
 std::shared_ptr<Hotspot> make_record(int i) {
     story_text n;
     const std::string code = kCodes[i % 10];
-    auto h = std::make_shared<Hotspot>(n, n, n, n, n, n, n, story_text(code), n, n, n, n, n, n, n, n, n, n, n, n, n,
-                                       n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n);
+    auto h = std::make_shared<Hotspot>(n, n, n, n, n, n, n, story_text(code), n, n, n, n, n, n, n, n, n, n, n, n, n, n,
+                                       n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n);
     h->hotspot_id = std::to_string(i + 1);
     h->title = "Hotspot " + std::to_string(i);
     h->x = std::to_string(i % 7 - 3);

@@ -10,7 +10,7 @@
 #include "engine/widgets.h"
 
 struct Fade_Elements {
-    std::string name;                          // Inject_Data sets max_alpha_value by it
+    std::string name;                           // Inject_Data sets max_alpha_value by it
     engine::Weak<engine::Image> image_to_fade;  // may be empty
     engine::Weak<engine::Text> text_to_fade;    // may be empty
     float min_alpha_value = 0.0f;

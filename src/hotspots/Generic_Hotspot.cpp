@@ -85,26 +85,46 @@ std::shared_ptr<engine::Texture> to_engine_texture(const platform::Texture& deco
 
 const char* hotspot_type_name(Hotspot_Type type) {
     switch (type) {
-        case Hotspot_Type::NONE: return "NONE";
-        case Hotspot_Type::POV: return "POV";
-        case Hotspot_Type::TRANSITION: return "TRANSITION";
-        case Hotspot_Type::AUTO_TRANSITION: return "AUTO_TRANSITION";
-        case Hotspot_Type::INFO: return "INFO";
-        case Hotspot_Type::INFO_TXT_ONLY: return "INFO_TXT_ONLY";
-        case Hotspot_Type::URL: return "URL";
-        case Hotspot_Type::GUID_POINT: return "GUID_POINT";
-        case Hotspot_Type::BG_AUDIO: return "BG_AUDIO";
-        case Hotspot_Type::SPATIAL_AUDIO: return "SPATIAL_AUDIO";
-        case Hotspot_Type::VIDEO_LOOP: return "VIDEO_LOOP";
-        case Hotspot_Type::VIDEO_STOP_AUTO_PLAY: return "VIDEO_STOP_AUTO_PLAY";
-        case Hotspot_Type::IMAGE: return "IMAGE";
-        case Hotspot_Type::IMAGE_ONLY: return "IMAGE_ONLY";
-        case Hotspot_Type::TEXT_ON_CANVAS: return "TEXT_ON_CANVAS";
-        case Hotspot_Type::VIDEO: return "VIDEO";
-        case Hotspot_Type::HTML: return "HTML";
-        case Hotspot_Type::QUESTION: return "QUESTION";
-        case Hotspot_Type::H5P: return "H5P";
-        case Hotspot_Type::FINISH: return "FINISH";
+        case Hotspot_Type::NONE:
+            return "NONE";
+        case Hotspot_Type::POV:
+            return "POV";
+        case Hotspot_Type::TRANSITION:
+            return "TRANSITION";
+        case Hotspot_Type::AUTO_TRANSITION:
+            return "AUTO_TRANSITION";
+        case Hotspot_Type::INFO:
+            return "INFO";
+        case Hotspot_Type::INFO_TXT_ONLY:
+            return "INFO_TXT_ONLY";
+        case Hotspot_Type::URL:
+            return "URL";
+        case Hotspot_Type::GUID_POINT:
+            return "GUID_POINT";
+        case Hotspot_Type::BG_AUDIO:
+            return "BG_AUDIO";
+        case Hotspot_Type::SPATIAL_AUDIO:
+            return "SPATIAL_AUDIO";
+        case Hotspot_Type::VIDEO_LOOP:
+            return "VIDEO_LOOP";
+        case Hotspot_Type::VIDEO_STOP_AUTO_PLAY:
+            return "VIDEO_STOP_AUTO_PLAY";
+        case Hotspot_Type::IMAGE:
+            return "IMAGE";
+        case Hotspot_Type::IMAGE_ONLY:
+            return "IMAGE_ONLY";
+        case Hotspot_Type::TEXT_ON_CANVAS:
+            return "TEXT_ON_CANVAS";
+        case Hotspot_Type::VIDEO:
+            return "VIDEO";
+        case Hotspot_Type::HTML:
+            return "HTML";
+        case Hotspot_Type::QUESTION:
+            return "QUESTION";
+        case Hotspot_Type::H5P:
+            return "H5P";
+        case Hotspot_Type::FINISH:
+            return "FINISH";
     }
     return "NONE";
 }
@@ -191,9 +211,12 @@ base::Status Generic_Hotspot::Inject_Data(const Inject_Data_Args& args) {
                 jump_to_time = base::parse_float(*a_data->to_time, base::Blanks::Allow).value_or(0.0f);
             if (given(a_data->animation_id)) {
                 const std::string& id = *a_data->animation_id;
-                if (id == "0" || id == "1") hotspot_transition_type = Hotspot_Transition_Type::FADE_TO_BLACK;
-                else if (id == "2") hotspot_transition_type = Hotspot_Transition_Type::ZOOM_IN_AND_OUT;
-                else if (id == "3") hotspot_transition_type = Hotspot_Transition_Type::NONE;
+                if (id == "0" || id == "1")
+                    hotspot_transition_type = Hotspot_Transition_Type::FADE_TO_BLACK;
+                else if (id == "2")
+                    hotspot_transition_type = Hotspot_Transition_Type::ZOOM_IN_AND_OUT;
+                else if (id == "3")
+                    hotspot_transition_type = Hotspot_Transition_Type::NONE;
             }
         } else {
             base::log_debug("ERROR - ADDITIONAL DATA JSON DESERIALISATION " + parsed.error().reason);
@@ -256,8 +279,10 @@ base::Status Generic_Hotspot::Inject_Data(const Inject_Data_Args& args) {
     }
     // 16. Fade-element maxima.
     for (Fade_Elements& element : fade_elements) {
-        if (element.name == "Icon_BG") element.max_alpha_value = title_bg_alpha;
-        else if (element.name == "window_frame_alpha") element.max_alpha_value = 0.2f;
+        if (element.name == "Icon_BG")
+            element.max_alpha_value = title_bg_alpha;
+        else if (element.name == "window_frame_alpha")
+            element.max_alpha_value = 0.2f;
         else if (element.name == "VideoBG" || element.name == "GalleryBG" || element.name == "Info22_BG")
             element.max_alpha_value = body_bg_alpha;
     }
@@ -298,8 +323,8 @@ base::Status Generic_Hotspot::parse_popup_size() {
     }
     if (hotspot_type == Hotspot_Type::VIDEO) {
         std::string snippet = popup_text;
-        for (const char* piece : {"iframe", "<", ">", "\"", "width", "height", "src", "media/video/", "/",
-                                  "?show_controls"})
+        for (const char* piece :
+             {"iframe", "<", ">", "\"", "width", "height", "src", "media/video/", "/", "?show_controls"})
             snippet = base::remove_all(snippet, piece);
         snippet = snippet.size() > 2 ? snippet.substr(2) : std::string();
         video_strings = base::split(snippet, '=');
@@ -331,8 +356,7 @@ base::Status Generic_Hotspot::parse_popup_size() {
 
 base::Status Generic_Hotspot::parse_offsets() {
     if (open_position.empty() || base::contains(open_position, "[0,0]")) return base::Status::success();
-    std::vector<std::string> parts =
-        base::split(base::remove_all(base::remove_all(open_position, "["), "]"), ',');
+    std::vector<std::string> parts = base::split(base::remove_all(base::remove_all(open_position, "["), "]"), ',');
     VIEWER_TRY_ASSIGN(std::string px, part_of(parts, 1, "open_position x"));
     VIEWER_TRY_ASSIGN(std::string py, part_of(parts, 2, "open_position y"));
     VIEWER_TRY_ASSIGN(popup_X_offset, setup_float(px, "open_position x"));
@@ -397,9 +421,12 @@ base::Status Generic_Hotspot::apply_colours(const Inject_Data_Args& a) {
     title_bg_color = Text_To_Color(a._title_bg_color).with_alpha(title_bg_alpha);
     title_txt_color = Text_To_Color(a._title_txt_color);
     title__txt_color = text_or_empty(a._title_txt_color);
-    if (hotspot_type_string == "100") bg_rgb_color = title_bg_color;
-    else if (hotspot_type_string == "2") bg_rgb_color = Text_To_Color(a._body_bg);
-    else bg_rgb_color = Text_To_Color(a._body_bg).with_alpha(body_bg_alpha);
+    if (hotspot_type_string == "100")
+        bg_rgb_color = title_bg_color;
+    else if (hotspot_type_string == "2")
+        bg_rgb_color = Text_To_Color(a._body_bg);
+    else
+        bg_rgb_color = Text_To_Color(a._body_bg).with_alpha(body_bg_alpha);
     // 11. The page text's font size.
     float size = 20.0f;
     if (!title_size.empty() && hotspot_type_string != "2") {
@@ -410,27 +437,30 @@ base::Status Generic_Hotspot::apply_colours(const Inject_Data_Args& a) {
         case hotspots::HotspotPlatform::ANDROID:
             if (hotspot_type_string == "100") size = 60.0f;
             break;
-        case hotspots::HotspotPlatform::OCULUS: size = hotspot_type_string == "100" ? 80.0f : 40.0f; break;
+        case hotspots::HotspotPlatform::OCULUS:
+            size = hotspot_type_string == "100" ? 80.0f : 40.0f;
+            break;
         case hotspots::HotspotPlatform::IOS:
-        case hotspots::HotspotPlatform::WINDOWS: break;
+        case hotspots::HotspotPlatform::WINDOWS:
+            break;
     }
     page_font_size = size;
     return base::Status::success();
 }
 
 void Generic_Hotspot::insert_page_style() {
-    const bool alpha_one = svc().platform == hotspots::HotspotPlatform::OCULUS ||
-                           svc().platform == hotspots::HotspotPlatform::ANDROID;
+    const bool alpha_one =
+        svc().platform == hotspots::HotspotPlatform::OCULUS || svc().platform == hotspots::HotspotPlatform::ANDROID;
     // The title colour text goes into an HTML attribute: only a plain colour
     // token may, anything else could close the attribute and add markup.
     const std::string colour =
         plain_colour_token(title__txt_color) ? title__txt_color : engine::to_html_rgba(default_close_button_bg_color);
-    const std::string style = "style=\" background: rgba(" + base::format_int(round_half_even(bg_rgb_color.r * 255.0f)) +
-                              "," + base::format_int(round_half_even(bg_rgb_color.g * 255.0f)) + "," +
-                              base::format_int(round_half_even(bg_rgb_color.b * 255.0f)) + "," +
-                              (alpha_one ? std::string("1") : base::format_float(bg_rgb_color.a)) + ");" +
-                              "font-size:" + base::format_float(page_font_size) + "px; color:" + colour +
-                              " !important;\">";
+    const std::string style =
+        "style=\" background: rgba(" + base::format_int(round_half_even(bg_rgb_color.r * 255.0f)) + "," +
+        base::format_int(round_half_even(bg_rgb_color.g * 255.0f)) + "," +
+        base::format_int(round_half_even(bg_rgb_color.b * 255.0f)) + "," +
+        (alpha_one ? std::string("1") : base::format_float(bg_rgb_color.a)) + ");" +
+        "font-size:" + base::format_float(page_font_size) + "px; color:" + colour + " !important;\">";
     const size_t at = html_prefix.find("body") + 5;
     html_prefix.insert(std::min(at, html_prefix.size()), style);
 }
@@ -457,10 +487,17 @@ void Generic_Hotspot::Position_Rotate_Hotspot(float x_, float y_, float z_) {
             place(info_22_panel_rect);
             place(webview_panel_rect);
             break;
-        case Hotspot_Type::IMAGE: place(image_gallery_bg); break;
-        case Hotspot_Type::VIDEO: place(video_plane_bg); break;
-        case Hotspot_Type::QUESTION: place(question_popup_panel); break;
-        default: break;
+        case Hotspot_Type::IMAGE:
+            place(image_gallery_bg);
+            break;
+        case Hotspot_Type::VIDEO:
+            place(video_plane_bg);
+            break;
+        case Hotspot_Type::QUESTION:
+            place(question_popup_panel);
+            break;
+        default:
+            break;
     }
 }
 
@@ -502,7 +539,8 @@ base::Status Generic_Hotspot::Extract_Mesh_Hotspot_Color() {
         VIEWER_TRY_ASSIGN(std::string part, part_of(parts, i + 1, "polygon_rgba channel"));
         VIEWER_TRY_ASSIGN(channel[i], setup_float(part, "polygon_rgba channel"));
     }
-    if (poly_material) poly_material->color = {channel[0] / 255.0f, channel[1] / 255.0f, channel[2] / 255.0f, channel[3]};
+    if (poly_material)
+        poly_material->color = {channel[0] / 255.0f, channel[1] / 255.0f, channel[2] / 255.0f, channel[3]};
     return base::Status::success();
 }
 
@@ -536,8 +574,8 @@ void Generic_Hotspot::Hotspot_Icon_Setup() {
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::weakly_canonical(media_folder, error);
     const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
-    const bool inside = !error && !custom_icon_path.empty() &&
-                        platform::is_strictly_below(folder.string(), resolved.string());
+    const bool inside =
+        !error && !custom_icon_path.empty() && platform::is_strictly_below(folder.string(), resolved.string());
     if (!inside || !std::filesystem::is_regular_file(resolved, error)) {
         if (!custom_icon_path.empty() && !inside)
             base::log_warning(name() + " custom icon path leaves the media folder: " + custom_icon_path);
@@ -598,7 +636,8 @@ void Generic_Hotspot::register_time_window() {
     if (!registries) return;
     std::shared_ptr<story> current;
     if (ScenesManager* session = ScenesManager::ins.get()) current = session->current_story;
-    const auto* keyframes = current && current->_hotspotKeyframes ? &current->_hotspotKeyframes->keyframes_list : nullptr;
+    const auto* keyframes =
+        current && current->_hotspotKeyframes ? &current->_hotspotKeyframes->keyframes_list : nullptr;
     hotspots::DynamicEntry entry;
     entry.hotspot = engine::Weak<Generic_Hotspot>(this);
     entry.fade_in_start = fade_in_start;

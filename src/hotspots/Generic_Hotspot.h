@@ -44,10 +44,10 @@ struct Inject_Data_Args {
     story_text _hotspot_style, _popup_window_bg_color, _close_btn_bg_color, _title_bg_alpha, _title_bg_color,
         _title_txt_color, _hotspot_id, _media_id, _title, _type_description, _next_media_id, _icon_scale_multiplier,
         _auto_open, _looping, _polygon, _polygon_rgba, _is_dynamic, _icon_url, _transition_image, _x, _y, _z,
-        _audio_clip_path, _next_sphere_media_AT, _popup, _popup_text, _download_url, _fade_in_start,
-        _fade_in_duration, _fade_out_start, _fade_out_duration, _x_position, _is_required, _additional_data,
-        _pause_other_media, _custom_icon_path, _hotspot_type, _body_bg, _body_bg_alpha, _title_size, _icon_color,
-        _open_position, _title_font;
+        _audio_clip_path, _next_sphere_media_AT, _popup, _popup_text, _download_url, _fade_in_start, _fade_in_duration,
+        _fade_out_start, _fade_out_duration, _x_position, _is_required, _additional_data, _pause_other_media,
+        _custom_icon_path, _hotspot_type, _body_bg, _body_bg_alpha, _title_size, _icon_color, _open_position,
+        _title_font;
     Hotspot_Type _hotspot_type_enum = Hotspot_Type::NONE;
 
     // The record's fields, with the renamed ones mapped (popup_bg_color to
@@ -72,21 +72,20 @@ public:
     std::optional<Additional_Data> a_data;
 
     // ---- Texts of the record ----
-    std::string title, type_description, title_font, title_size, is_looping, popup_text, h5p_size_parsing,
-        download_url, transition_image, polygon, polygon_rgba, icon_url, audio_clip_path, x_position, is_required,
-        hotspot_style, additional_data, pause_other_media, custom_icon_path, body_bg, open_position,
-        title__txt_color;
+    std::string title, type_description, title_font, title_size, is_looping, popup_text, h5p_size_parsing, download_url,
+        transition_image, polygon, polygon_rgba, icon_url, audio_clip_path, x_position, is_required, hotspot_style,
+        additional_data, pause_other_media, custom_icon_path, body_bg, open_position, title__txt_color;
     std::vector<std::string> video_strings;
     int video_id = 0;  // the video hotspot's id, for the video component
 
     // ---- Numbers (0 until set) ----
-    int hotspot_id = 0, media_id = 0, next_media_id = 0, auto_open = 0, is_dynamic = 0,
-        next_media_auto_transition = 0, is_popup = 0, width = 0, height = 0;
+    int hotspot_id = 0, media_id = 0, next_media_id = 0, auto_open = 0, is_dynamic = 0, next_media_auto_transition = 0,
+        is_popup = 0, width = 0, height = 0;
     float icon_scale_multiplier = 0.0f, x = 0.0f, y = 0.0f, z = 0.0f;
     float fade_in_start = 0.0f, fade_in_duration = 0.0f, fade_out_start = 0.0f, fade_out_duration = 0.0f;
     float title_bg_alpha = 0.0f, body_bg_alpha = 0.0f;
     float popup_X_offset = 0.0f, popup_Y_offset = 0.0f, popup_Z_offset = 0.0f;
-    float page_font_size = 0.0f;  // the page text's font size in px (step 11)
+    float page_font_size = 0.0f;       // the page text's font size in px (step 11)
     engine::Vec3 starting_position{};  // where placement put it; the dynamic controller's start
 
     // ---- Colours ----
@@ -116,15 +115,15 @@ public:
     engine::Weak<engine::RectTransform> webview_panel_rect, image_gallery_bg, video_plane_bg, question_popup_panel,
         question_panel_bg;
     engine::Weak<engine::Object> required_panel, url_popup, already_answered_popup, message_popup, webview;
-    engine::Weak<engine::Text> video_title_txt, video_desc_txt, qustion_title_txt, question_desc_txt,
-        galleru_title_txt, gallery_desc_txt, webview_expanded_title_txt;
+    engine::Weak<engine::Text> video_title_txt, video_desc_txt, qustion_title_txt, question_desc_txt, galleru_title_txt,
+        gallery_desc_txt, webview_expanded_title_txt;
     engine::Weak<Hotspot_Initializer> hotspot_initializer;
     engine::Weak<Hotspot_Func_And_Interaction> hotspot_func_and_interaction;
     engine::Weak<engine::Object> custom_mesh;
     std::shared_ptr<Hotspot_Material> poly_material;
     engine::Weak<engine::Object> off_screen_indicator_canvas;
     engine::Weak<engine::Object> off_screen_indicator;  // a GUID_POINT hotspot's indicator object
-    bool has_required = true;  // the template's `required` companion is present
+    bool has_required = true;                           // the template's `required` companion is present
     bool is_gif_icon = false;
 
     // ---- Audio ----
@@ -145,7 +144,7 @@ public:
     // ---- Where it lives (set by the creator before Inject_Data) ----
     hotspots::HotspotServices* services = nullptr;      // default services when null
     hotspots::HotspotRegistries* registries = nullptr;  // nothing registered when null
-    std::string story_path;                              // ScenesManager::ins's when empty
+    std::string story_path;                             // ScenesManager::ins's when empty
 
     // ---- Operations ----
     // Fills the record; a failure (a number text that is not one, a missing

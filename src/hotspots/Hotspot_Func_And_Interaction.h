@@ -16,9 +16,7 @@ class Hotspot_Initializer;
 class Hotspot_Func_And_Interaction : public engine::Component {
 public:
     static void register_methods(engine::MethodTable& table);
-    const engine::MethodTable& methods() const override {
-        return engine::methods_of<Hotspot_Func_And_Interaction>();
-    }
+    const engine::MethodTable& methods() const override { return engine::methods_of<Hotspot_Func_And_Interaction>(); }
 
     // The method a click or controller action runs ("Open_Popup", ...);
     // empty until the kind's set-up sets it.

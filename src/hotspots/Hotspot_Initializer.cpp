@@ -18,8 +18,8 @@
 #include "engine/rect_transform.h"
 #include "engine/world.h"
 #include "hotspots/Generic_Hotspot.h"
-#include "hotspots/HotspotsCreator.h"
 #include "hotspots/Hotspot_Func_And_Interaction.h"
+#include "hotspots/HotspotsCreator.h"
 #include "hotspots/hotspot_text.h"
 #include "platform/files/checked_path.h"
 
@@ -58,30 +58,65 @@ base::Result<bool> Hotspot_Initializer::Setup_For_Kind() {
     if (!hs) return base::make_error(base::ErrorKind::Internal, "initializer without its hotspot");
     base::Status status = base::Status::success();
     switch (hs->hotspot_type) {
-        case Hotspot_Type::POV: status = Init_POV(); break;
-        case Hotspot_Type::TRANSITION: status = Init_TRANSITION(); break;
-        case Hotspot_Type::AUTO_TRANSITION: status = Init_AUTO_TRANSITION(); break;
-        case Hotspot_Type::INFO: status = Init_INFO(); break;
-        case Hotspot_Type::INFO_TXT_ONLY: status = INFO_TXT_ONLY(); break;
-        case Hotspot_Type::URL: status = Init_URL(); break;
-        case Hotspot_Type::GUID_POINT: status = Init_GUID_POINT(); break;
-        case Hotspot_Type::BG_AUDIO: status = Init_BG_AUDIO(); break;
-        case Hotspot_Type::SPATIAL_AUDIO: status = Init_SPATIAL_AUDIO(); break;
-        case Hotspot_Type::VIDEO_LOOP: status = Init_VIDEO_LOOP(); break;
-        case Hotspot_Type::VIDEO_STOP_AUTO_PLAY: status = Init_VIDEO_STOP_AUTO_PLAY(); break;
-        case Hotspot_Type::IMAGE: status = Init_IMAGE(); break;
-        case Hotspot_Type::IMAGE_ONLY: status = Init_IMAGE_ONLY(); break;
-        case Hotspot_Type::TEXT_ON_CANVAS: status = Init_TEXT_On_Canvas(); break;
+        case Hotspot_Type::POV:
+            status = Init_POV();
+            break;
+        case Hotspot_Type::TRANSITION:
+            status = Init_TRANSITION();
+            break;
+        case Hotspot_Type::AUTO_TRANSITION:
+            status = Init_AUTO_TRANSITION();
+            break;
+        case Hotspot_Type::INFO:
+            status = Init_INFO();
+            break;
+        case Hotspot_Type::INFO_TXT_ONLY:
+            status = INFO_TXT_ONLY();
+            break;
+        case Hotspot_Type::URL:
+            status = Init_URL();
+            break;
+        case Hotspot_Type::GUID_POINT:
+            status = Init_GUID_POINT();
+            break;
+        case Hotspot_Type::BG_AUDIO:
+            status = Init_BG_AUDIO();
+            break;
+        case Hotspot_Type::SPATIAL_AUDIO:
+            status = Init_SPATIAL_AUDIO();
+            break;
+        case Hotspot_Type::VIDEO_LOOP:
+            status = Init_VIDEO_LOOP();
+            break;
+        case Hotspot_Type::VIDEO_STOP_AUTO_PLAY:
+            status = Init_VIDEO_STOP_AUTO_PLAY();
+            break;
+        case Hotspot_Type::IMAGE:
+            status = Init_IMAGE();
+            break;
+        case Hotspot_Type::IMAGE_ONLY:
+            status = Init_IMAGE_ONLY();
+            break;
+        case Hotspot_Type::TEXT_ON_CANVAS:
+            status = Init_TEXT_On_Canvas();
+            break;
         case Hotspot_Type::VIDEO: {
             HotspotsCreator* owner = creator.get();
             status = Init_VIDEO(owner ? owner->Fetch_Rendering_Texture() : nullptr, owner ? &owner->object() : nullptr);
             break;
         }
-        case Hotspot_Type::QUESTION: status = Init_QUESTION(); break;
-        case Hotspot_Type::H5P: status = Init_H5P(); break;
-        case Hotspot_Type::FINISH: status = Init_FINISH(); break;
+        case Hotspot_Type::QUESTION:
+            status = Init_QUESTION();
+            break;
+        case Hotspot_Type::H5P:
+            status = Init_H5P();
+            break;
+        case Hotspot_Type::FINISH:
+            status = Init_FINISH();
+            break;
         case Hotspot_Type::NONE:
-        case Hotspot_Type::HTML: return false;
+        case Hotspot_Type::HTML:
+            return false;
     }
     if (!status.ok()) return status.error();
     return true;
@@ -268,7 +303,8 @@ base::Status Hotspot_Initializer::Init_TEXT_On_Canvas() {
     return base::Status::success();
 }
 
-base::Status Hotspot_Initializer::Init_VIDEO(engine::TextureHandle texture, engine::Object* /*vide_canvas_hs_creator*/) {
+base::Status Hotspot_Initializer::Init_VIDEO(engine::TextureHandle texture,
+                                             engine::Object* /*vide_canvas_hs_creator*/) {
     Generic_Hotspot& hs = *generic_hotspot;
     render_texture = std::move(texture);
     set_click(*this, "Open_Popup");
@@ -430,11 +466,11 @@ engine::Routine Hotspot_Initializer::Download_Clip() {
                 }
                 // Only background audio loops by itself; a spatial clip plays
                 // (and loops) once its hotspot is opened.
-                if (hs.hotspot_type == Hotspot_Type::BG_AUDIO && hs.is_looping == "1" &&
-                    hs.audio_source_3D->has_clip())
+                if (hs.hotspot_type == Hotspot_Type::BG_AUDIO && hs.is_looping == "1" && hs.audio_source_3D->has_clip())
                     invoke("PlayAudio_Again", clip->length + 1.0f);
             }
-            if (HotspotsCreator* owner = creator.get()) owner->pausable_media.push_back(engine::Weak<Generic_Hotspot>(hs));
+            if (HotspotsCreator* owner = creator.get())
+                owner->pausable_media.push_back(engine::Weak<Generic_Hotspot>(hs));
             hs.svc().shell.add_action("LOAD_AUDIO", "ID", base::format_int(hs.hotspot_id));
             co_return;
         }

@@ -23,7 +23,7 @@ class HotspotsCreator;
 namespace engine {
 class RectTransform;
 class Transform;
-}
+}  // namespace engine
 
 class Hotspot_Initializer : public engine::Component {
 public:
@@ -35,7 +35,7 @@ public:
     Callback_Delegate open_hotspot_callback;  // empty until a kind adds one
     engine::Weak<engine::Object> pov_camera;  // the rig a point-of-view hotspot turns
     engine::Weak<HotspotsCreator> creator;    // the creator that built it
-    engine::TextureHandle render_texture;      // a video hotspot's pool texture, when it got one
+    engine::TextureHandle render_texture;     // a video hotspot's pool texture, when it got one
 
     // Runs the set-up of the hotspot's kind. False for a kind without one.
     // A failure (outside the guarded kinds) is the caller's to log.

@@ -19,19 +19,32 @@ engine::Weak<HotspotsCreator> HotspotsCreator::ins;
 
 int HotspotsCreator::default_icon_index(Hotspot_Type type) {
     switch (type) {
-        case Hotspot_Type::TRANSITION: return 0;
-        case Hotspot_Type::INFO_TXT_ONLY: return 1;
-        case Hotspot_Type::URL: return 2;
-        case Hotspot_Type::BG_AUDIO: return 3;
-        case Hotspot_Type::SPATIAL_AUDIO: return 4;
-        case Hotspot_Type::QUESTION: return 5;
-        case Hotspot_Type::IMAGE: return 6;
-        case Hotspot_Type::VIDEO: return 7;
-        case Hotspot_Type::H5P: return 8;
-        case Hotspot_Type::VIDEO_STOP_AUTO_PLAY: return 9;
-        case Hotspot_Type::INFO: return 10;
-        case Hotspot_Type::FINISH: return 11;
-        default: return -1;
+        case Hotspot_Type::TRANSITION:
+            return 0;
+        case Hotspot_Type::INFO_TXT_ONLY:
+            return 1;
+        case Hotspot_Type::URL:
+            return 2;
+        case Hotspot_Type::BG_AUDIO:
+            return 3;
+        case Hotspot_Type::SPATIAL_AUDIO:
+            return 4;
+        case Hotspot_Type::QUESTION:
+            return 5;
+        case Hotspot_Type::IMAGE:
+            return 6;
+        case Hotspot_Type::VIDEO:
+            return 7;
+        case Hotspot_Type::H5P:
+            return 8;
+        case Hotspot_Type::VIDEO_STOP_AUTO_PLAY:
+            return 9;
+        case Hotspot_Type::INFO:
+            return 10;
+        case Hotspot_Type::FINISH:
+            return 11;
+        default:
+            return -1;
     }
 }
 
@@ -174,8 +187,10 @@ void HotspotsCreator::add_media_to_resume(Generic_Hotspot& hotspot) {
 
 void HotspotsCreator::Pause_Other_Media(bool from_autoplay, Generic_Hotspot* hs_to_ignore) {
     base::log_debug("PAUSING OTHER MEDIA");
-    if (from_autoplay) services.player.resume_sphere_media();
-    else services.player.pause_sphere_media();
+    if (from_autoplay)
+        services.player.resume_sphere_media();
+    else
+        services.player.pause_sphere_media();
     for (const auto& entry : std::vector<engine::Weak<Generic_Hotspot>>(pausable_media)) {
         Generic_Hotspot* hs = entry.get();
         if (!hs || hs == hs_to_ignore) continue;
@@ -185,8 +200,11 @@ void HotspotsCreator::Pause_Other_Media(bool from_autoplay, Generic_Hotspot* hs_
             case Hotspot_Type::BG_AUDIO:
                 if (hs->audio_source_3D) hs->audio_source_3D->pause();
                 break;
-            case Hotspot_Type::VIDEO: services.video.pause_video(*hs); break;
-            default: break;
+            case Hotspot_Type::VIDEO:
+                services.video.pause_video(*hs);
+                break;
+            default:
+                break;
         }
     }
 }
@@ -201,8 +219,11 @@ void HotspotsCreator::Resume_Other_Media() {
             case Hotspot_Type::BG_AUDIO:
                 if (hs->audio_source_3D) hs->audio_source_3D->play();
                 break;
-            case Hotspot_Type::VIDEO: services.video.play_video(*hs); break;
-            default: break;
+            case Hotspot_Type::VIDEO:
+                services.video.play_video(*hs);
+                break;
+            default:
+                break;
         }
     }
     // As specified: with anything to resume (a scene's background audio is

@@ -29,7 +29,7 @@ public:
     static int default_icon_index(Hotspot_Type type);
 
     // ---- Set in the scene (before its objects wake) ----
-    engine::Template generic_hotspot;  // the hotspot template
+    engine::Template generic_hotspot;                        // the hotspot template
     std::vector<engine::SpriteHandle> default_icon_sprites;  // 12, by index
     engine::Weak<engine::Object> reticle_canvas;
     engine::Weak<engine::Object> windows_indicator_canvas;  // the desktop indicator canvas, when there is one
@@ -41,8 +41,8 @@ public:
     bool build_on_awake = true;          // tests build by hand
 
     // ---- State ----
-    std::vector<engine::Weak<engine::Object>> hotspots;  // built objects, record order
-    std::vector<engine::Weak<Generic_Hotspot>> pausable_media;  // may repeat a hotspot
+    std::vector<engine::Weak<engine::Object>> hotspots;          // built objects, record order
+    std::vector<engine::Weak<Generic_Hotspot>> pausable_media;   // may repeat a hotspot
     std::vector<engine::Weak<Generic_Hotspot>> media_to_resume;  // each once
     hotspots::HotspotRegistries registries;
 

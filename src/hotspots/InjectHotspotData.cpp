@@ -21,9 +21,7 @@ constexpr float kFadeSeconds = 5.0f;
 constexpr float kTextsOn = 0.05f;
 constexpr float kShrinkSteps = 0.15f;
 
-std::string with_hash(const std::string& colour) {
-    return !colour.empty() && colour[0] != '#' ? "#" + colour : colour;
-}
+std::string with_hash(const std::string& colour) { return !colour.empty() && colour[0] != '#' ? "#" + colour : colour; }
 
 }  // namespace
 
@@ -88,9 +86,8 @@ base::Status InjectHotspotData::Inject_Data(engine::TextureHandle _rt, const Inj
         if (engine::Text* t = over_title_txt.get()) t->color = *colour;
         if (engine::Text* t = popup_bar_title_txt.get()) t->color = *colour;
     }
-    title_bg_alpha = given(a._title_bg_alpha)
-                         ? base::parse_float(*a._title_bg_alpha, base::Blanks::Allow).value_or(0.0f)
-                         : 0.0f;
+    title_bg_alpha =
+        given(a._title_bg_alpha) ? base::parse_float(*a._title_bg_alpha, base::Blanks::Allow).value_or(0.0f) : 0.0f;
     if (auto colour = engine::parse_html_color(with_hash(title_bg))) {
         for (engine::Image* image : {hotspot_bg.get(), open_hotspot_bg.get(), popup_top_bar_bg.get()})
             if (image) image->color = colour->with_alpha(title_bg_alpha);
@@ -205,8 +202,10 @@ void InjectHotspotData::update() {
     const float dt = world().delta_time();
     fade_time += dt;
     for (Fade_Elements& element : fade_elements) {
-        if (fade_type == 1) element.Fade_In(dt);
-        else if (fade_type == 2) element.Fade_Out(dt);
+        if (fade_type == 1)
+            element.Fade_In(dt);
+        else if (fade_type == 2)
+            element.Fade_Out(dt);
     }
     if (fade_time >= kFadeSeconds) {
         fade_time = 0.0f;

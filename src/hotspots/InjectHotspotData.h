@@ -23,10 +23,10 @@
 // The 34 texts of the older Inject_Data, in argument order.
 struct InjectHotspotData_Args {
     story_text _hotspot_style, _popup_bg_color, _close_btn_bg_color, _title_bg_alpha, _title_bg, _title_color,
-        _hotspot_id, _media_id, _title, _type, _type_description, _next_media_id, _icon_scale_multiplier,
-        _auto_open, _looping, _polygon, _polygon_rgba, _is_dynamic, _icon_url, _transition_image, _x, _y, _z,
-        _audio_clip_path, _next_sphere_media_AT, _popup, _popup_text, _download_url, _fade_in_start,
-        _fade_in_duration, _fade_out_start, _fade_out_duration, _x_position, _required;
+        _hotspot_id, _media_id, _title, _type, _type_description, _next_media_id, _icon_scale_multiplier, _auto_open,
+        _looping, _polygon, _polygon_rgba, _is_dynamic, _icon_url, _transition_image, _x, _y, _z, _audio_clip_path,
+        _next_sphere_media_AT, _popup, _popup_text, _download_url, _fade_in_start, _fade_in_duration, _fade_out_start,
+        _fade_out_duration, _x_position, _required;
 };
 
 class InjectHotspotData : public engine::Component {
@@ -45,8 +45,8 @@ public:
     float default_local_icon_scale_multiplier = 1.0f;
     engine::TextureHandle rt;
     std::vector<Fade_Elements> fade_elements;
-    std::string story_path;              // ScenesManager::ins's when empty
-    std::string headset_product_name;    // the headset's product name ("Oculus Go", ...)
+    std::string story_path;            // ScenesManager::ins's when empty
+    std::string headset_product_name;  // the headset's product name ("Oculus Go", ...)
 
     // ---- Values ----
     std::string hotspot_style, title, title_color, title_bg, polygon_rgba, icon_url, transition_image, type;

@@ -27,10 +27,10 @@ IndicatorPlacement place_indicator(const engine::Camera& camera, engine::Vec2 sc
 
 class OffScreenIndicator : public engine::Component {
 public:
-    engine::Weak<engine::Object> target;     // the hotspot
-    engine::Weak<engine::Camera> camera;     // the world's main camera when empty
+    engine::Weak<engine::Object> target;  // the hotspot
+    engine::Weak<engine::Camera> camera;  // the world's main camera when empty
     float margin = 40.0f;
-    IndicatorPlacement placement;            // as of the last frame
+    IndicatorPlacement placement;  // as of the last frame
 
 protected:
     void update() override;

@@ -69,14 +69,18 @@ void complete_services(HotspotServices& s) {
     if (!s.video.play_video) s.video.play_video = [](Generic_Hotspot& hs) { note("Play_Video " + hs.name()); };
     if (!s.shell.add_action)
         s.shell.add_action = [](const std::string& action, const std::string& identifier, const std::string& id) {
-            if (AnalyticsManager* analytics = AnalyticsManager::ins.get()) analytics->Add_Action(action, identifier, id);
-            else note("analytics " + action + " " + id);
+            if (AnalyticsManager* analytics = AnalyticsManager::ins.get())
+                analytics->Add_Action(action, identifier, id);
+            else
+                note("analytics " + action + " " + id);
         };
     if (!s.shell.pop_up_error)
         s.shell.pop_up_error = [](Generic_Hotspot& hs, const std::string& code) {
             // The template carries no panel of its own yet: the scene's panel shows it.
-            if (Notify* panel = Notify::ins.get()) panel->Pop_Up_Error(code, Notification_Type::ERROR, 0.0f);
-            else base::log_warning("hotspot " + hs.name() + " error " + code);
+            if (Notify* panel = Notify::ins.get())
+                panel->Pop_Up_Error(code, Notification_Type::ERROR, 0.0f);
+            else
+                base::log_warning("hotspot " + hs.name() + " error " + code);
         };
 }
 

@@ -26,10 +26,10 @@ enum class HotspotPlatform { OCULUS, ANDROID, IOS, WINDOWS };
 // The scene's video and audio (the player driver): what the automatic
 // transition, VIDEO_LOOP, VIDEO_STOP_AUTO_PLAY and the media pause use.
 struct PlayerMediaSeam {
-    std::function<bool()> video_is_playing;       // the scene video plays now
-    std::function<bool()> media_paused;           // paused for another hotspot's media
-    std::function<bool()> paused_by_viewer;       // paused by the viewer's own pause
-    std::function<float()> video_length;          // seconds; 0 on an image scene
+    std::function<bool()> video_is_playing;  // the scene video plays now
+    std::function<bool()> media_paused;      // paused for another hotspot's media
+    std::function<bool()> paused_by_viewer;  // paused by the viewer's own pause
+    std::function<float()> video_length;     // seconds; 0 on an image scene
     std::function<void()> set_scene_media_looping;
     std::function<void()> pause_for_stop_auto_play;  // pause the video and set auto_paused
     std::function<void()> pause_sphere_media;

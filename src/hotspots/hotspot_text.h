@@ -19,9 +19,8 @@ inline bool given(const story_text& text) { return text.has_value() && !text->em
 // Part `n` (counted from 1) of `parts`; a missing part fails the set-up.
 inline base::Result<std::string> part_of(const std::vector<std::string>& parts, size_t n, const char* what) {
     if (n == 0 || n > parts.size())
-        return base::make_error(base::ErrorKind::Malformed,
-                                std::string(what) + ": part " + std::to_string(n) + " of " +
-                                    std::to_string(parts.size()) + " is missing");
+        return base::make_error(base::ErrorKind::Malformed, std::string(what) + ": part " + std::to_string(n) + " of " +
+                                                                std::to_string(parts.size()) + " is missing");
     return parts[n - 1];
 }
 

@@ -63,9 +63,15 @@ TEST(InjectData, PopupSizeByKindTable) {
         const char* popup;
         int w, h;
     } cases[] = {
-        {"100", "400|300", "", 300, 300},   {"100", "400|350", "", 300, 250}, {"100", "400|349", "", 300, 349},
-        {"22", "400|300", "", 400, 300},    {"1", "120|40", "", 120, 40},     {"97", "", "", 500, 315},
-        {"97", "", "[315, 560, 7]", 560, 315}, {"13", "", "7|x|600", 600, 0}, {"22", "\"400|300\"", "", 400, 300},
+        {"100", "400|300", "", 300, 300},
+        {"100", "400|350", "", 300, 250},
+        {"100", "400|349", "", 300, 349},
+        {"22", "400|300", "", 400, 300},
+        {"1", "120|40", "", 120, 40},
+        {"97", "", "", 500, 315},
+        {"97", "", "[315, 560, 7]", 560, 315},
+        {"13", "", "7|x|600", 600, 0},
+        {"22", "\"400|300\"", "", 400, 300},
         {"98", "", R"(<iframe width="560" height="315" src="media/video/42?show_controls=1">)", 560, 315},
     };
     engine::World world;
@@ -110,8 +116,8 @@ TEST_F(HotspotScene, OffsetsPlaceTheKindsPanel) {
         const char* code;
         const char* open;
         engine::Vec3 at;
-    } cases[] = {{"2", "[10,20]", {2, 4, 0}}, {"2", "[10,20,3]", {2, 4, 33}}, {"2", "[0,0]", {0, 0, 0}},
-                 {"97", "[10,20]", {2, 4, 0}}, {"98", "[10,20]", {2, 4, 0}}, {"13", "[10,20]", {2, 4, 0}}};
+    } cases[] = {{"2", "[10,20]", {2, 4, 0}},  {"2", "[10,20,3]", {2, 4, 33}}, {"2", "[0,0]", {0, 0, 0}},
+                 {"97", "[10,20]", {2, 4, 0}}, {"98", "[10,20]", {2, 4, 0}},   {"13", "[10,20]", {2, 4, 0}}};
     for (const Case& c : cases) {
         scene().hotspots.clear();
         auto r = add(c.code, "t");
@@ -161,10 +167,11 @@ TEST(Text_To_Color, EveryFormAndTheFallback) {
         story_text text;
         engine::Color expected;
     } cases[] = {
-        {"#F00", {1, 0, 0, 1}},           {"#F008", {1, 0, 0, 0x88 / 255.0f}}, {"#FF0000", {1, 0, 0, 1}},
-        {"#FF000080", {1, 0, 0, 128 / 255.0f}}, {"red", {1, 0, 0, 1}},        {"", fallback},
-        {"#", fallback},                  {"#GGG", fallback},                  {"12345", fallback},
-        {std::nullopt, fallback},
+        {"#F00", {1, 0, 0, 1}},    {"#F008", {1, 0, 0, 0x88 / 255.0f}},
+        {"#FF0000", {1, 0, 0, 1}}, {"#FF000080", {1, 0, 0, 128 / 255.0f}},
+        {"red", {1, 0, 0, 1}},     {"", fallback},
+        {"#", fallback},           {"#GGG", fallback},
+        {"12345", fallback},       {std::nullopt, fallback},
     };
     for (const Case& c : cases)
         EXPECT_TRUE(engine::approx_equal(hs.Text_To_Color(c.text), c.expected)) << c.text.value_or("(absent)");
@@ -287,10 +294,17 @@ TEST_F(HotspotScene, IconSetupTable) {
         const char* icon;
         int w, h;  // 0: default icon
         bool gif;
-    } cases[] = {{"", 0, 0, false},          {"missing.png", 0, 0, false}, {"big.png", 45, 45, false},
-                 {"wide.png", 100, 40, false}, {"tall.png", 45, 200, false}, {"just.png", 45, 45, false},
-                 {"spin.GIF", 0, 0, true},     {"../x.png", 0, 0, false},    {"../../etc/passwd", 0, 0, false},
-                 {"dir", 0, 0, false},         {"broken.png", 0, 0, false}};
+    } cases[] = {{"", 0, 0, false},
+                 {"missing.png", 0, 0, false},
+                 {"big.png", 45, 45, false},
+                 {"wide.png", 100, 40, false},
+                 {"tall.png", 45, 200, false},
+                 {"just.png", 45, 45, false},
+                 {"spin.GIF", 0, 0, true},
+                 {"../x.png", 0, 0, false},
+                 {"../../etc/passwd", 0, 0, false},
+                 {"dir", 0, 0, false},
+                 {"broken.png", 0, 0, false}};
     for (const Case& c : cases) {
         scene().hotspots.clear();
         gifs.clear();

@@ -29,7 +29,7 @@ TEST_F(HotspotScene, BuildingTableOverEveryKind) {
     struct Row {
         const char* code;
         Hotspot_Type type;
-        int icon;          // default icon index, -1 none
+        int icon;           // default icon index, -1 none
         const char* click;  // function_name_to_trigger
         int callbacks;      // actions in the open callback
     } rows[] = {
@@ -75,12 +75,15 @@ TEST_F(HotspotScene, BuildingTableOverEveryKind) {
         EXPECT_EQ(init_of(hs).open_hotspot_callback.size(), row.callbacks);
         if (row.icon >= 0) {
             EXPECT_EQ(hs.default_icon_sprite, creator->default_icon_sprites[static_cast<size_t>(row.icon)]);
-        }
-        else EXPECT_EQ(hs.default_icon_sprite, nullptr);
+        } else
+            EXPECT_EQ(hs.default_icon_sprite, nullptr);
     }
-    EXPECT_TRUE(init_of(*all[1]).open_hotspot_callback.contains(act_of(*all[1]), &Hotspot_Func_And_Interaction::Load_Next_Media));
-    EXPECT_TRUE(init_of(*all[3]).open_hotspot_callback.contains(act_of(*all[3]), &Hotspot_Func_And_Interaction::Start_Browser));
-    EXPECT_TRUE(init_of(*all[8]).open_hotspot_callback.contains(act_of(*all[8]), &Hotspot_Func_And_Interaction::Open_Popup));
+    EXPECT_TRUE(init_of(*all[1]).open_hotspot_callback.contains(act_of(*all[1]),
+                                                                &Hotspot_Func_And_Interaction::Load_Next_Media));
+    EXPECT_TRUE(
+        init_of(*all[3]).open_hotspot_callback.contains(act_of(*all[3]), &Hotspot_Func_And_Interaction::Start_Browser));
+    EXPECT_TRUE(
+        init_of(*all[8]).open_hotspot_callback.contains(act_of(*all[8]), &Hotspot_Func_And_Interaction::Open_Popup));
     EXPECT_TRUE(capture.contains("Init_TEXT_On_Canvas"));
     EXPECT_NE(std::find(log.begin(), log.end(), "stop_auto_play"), log.end());
     EXPECT_NE(std::find(log.begin(), log.end(), "looping"), log.end());
@@ -452,8 +455,9 @@ TEST_F(HotspotScene, GuidPointShowsItsIndicatorAndCleansUp) {
     world.run_frame(0.016f);
     EXPECT_EQ(world.find_object("Indicator"), nullptr);
     EXPECT_EQ(world.find_object("IndicatorsParentObject"), nullptr);
-    EXPECT_EQ(init_of(*world.instantiate(creator->generic_hotspot).get_component<Generic_Hotspot>()).ValidCameras().size(),
-              1u);
+    EXPECT_EQ(
+        init_of(*world.instantiate(creator->generic_hotspot).get_component<Generic_Hotspot>()).ValidCameras().size(),
+        1u);
 }
 
 }  // namespace

@@ -22,8 +22,12 @@ OldTemplate make_old(engine::World& world) {
     t.injector = &root.add_component<InjectHotspotData>();
     t.anim = &root.add_component<engine::Animator>();
     t.injector->open_title_anim = *t.anim;
-    auto text = [&](const char* name) { return engine::Weak<engine::Text>(world.create_object(name, &root).add_component<engine::Text>()); };
-    auto image = [&](const char* name) { return engine::Weak<engine::Image>(world.create_object(name, &root).add_component<engine::Image>()); };
+    auto text = [&](const char* name) {
+        return engine::Weak<engine::Text>(world.create_object(name, &root).add_component<engine::Text>());
+    };
+    auto image = [&](const char* name) {
+        return engine::Weak<engine::Image>(world.create_object(name, &root).add_component<engine::Image>());
+    };
     t.injector->title_txt = text("title");
     t.injector->over_title_txt = text("over");
     t.injector->popup_bar_title_txt = text("bar");

@@ -22,11 +22,8 @@ TEST(OffScreenIndicator, PlacementTable) {
         engine::Vec2 at;
         float angle;
     } cases[] = {
-        {{0, 0, 10}, false, {0, 0}, 0},
-        {{10, 0, 1}, true, {600, 0}, 0},
-        {{0, 0, -10}, true, {0, -320}, -90},
-        {{-10, 10, 1}, true, {-320, 320}, 135},
-        {{0, 10, -5}, true, {0, 320}, 90},
+        {{0, 0, 10}, false, {0, 0}, 0},         {{10, 0, 1}, true, {600, 0}, 0},   {{0, 0, -10}, true, {0, -320}, -90},
+        {{-10, 10, 1}, true, {-320, 320}, 135}, {{0, 10, -5}, true, {0, 320}, 90},
     };
     for (const Case& c : cases) {
         auto p = hotspots::place_indicator(camera, screen, c.target);

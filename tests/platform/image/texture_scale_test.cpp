@@ -12,11 +12,11 @@ platform::Texture gradient(int w, int h, platform::PixelFormat format = platform
     platform::Texture t = platform::Texture::create(w, h, format).value();
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            t.set_pixel(x, y, {static_cast<uint8_t>(x * 255 / std::max(1, w - 1)),
-                               static_cast<uint8_t>(y * 255 / std::max(1, h - 1)), 7, 255});
+            t.set_pixel(x, y,
+                        {static_cast<uint8_t>(x * 255 / std::max(1, w - 1)),
+                         static_cast<uint8_t>(y * 255 / std::max(1, h - 1)), 7, 255});
     return t;
 }
-
 
 TEST(TextureScale, BilinearResizesInPlaceAndBlendsNeighbours) {
     platform::Texture t = gradient(100, 100);
