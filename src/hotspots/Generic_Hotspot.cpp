@@ -184,7 +184,7 @@ void Generic_Hotspot::register_methods(engine::MethodTable& table) {
 }
 
 hotspots::HotspotServices& Generic_Hotspot::svc() const {
-    if (services) return *services;
+    if (services && owner.alive()) return *services;
     static hotspots::HotspotServices defaults = hotspots::default_hotspot_services();
     return defaults;
 }
@@ -250,7 +250,7 @@ base::Status Generic_Hotspot::Inject_Data(const Inject_Data_Args& args) {
     VIEWER_TRY(parse_offsets());
     VIEWER_TRY(parse_numbers(args));
     // 6. Required hotspot.
-    if (is_required == "1" && has_required && registries)
+    if (is_required == "1" && has_required && registries && owner.alive())
         registries->required_hotspots.push_back(engine::Weak<Generic_Hotspot>(this));
     // 7.
     if (engine::Text* bar_title = top_bar_title_over.get()) {
@@ -633,7 +633,7 @@ void Generic_Hotspot::Fade_Out() {
 }
 
 void Generic_Hotspot::register_time_window() {
-    if (!registries) return;
+    if (!registries || !owner.alive()) return;
     std::shared_ptr<story> current;
     if (ScenesManager* session = ScenesManager::ins.get()) current = session->current_story;
     const auto* keyframes =

@@ -142,9 +142,12 @@ public:
     int fade_type = 0;  // 1 fade in, 2 fade out, 0 none (written by the interaction)
 
     // ---- Where it lives (set by the creator before Inject_Data) ----
-    hotspots::HotspotServices* services = nullptr;      // default services when null
-    hotspots::HotspotRegistries* registries = nullptr;  // nothing registered when null
-    std::string story_path;                             // ScenesManager::ins's when empty
+    // Both belong to `owner` (the creator) and are used only while it lives;
+    // the defaults, and no registration, without one.
+    engine::Weak<engine::Component> owner;
+    hotspots::HotspotServices* services = nullptr;
+    hotspots::HotspotRegistries* registries = nullptr;
+    std::string story_path;  // ScenesManager::ins's when empty
 
     // ---- Operations ----
     // Fills the record; a failure (a number text that is not one, a missing

@@ -442,6 +442,8 @@ void Hotspot_Initializer::Initialize_Audio() {
 }
 
 engine::Routine Hotspot_Initializer::Download_Clip() {
+    // The routine ends with this component; the hotspot's record shares its
+    // object, so it lives as long.
     Generic_Hotspot& hs = *generic_hotspot;
     hs.www_clip = hs.svc().audio.request_clip(hs.audio_clip_path, hs.svc().platform == HotspotPlatform::WINDOWS);
     while (hs.downloading_clip) {

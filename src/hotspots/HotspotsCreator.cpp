@@ -95,6 +95,7 @@ bool HotspotsCreator::build_one(const Hotspot& record) {
         clone.destroy();
         return false;
     }
+    hs->owner = engine::Weak<engine::Component>(this);
     hs->services = &services;
     hs->registries = &registries;
     initializer->creator = engine::Weak<HotspotsCreator>(this);

@@ -437,3 +437,33 @@ TEST(Fade_Elements, StepsOvershootAndCaptureOnce) {
 
 }  // namespace
 }  // namespace hotspot_test
+
+namespace hotspot_test {
+namespace {
+
+// Hostile texts in every field of every kind: each hotspot is built or fails
+// its set-up, and nothing reads past a split text (the sanitizers watch).
+TEST_F(HotspotScene, HostileTextsInEveryFieldNeverReadOutOfRange) {
+    const char* codes[] = {"1",  "2",  "3",  "4",  "5",  "6",  "8",  "9",   "11",
+                           "12", "13", "14", "22", "30", "97", "98", "100", "101"};
+    const char* texts[] = {"",      "|",         "||",          "[", "]",   "[,]",         "\"",
+                           "rgba(", "rgba(1,2)", "<iframe",     "=", "a|b", "99999999999", "-1",
+                           "1e40",  "..",        "../../x.png", "#", "{",   "[0,0]",       "\"400|300\""};
+    for (const char* code : codes) {
+        for (const char* t : texts) {
+            auto r = add(code, t, "1");
+            for (story_text* field :
+                 {&r->title_bg_color, &r->title_bg_alpha, &r->additional_data, &r->title_color, &r->type_description,
+                  &r->target_media_id, &r->icone_scale_multiplier, &r->polygon_rgba, &r->popup_text, &r->fade_in_start,
+                  &r->x, &r->open_position, &r->title_size, &r->title_font, &r->icon_color, &r->custom_icon_path,
+                  &r->body_bg, &r->body_bg_alpha, &r->next_sphere_media_AT})
+                *field = t;
+        }
+    }
+    build();
+    world.run_for(0.5f, 0.1f);
+    EXPECT_LE(built().size(), scene().hotspots.size());
+}
+
+}  // namespace
+}  // namespace hotspot_test
