@@ -467,3 +467,25 @@ TEST_F(HotspotScene, HostileTextsInEveryFieldNeverReadOutOfRange) {
 
 }  // namespace
 }  // namespace hotspot_test
+
+namespace hotspot_test {
+namespace {
+
+TEST(HotspotTemplate, APagePrefixWithoutBodyIsRefusedLoudly) {
+    base::LogCapture capture;
+    hotspots::HotspotTemplateValues values;
+    values.html_prefix = "<html><head>";
+    EXPECT_FALSE(hotspots::validate_template_values(values));
+    EXPECT_TRUE(capture.contains("html_prefix must hold \"body\""));
+    // The template falls back to its own prefix; a clone whose prefix lost
+    // "body" fails its fill instead of writing the style into the middle.
+    engine::World world;
+    Generic_Hotspot& hs = *world.instantiate(hotspots::make_hotspot_template(values)).get_component<Generic_Hotspot>();
+    EXPECT_EQ(hs.html_prefix, "<html><body>");
+    hs.html_prefix = "<p>";
+    EXPECT_FALSE(hs.Inject_Data(Inject_Data_Args{}).ok());
+    EXPECT_EQ(hs.html_prefix, "<p>");
+}
+
+}  // namespace
+}  // namespace hotspot_test
