@@ -11,6 +11,9 @@
 #include "core/shell/analytics_prefab.h"
 #include "core/shell/notification_prefab.h"
 #include "engine/world.h"
+#include "hotspots/HotspotsCreator.h"
+#include "render/text/FontManagerZarn.h"
+#include "hotspots/hotspot_template.h"
 
 namespace app {
 
@@ -30,6 +33,15 @@ void build_player_scene(engine::World& world, AppContext& context) {
     // come with the player's art, which has not landed.
     shell::build_notification_panel(world, &player, shell::NotificationIcons{});
     shell::build_analytics_manager(world, analytics_services(context));
+    // The scene's hotspots, built when the creator wakes after this builder.
+    // Its service hooks stay on their logged defaults until the player
+    // driver, audio and GIF components are assembled here.
+    // The font families hotspot titles choose by number.
+    world.create_object("FontManagerZarn", &player).add_component<FontManagerZarn>().fonts =
+        FontManagerZarn::built_in_families();
+    HotspotsCreator& creator = world.create_object("HotspotsCreator", &player).add_component<HotspotsCreator>();
+    creator.generic_hotspot = hotspots::make_hotspot_template();
+    creator.reticle_canvas = rigs.reticle.object().weak();
 }
 
 }  // namespace app

@@ -4,7 +4,8 @@
 
 #include <cmath>
 
-#include "lobby/FontManagerZarn.h"
+#include "lobby/ZarnVersionInfo.h"
+#include "render/text/FontManagerZarn.h"
 #include "lobby/Templating.h"
 #include "lobby/ZarnVerticalTextAlign.h"
 #include "platform/files/file_system.h"

@@ -1,6 +1,8 @@
 // The font families that hotspot titles choose by a number counted from 1.
-// A small list of the text renderer's font handles, filled by the scene; the
-// renderer's own registry decides how a handle is drawn.
+// A small list of the text renderer's font handles, filled by the scene (the
+// built-in families are Debian's DejaVu fonts); the renderer's own registry
+// decides how a handle is drawn. Shared by the lobby's branding and the
+// player's hotspots.
 #pragma once
 
 #include <string>
@@ -27,18 +29,10 @@ public:
     // the family has no font asset: both fail the caller's set-up alike.
     const Font_Zarn* family(int number) const;
 
+    // DejaVu Sans, DejaVu Serif and DejaVu Sans Mono, each regular then bold.
+    static std::vector<Font_Zarn> built_in_families();
+
 protected:
     void awake() override;
 };
 
-// The version label: "v" + the application's version on the object's text.
-class ZarnVersionInfo : public engine::Component {
-public:
-    explicit ZarnVersionInfo(std::string app_version = {}) : app_version_(std::move(app_version)) {}
-
-protected:
-    void start() override;
-
-private:
-    std::string app_version_;
-};

@@ -1,0 +1,87 @@
+// The default hooks: each logs what it was asked and answers neutrally.
+#include "hotspots/hotspot_services.h"
+
+#include "base/log.h"
+#include "core/shell/AnalyticsManager.h"
+#include "core/shell/Notify.h"
+#include "engine/object.h"
+#include "engine/rect_transform.h"
+#include "engine/widgets.h"
+#include "engine/world.h"
+#include "hotspots/Generic_Hotspot.h"
+#include "hotspots/OffScreenIndicator.h"
+
+namespace hotspots {
+namespace {
+
+class UndecodedClip : public ClipRequest {
+public:
+    bool finished() const override { return true; }
+    std::shared_ptr<AudioClip> take_clip() override { return nullptr; }
+    std::string error() const override { return "no audio decoder in this build"; }
+};
+
+void note(const std::string& what) { base::log_debug("hotspots: " + what + " (no service wired)"); }
+
+}  // namespace
+
+HotspotServices default_hotspot_services() {
+    HotspotServices s;
+    complete_services(s);
+    return s;
+}
+
+void complete_services(HotspotServices& s) {
+    PlayerMediaSeam& p = s.player;
+    if (!p.video_is_playing) p.video_is_playing = [] { return false; };
+    if (!p.media_paused) p.media_paused = [] { return false; };
+    if (!p.paused_by_viewer) p.paused_by_viewer = [] { return false; };
+    if (!p.video_length) p.video_length = [] { return 0.0f; };
+    if (!p.set_scene_media_looping) p.set_scene_media_looping = [] { note("scene media looping"); };
+    if (!p.pause_for_stop_auto_play) p.pause_for_stop_auto_play = [] { note("scene video stop auto play"); };
+    if (!p.pause_sphere_media) p.pause_sphere_media = [] { note("Pause_Sphere_Media"); };
+    if (!p.resume_sphere_media) p.resume_sphere_media = [] { note("Resume_Sphere_Media"); };
+    if (!p.load_next_media_at) p.load_next_media_at = [](int id) { note("Load_Next_Media_AT " + std::to_string(id)); };
+    if (!p.load_next_media) p.load_next_media = [](int id) { note("Load_Next_Media " + std::to_string(id)); };
+    if (!s.audio.request_clip)
+        s.audio.request_clip = [](const std::string&, bool) -> std::unique_ptr<ClipRequest> {
+            return std::make_unique<UndecodedClip>();
+        };
+    if (!s.audio.make_source) s.audio.make_source = []() -> std::unique_ptr<HotspotAudioSource> { return nullptr; };
+    if (!s.gif.register_and_play)
+        s.gif.register_and_play = [](Generic_Hotspot&, const std::string& path) {
+            note("GIF icon " + path);
+            return false;
+        };
+    if (!s.indicator.show)
+        s.indicator.show = [](Generic_Hotspot& hs, engine::Object* canvas) -> engine::Object* {
+            if (!canvas) {
+                note("off-screen indicator without a canvas for " + hs.name());
+                return nullptr;
+            }
+            engine::Object& made = hs.world().create_object("OffScreenIndicator", canvas);
+            made.add_component<engine::RectTransform>().set_size({48.0f, 48.0f});
+            made.add_component<engine::Image>();
+            made.add_component<OffScreenIndicator>().target = hs.object().weak();
+            return &made;
+        };
+    if (!s.video.pause_video) s.video.pause_video = [](Generic_Hotspot& hs) { note("Pause_Video " + hs.name()); };
+    if (!s.video.play_video) s.video.play_video = [](Generic_Hotspot& hs) { note("Play_Video " + hs.name()); };
+    if (!s.shell.add_action)
+        s.shell.add_action = [](const std::string& action, const std::string& identifier, const std::string& id) {
+            if (AnalyticsManager* analytics = AnalyticsManager::ins.get())
+                analytics->Add_Action(action, identifier, id);
+            else
+                note("analytics " + action + " " + id);
+        };
+    if (!s.shell.pop_up_error)
+        s.shell.pop_up_error = [](Generic_Hotspot& hs, const std::string& code) {
+            // The template carries no panel of its own yet: the scene's panel shows it.
+            if (Notify* panel = Notify::ins.get())
+                panel->Pop_Up_Error(code, Notification_Type::ERROR, 0.0f);
+            else
+                base::log_warning("hotspot " + hs.name() + " error " + code);
+        };
+}
+
+}  // namespace hotspots

@@ -1,0 +1,120 @@
+// The seams through which the hotspot set-up reaches services that other
+// areas build: the player's scene media, audio clips and their sources, GIF
+// icons, the off-screen indicator and the analytics and notification sinks.
+// Each hook defaults to a logged no-op (see default_hotspot_services), so a
+// scene without the service still builds its hotspots.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/vec.h"
+
+class Generic_Hotspot;
+
+namespace engine {
+class Object;
+}
+
+namespace hotspots {
+
+// Which platform's branches the set-up takes; Linux desktops take WINDOWS.
+enum class HotspotPlatform { OCULUS, ANDROID, IOS, WINDOWS };
+
+// The scene's video and audio (the player driver): what the automatic
+// transition, VIDEO_LOOP, VIDEO_STOP_AUTO_PLAY and the media pause use.
+struct PlayerMediaSeam {
+    std::function<bool()> video_is_playing;  // the scene video plays now
+    std::function<bool()> media_paused;      // paused for another hotspot's media
+    std::function<bool()> paused_by_viewer;  // paused by the viewer's own pause
+    std::function<float()> video_length;     // seconds; 0 on an image scene
+    std::function<void()> set_scene_media_looping;
+    std::function<void()> pause_for_stop_auto_play;  // pause the video and set auto_paused
+    std::function<void()> pause_sphere_media;
+    std::function<void()> resume_sphere_media;
+    std::function<void(int)> load_next_media_at;  // the automatic transition to a scene id
+    std::function<void(int)> load_next_media;     // a transition hotspot's move to a scene id
+};
+
+// A decoded clip as the set-up sees it: a name and a length.
+struct AudioClip {
+    std::string name;
+    float length = 0.0f;  // seconds
+};
+
+// One hotspot's audio source (the audio manager issue fills it in).
+class HotspotAudioSource {
+public:
+    virtual ~HotspotAudioSource() = default;
+    virtual void set_clip(std::shared_ptr<AudioClip> clip) = 0;
+    virtual bool has_clip() const = 0;
+    virtual void set_spatial_blend(float blend) = 0;  // 0 = 2D
+    virtual void play() = 0;
+    virtual void pause() = 0;
+    virtual bool is_playing() const = 0;
+};
+
+// A clip request for a local address, polled until finished.
+class ClipRequest {
+public:
+    virtual ~ClipRequest() = default;
+    virtual bool finished() const = 0;
+    // The decoded clip once finished; absent when the file did not decode.
+    virtual std::shared_ptr<AudioClip> take_clip() = 0;
+    virtual std::string error() const = 0;
+};
+
+struct AudioSeam {
+    // `mp3_converter` is the desktop branch (decode the MP3 bytes ourselves).
+    std::function<std::unique_ptr<ClipRequest>(const std::string& address, bool mp3_converter)> request_clip;
+    std::function<std::unique_ptr<HotspotAudioSource>()> make_source;
+};
+
+// GIF icons (the GIF issue fills it in): register the file with the
+// hotspot's icon player and play it. False when GIFs are not available.
+struct GifSeam {
+    std::function<bool(Generic_Hotspot&, const std::string& path)> register_and_play;
+};
+
+// The off-screen indicator of a GUID_POINT hotspot: made and shown on a
+// canvas object; returns the indicator's object (destroyed with the hotspot),
+// or nullptr.
+struct IndicatorSeam {
+    std::function<engine::Object*(Generic_Hotspot&, engine::Object* canvas)> show;
+};
+
+// A video hotspot's controls (the video hotspot issue fills it in).
+struct VideoSeam {
+    std::function<void(Generic_Hotspot&)> pause_video;
+    std::function<void(Generic_Hotspot&)> play_video;
+};
+
+// Analytics and the hotspot's own notification panel.
+struct ShellSeam {
+    std::function<void(const std::string& action, const std::string& identifier, const std::string& hotspot_id)>
+        add_action;
+    std::function<void(Generic_Hotspot&, const std::string& error_id)> pop_up_error;
+};
+
+struct HotspotServices {
+    HotspotPlatform platform = HotspotPlatform::WINDOWS;
+    PlayerMediaSeam player;
+    AudioSeam audio;
+    GifSeam gif;
+    IndicatorSeam indicator;
+    VideoSeam video;
+    ShellSeam shell;
+};
+
+// Every hook set: the player hooks answer "not playing", length 0 and log
+// their action; no clip loads ("no audio decoder"); GIFs are refused; the
+// indicator is the OffScreenIndicator arrow on the given canvas; errors go to
+// the scene's Notify::ins and analytics to AnalyticsManager::ins when there
+// are such, else to the log.
+HotspotServices default_hotspot_services();
+// Fills the hooks `services` leaves empty with the defaults.
+void complete_services(HotspotServices& services);
+
+}  // namespace hotspots

@@ -1,0 +1,204 @@
+// One builder per part of the hotspot object. Sizes are in layout pixels:
+// icon 100 x 100 with a collider of its size, the expanded title 350 x 70,
+// the top bar 400 x 50, panels 400 x 300 until the set-up sizes them.
+#include "hotspots/hotspot_template.h"
+
+#include "base/log.h"
+#include "engine/collider.h"
+#include "engine/object.h"
+#include "engine/rect_transform.h"
+#include "engine/widgets.h"
+#include "hotspots/Generic_Hotspot.h"
+#include "hotspots/Hotspot_Func_And_Interaction.h"
+#include "hotspots/Hotspot_Initializer.h"
+
+namespace hotspots {
+namespace {
+
+using engine::Object;
+using engine::RectTransform;
+using engine::World;
+
+RectTransform& rect(Object& object, float w, float h, engine::Vec3 at = {}) {
+    auto& r = object.add_component<RectTransform>();
+    r.set_size({w, h});
+    r.set_anchored_position_3d(at);
+    return r;
+}
+
+Object& child(World& world, Object& parent, const char* name, float w, float h, engine::Vec3 at = {}) {
+    Object& made = world.create_object(name, &parent);
+    rect(made, w, h, at);
+    return made;
+}
+
+engine::Text& text_on(World& world, Object& parent, const char* name, float w, float h, engine::Vec3 at, int size) {
+    Object& made = child(world, parent, name, w, h, at);
+    auto& text = made.add_component<engine::Text>();
+    text.font_size = size;
+    return text;
+}
+
+Fade_Elements fade(const char* name, engine::Image* image, engine::Text* text) {
+    Fade_Elements element;
+    element.name = name;
+    element.image_to_fade = engine::Weak<engine::Image>(image);
+    element.text_to_fade = engine::Weak<engine::Text>(text);
+    element.fade_speed = 2.0f;
+    return element;
+}
+
+void build_body(World& world, Object& body, Generic_Hotspot& hs) {
+    Object& icon_bg = child(world, body, "Icon_BG", 100, 100);
+    auto& bg = icon_bg.add_component<engine::Image>();
+    hs.hotspot_bg = bg;
+    auto& collider = icon_bg.add_component<engine::BoxCollider>();
+    collider.size = {100.0f, 100.0f, 5.0f};
+    collider.is_trigger = true;
+    hs.my_collider = collider;
+    Object& icon = child(world, icon_bg, "Icon", 70, 70, {0, 0, -1});
+    hs.hotspot_icon = icon.add_component<engine::Image>();
+
+    // The expanded title sits right of the icon and shows on hover.
+    Object& title = child(world, body, "Expanded_Title", 350, 70, {225, 0, 0});
+    hs.expanded_title = *title.get_component<RectTransform>();
+    hs.expanded_hotspot_bg = title.add_component<engine::Image>();
+    Object& expanded_icon = child(world, title, "Expanded_Icon", 60, 60, {-140, 0, -1});
+    hs.expanded_hotspot_icon = expanded_icon.add_component<engine::Image>();
+    hs.expanded_title_txt = text_on(world, title, "Title_Text", 270, 60, {40, 0, -1}, 28);
+    title.set_active(false);
+    hs.fade_elements.push_back(fade("Icon_BG", &bg, nullptr));
+}
+
+void build_top_bar(World& world, Object& popups, Generic_Hotspot& hs) {
+    Object& bar = child(world, popups, "Top_Bar", 400, 50, {0, 185, -2});
+    hs.top_bar_transform = *bar.get_component<RectTransform>();
+    hs.popup_top_bar_bg = bar.add_component<engine::Image>();
+    auto& collider = bar.add_component<engine::BoxCollider>();
+    collider.size = {400.0f, 60.0f, 5.0f};
+    hs.top_bar_collider = collider;
+    Object& icon = child(world, bar, "Bar_Icon", 40, 40, {-175, 0, -1});
+    hs.popup_top_bar_icon = icon.add_component<engine::RawImage>();
+    Object& close = child(world, bar, "Close_BG", 40, 40, {175, 0, -1});
+    hs.top_bar_x_btn_bg = close.add_component<engine::Image>();
+    hs.top_bar_title_over = text_on(world, bar, "Bar_Title", 300, 40, {0, 0, -1}, 24);
+    bar.set_active(false);
+}
+
+void build_info_panel(World& world, Object& popups, Generic_Hotspot& hs) {
+    Object& panel = child(world, popups, "Info22_Panel", 400, 300);
+    hs.info_22_panel_rect = *panel.get_component<RectTransform>();
+    Object& bg = child(world, panel, "Info22_BG", 400, 300);
+    auto& image = bg.add_component<engine::Image>();
+    hs.info_22_panel_bg = image;
+    auto& text = text_on(world, panel, "Info22_Text", 380, 280, {0, 0, -1}, 21);
+    hs.info_22_panel_txt = text;
+    hs.fade_elements.push_back(fade("Info22_BG", &image, nullptr));
+    panel.set_active(false);
+}
+
+void build_webview_panel(World& world, Object& popups, Generic_Hotspot& hs) {
+    Object& panel = child(world, popups, "Webview_Panel", 560, 400);
+    hs.webview_panel_rect = *panel.get_component<RectTransform>();
+    hs.webview = panel.weak();
+    hs.webview_top_bar_title = text_on(world, panel, "Webview_Bar_Title", 460, 40, {0, 225, -1}, 24);
+    Object& icon = child(world, panel, "Webview_Bar_Icon", 40, 40, {-255, 225, -1});
+    hs.webview_top_bar_icon = icon.add_component<engine::RawImage>();
+    hs.webview_expanded_title_txt = text_on(world, panel, "Webview_Title", 460, 40, {0, -225, -1}, 24);
+    auto& frame = panel.add_component<engine::Image>();
+    hs.fade_elements.push_back(fade("window_frame_alpha", &frame, nullptr));
+    panel.set_active(false);
+}
+
+void build_gallery_panel(World& world, Object& popups, Generic_Hotspot& hs) {
+    Object& panel = child(world, popups, "Gallery_Panel", 500, 315);
+    hs.image_gallery_bg = *panel.get_component<RectTransform>();
+    auto& bg = panel.add_component<engine::Image>();
+    hs.galleru_title_txt = text_on(world, panel, "Gallery_Title", 480, 40, {0, -180, -1}, 24);
+    hs.gallery_desc_txt = text_on(world, panel, "Gallery_Description", 480, 60, {0, -230, -1}, 18);
+    hs.fade_elements.push_back(fade("GalleryBG", &bg, nullptr));
+    panel.set_active(false);
+}
+
+void build_video_panel(World& world, Object& popups, Generic_Hotspot& hs) {
+    Object& panel = child(world, popups, "Video_Panel", 560, 315);
+    hs.video_plane_bg = *panel.get_component<RectTransform>();
+    auto& bg = panel.add_component<engine::Image>();
+    hs.video_title_txt = text_on(world, panel, "Video_Title", 540, 40, {0, -180, -1}, 24);
+    hs.video_desc_txt = text_on(world, panel, "Video_Description", 540, 60, {0, -230, -1}, 18);
+    hs.fade_elements.push_back(fade("VideoBG", &bg, nullptr));
+    panel.set_active(false);
+}
+
+void build_question_panel(World& world, Object& popups, Generic_Hotspot& hs) {
+    Object& panel = child(world, popups, "Question_Panel", 600, 400);
+    hs.question_popup_panel = *panel.get_component<RectTransform>();
+    Object& answers_bg = child(world, panel, "Answers_BG", 600, 300, {0, -40, 0});
+    hs.question_panel_bg = *answers_bg.get_component<RectTransform>();
+    world.create_object("Answers", &answers_bg);
+    hs.qustion_title_txt = text_on(world, panel, "Question_Title", 580, 40, {0, 170, -1}, 24);
+    hs.question_desc_txt = text_on(world, panel, "Question_Description", 580, 60, {0, 120, -1}, 18);
+    panel.set_active(false);
+}
+
+void build_message_panels(World& world, Object& popups, Generic_Hotspot& hs) {
+    auto hidden = [&](const char* name) {
+        Object& made = child(world, popups, name, 400, 200);
+        made.set_active(false);
+        return made.weak();
+    };
+    hs.required_panel = hidden("Required_Panel");
+    hs.url_popup = hidden("URL_Popup");
+    hs.already_answered_popup = hidden("Already_Answered_Popup");
+    hs.message_popup = hidden("Message_Popup");
+}
+
+}  // namespace
+
+bool validate_template_values(const HotspotTemplateValues& values) {
+    const size_t body = values.html_prefix.find("body");
+    if (body == std::string::npos || body + 5 > values.html_prefix.size()) {
+        base::log_error("hotspot template: html_prefix must hold \"body\" and one character after it");
+        return false;
+    }
+    return true;
+}
+
+engine::Template make_hotspot_template(HotspotTemplateValues values) {
+    if (!validate_template_values(values)) values.html_prefix = HotspotTemplateValues{}.html_prefix;
+    return [values](World& world) -> Object& {
+        Object& root = world.create_object("Hotspot");
+        auto& hs = root.add_component<Generic_Hotspot>();
+        auto& initializer = root.add_component<Hotspot_Initializer>();
+        auto& interaction = root.add_component<Hotspot_Func_And_Interaction>();
+        hs.hotspot_initializer = initializer;
+        hs.hotspot_func_and_interaction = interaction;
+        initializer.generic_hotspot = hs;
+        initializer.hotspot_func_and_interaction = interaction;
+        interaction.generic_hotspot = hs;
+        interaction.hotspot_initializer = initializer;
+        hs.hotspot_custom_distance_multiplier = values.distance_multiplier;
+        hs.default_local_icon_scale_multiplier = values.default_local_icon_scale_multiplier;
+        hs.default_close_button_bg_color = values.default_close_button_bg_color;
+        hs.html_prefix = values.html_prefix;
+        hs.html_sufix = values.html_sufix;
+        hs.poly_material = std::make_shared<Hotspot_Material>();
+
+        const engine::Vec3 scale = engine::Vec3::one() * values.units_per_pixel;
+        Object& body = world.create_object("Body", &root);
+        body.transform().set_local_scale(scale);
+        build_body(world, body, hs);
+        Object& popups = world.create_object("Popups", &root);
+        popups.transform().set_local_scale(scale);
+        build_top_bar(world, popups, hs);
+        build_info_panel(world, popups, hs);
+        build_webview_panel(world, popups, hs);
+        build_gallery_panel(world, popups, hs);
+        build_video_panel(world, popups, hs);
+        build_question_panel(world, popups, hs);
+        build_message_panels(world, popups, hs);
+        return root;
+    };
+}
+
+}  // namespace hotspots
