@@ -6,7 +6,7 @@
 
 namespace platform {
 
-FakeVideoPlayer::FakeVideoPlayer() : texture_(std::make_shared<engine::Texture>()) { texture_->name = "video"; }
+FakeVideoPlayer::FakeVideoPlayer() : texture_(std::make_shared<VideoFrame>()) {}
 
 int FakeVideoPlayer::count(const std::string& call) const {
     return static_cast<int>(std::count(calls.begin(), calls.end(), call));

@@ -50,14 +50,14 @@ public:
     double length() const override { return prepared_ ? stream_length_ : 0.0; }
     void set_loop(bool loop) override { loop_ = loop; }
     bool loop() const override { return loop_; }
-    engine::TextureHandle texture() const override { return texture_; }
+    std::shared_ptr<const VideoFrame> frame() const override { return texture_; }
     void update() override;
 
 private:
     std::string address_;
     std::optional<base::Error> error_;
     std::optional<base::Error> fail_with_;
-    engine::TextureHandle texture_;
+    VideoFrameHandle texture_;
     int prepare_updates_ = 0;
     int prepare_left_ = 0;
     double stream_length_ = 10.0;

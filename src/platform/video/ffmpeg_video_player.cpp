@@ -546,7 +546,7 @@ struct FfmpegVideoPlayer::Impl {
     std::unique_ptr<AudioStream> stream;
     std::string address;
     std::optional<base::Error> error;
-    engine::TextureHandle texture = std::make_shared<engine::Texture>();
+    VideoFrameHandle texture = std::make_shared<VideoFrame>();
 
     std::shared_ptr<Session> session;
     std::jthread worker;
@@ -650,7 +650,6 @@ struct FfmpegVideoPlayer::Impl {
 
 FfmpegVideoPlayer::FfmpegVideoPlayer(FfmpegVideoOptions options) : impl_(std::make_unique<Impl>()) {
     impl_->options = std::move(options);
-    impl_->texture->name = "video";
 }
 
 FfmpegVideoPlayer::~FfmpegVideoPlayer() { impl_->end_session(); }
@@ -736,7 +735,7 @@ void FfmpegVideoPlayer::set_time(double seconds) {
 double FfmpegVideoPlayer::length() const { return impl_->info.length; }
 void FfmpegVideoPlayer::set_loop(bool loop) { impl_->loop = loop; }
 bool FfmpegVideoPlayer::loop() const { return impl_->loop; }
-engine::TextureHandle FfmpegVideoPlayer::texture() const { return impl_->texture; }
+std::shared_ptr<const VideoFrame> FfmpegVideoPlayer::frame() const { return impl_->texture; }
 bool FfmpegVideoPlayer::has_audio() const { return impl_->info.audio && impl_->stream != nullptr; }
 double FfmpegVideoPlayer::frame_rate() const { return impl_->info.frame_rate; }
 std::int64_t FfmpegVideoPlayer::frames_shown() const { return impl_->frames_shown; }

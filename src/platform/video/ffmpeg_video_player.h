@@ -59,7 +59,7 @@ public:
     double length() const override;
     void set_loop(bool loop) override;
     bool loop() const override;
-    engine::TextureHandle texture() const override;
+    std::shared_ptr<const VideoFrame> frame() const override;
     void update() override;
 
     // The video has a sound track that plays (an audio output was given).

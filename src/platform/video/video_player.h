@@ -12,10 +12,25 @@
 #include <optional>
 #include <string>
 
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 #include "base/result.h"
-#include "engine/resources.h"
 
 namespace platform {
+
+// The picture a player shows, in the platform's own terms: the player side
+// turns it into whatever its renderer draws (it must not see the engine).
+struct VideoFrame {
+    int width = 0;   // pixels; 0 until prepared
+    int height = 0;
+    // RGBA8, rows bottom-up, width * height * 4 bytes; empty until prepared.
+    std::vector<std::uint8_t> pixels;
+    // Rises whenever the pixels or the size change; 0 = never written.
+    std::uint64_t revision = 0;
+};
+using VideoFrameHandle = std::shared_ptr<VideoFrame>;
 
 class VideoPlayer {
 public:
@@ -63,10 +78,10 @@ public:
     virtual void set_loop(bool loop) = 0;
     virtual bool loop() const = 0;
 
-    // The frame shown: RGBA8 rows bottom-up, sized once prepared; its
-    // `revision` rises whenever the pixels change. The same handle for the
-    // player's whole life.
-    virtual engine::TextureHandle texture() const = 0;
+    // The frame shown, sized once prepared; its `revision` rises whenever
+    // the pixels change. The same frame for the player's whole life (read it
+    // on the main thread only, between updates).
+    virtual std::shared_ptr<const VideoFrame> frame() const = 0;
 
     // Main thread, once per frame.
     virtual void update() = 0;

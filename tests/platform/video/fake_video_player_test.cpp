@@ -26,7 +26,7 @@ TEST(FakeVideoPlayer, PrepareTakesTheScriptedUpdatesAndPlayWaitsForIt) {
     EXPECT_TRUE(player.is_playing());
     EXPECT_EQ(prepared, 1);
     EXPECT_EQ(player.length(), 3.0);
-    EXPECT_EQ(player.texture()->revision, 1u);
+    EXPECT_EQ(player.frame()->revision, 1u);
 }
 
 TEST(FakeVideoPlayer, AFailedPrepareReportsItsErrorOnce) {

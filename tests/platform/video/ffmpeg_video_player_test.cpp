@@ -52,7 +52,7 @@ protected:
 
     // The index of the frame on the texture (its centre pixel's grey).
     static int shown_frame(const platform::VideoPlayer& player) {
-        const auto& texture = *player.texture();
+        const auto& texture = *player.frame();
         if (texture.pixels.empty()) return -1;
         std::size_t centre = (static_cast<std::size_t>(texture.height / 2) * texture.width + texture.width / 2) * 4;
         return test_support::frame_index_from_grey(texture.pixels[centre]);
@@ -80,11 +80,11 @@ TEST_F(FfmpegVideoPlayerTest, PrepareGivesLengthSizeAndTheFirstFrameWithoutPlayi
     EXPECT_NEAR(player->frame_rate(), 10.0, 0.01);
     EXPECT_FALSE(player->is_playing());
     EXPECT_FALSE(player->is_paused());
-    ASSERT_EQ(player->texture()->width, 64);
-    ASSERT_EQ(player->texture()->height, 32);
+    ASSERT_EQ(player->frame()->width, 64);
+    ASSERT_EQ(player->frame()->height, 32);
     ASSERT_TRUE(pump_until(*player, [&] { return shown_frame(*player) == 0; }));
     // Rows are bottom-up RGBA: the whole frame is one grey, alpha opaque.
-    EXPECT_EQ(player->texture()->pixels[3], 255);
+    EXPECT_EQ(player->frame()->pixels[3], 255);
     EXPECT_FALSE(player->has_audio());
 }
 
@@ -93,11 +93,11 @@ TEST_F(FfmpegVideoPlayerTest, PlayingShowsTheFrameDueOnTheClockAndPauseHoldsIt) 
     ASSERT_TRUE(prepare(*player, video_path()));
     player->play();
     EXPECT_TRUE(player->is_playing());
-    auto revision = player->texture()->revision;
+    auto revision = player->frame()->revision;
 
     now += 0.55;
     ASSERT_TRUE(pump_until(*player, [&] { return shown_frame(*player) == 5; }));
-    EXPECT_GT(player->texture()->revision, revision);
+    EXPECT_GT(player->frame()->revision, revision);
     EXPECT_NEAR(player->time(), 0.55, 1e-6);
 
     player->pause();
@@ -266,7 +266,7 @@ TEST_F(FfmpegVideoPlayerTest, AFrameAboveTheSizeCapIsRefusedBeforeDecoding) {
     player->prepare();
     ASSERT_TRUE(pump_until(*player, [&] { return !errors.empty(); }));
     EXPECT_EQ(player->prepare_error()->kind, base::ErrorKind::TooLarge);
-    EXPECT_TRUE(player->texture()->pixels.empty());
+    EXPECT_TRUE(player->frame()->pixels.empty());
 }
 
 TEST_F(FfmpegVideoPlayerTest, OtherCodecsAndContainersPlay) {
