@@ -82,6 +82,7 @@ base::Result<std::unique_ptr<AppContext>> open_app_context(const AppOptions& opt
         .host_resolver = std::shared_ptr<platform::HostResolver>(platform::make_system_host_resolver()),
         .reachability = &platform::system_network_reachability,
         .probe_address = std::nullopt,
+        .audio = nullptr,
     });
     base::log_debug("viewer360 data folder " + context->data_folder.path() + ", settings folder " +
                     context->settings_folder + ", credentials in " +

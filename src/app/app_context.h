@@ -11,6 +11,7 @@
 #include "app/app_options.h"
 #include "base/result.h"
 #include "lobby/AcceptAllCertificatesSignedWithASpecificKeyPublicKey.h"
+#include "platform/audio/audio_output.h"
 #include "platform/credentials/credential_store.h"
 #include "platform/files/data_folder.h"
 #include "platform/files/data_folder_location.h"
@@ -39,6 +40,8 @@ struct AppContext {
     // The connectivity probe's page; unset keeps the check's deployment
     // default. Tests point it at a loopback address.
     std::optional<std::string> probe_address;
+    // The sound output videos play on; null = silent (tests, no device).
+    std::shared_ptr<platform::AudioOutput> audio;
 };
 
 // Where the pinned keys come from until the sign-in component owns them: the

@@ -1,6 +1,7 @@
 // The builder of scene 1, the player, loaded again for every story scene:
 // device flags, view and reticle, the scene's notification panel, analytics
-// recorder. The sphere, the player driver and the hotspots are not built yet.
+// recorder, the player driver with its navigation and the fader. The sphere
+// and the hotspots are not built yet.
 #pragma once
 
 namespace engine {

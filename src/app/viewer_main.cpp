@@ -14,6 +14,8 @@
 #include "base/log.h"
 #include "base/text.h"
 #include "engine/world.h"
+#include "platform/audio/null_audio_output.h"
+#include "platform/audio/openal_audio_output.h"
 
 namespace {
 
@@ -40,6 +42,13 @@ int main(int argc, char** argv) {
     if (!context.ok()) {
         std::fprintf(stderr, "viewer360: cannot start: %s\n", context.error().describe().c_str());
         return 1;
+    }
+    // Sound is never a reason not to start: without a device videos play silent.
+    if (auto openal = platform::OpenAlAudioOutput::open(""); openal.ok()) {
+        (*context)->audio = std::move(openal.value());
+    } else {
+        base::log_warning("viewer360: no sound device (" + openal.error().describe() + "); videos play silent");
+        (*context)->audio = std::make_shared<platform::NullAudioOutput>();
     }
     std::signal(SIGINT, request_close);
     std::signal(SIGTERM, request_close);

@@ -105,6 +105,8 @@ struct LookupCase {
     std::optional<std::string> found;  // file name under the scene folder
 };
 
+void PrintTo(const LookupCase& c, std::ostream* os) { *os << c.name; }
+
 class VideoLookup : public PlayerFixture, public ::testing::WithParamInterface<LookupCase> {};
 
 TEST_P(VideoLookup, ComparesFileNamesOnly) {
