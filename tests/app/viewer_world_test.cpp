@@ -16,6 +16,10 @@
 #include "base/log.h"
 #include "core/input/Oculus_Check.h"
 #include "core/input/ReticleAndFillbar.h"
+#include "core/player/NavigationList.h"
+#include "core/player/NavigationMap.h"
+#include "core/player/Offline_Player_Manager.h"
+#include "core/shell/LoadingFader.h"
 #include "core/shell/AnalyticsManager.h"
 #include "core/shell/InfoLabel.h"
 #include "core/shell/Notify.h"
@@ -171,6 +175,31 @@ TEST_F(ViewerWorldTest, TheLobbyAfterAWipeMakesTheTreeAgainWhenItLoads) {
     load(app::kLobbyScene);
     EXPECT_TRUE(std::filesystem::is_directory(context_->data_folder.path() + "/Zarn360Data/Users"));
     EXPECT_TRUE(std::filesystem::is_directory(context_->data_folder.path() + "/Zarn360Data/ClientLogos"));
+}
+
+TEST_F(ViewerWorldTest, ThePlayerSceneHoldsTheDriverWithEveryObjectItIsGiven) {
+    ASSERT_TRUE(world_->load_scene_now(app::kLobbyScene).ok());
+    world_->run_frames(2, kDt);
+    load(app::kPlayerScene);
+    Offline_Player_Manager* opm = Offline_Player_Manager::ins.get();
+    ASSERT_NE(opm, nullptr);
+    EXPECT_EQ(live_count<Offline_Player_Manager>(), 1);
+    EXPECT_NE(opm->vp, nullptr);
+    for (bool set : {bool(opm->image_Sphere), bool(opm->video_player_object), bool(opm->sphere),
+                     bool(opm->video_controls), bool(opm->player_button), bool(opm->video_controls_transform),
+                     bool(opm->current_time_label), bool(opm->total_time_label), bool(opm->rotate_follower),
+                     bool(opm->time_slider), bool(opm->x_ref_anchor), bool(opm->handle_slide_area_rect),
+                     bool(opm->x_ref_rect), bool(opm->play_btn), bool(opm->pause_btn),
+                     bool(opm->nav_map_rect_transform), bool(opm->nav_list_rect_transform),
+                     bool(opm->navigation_button), bool(opm->navigation_map), bool(opm->navigation_list),
+                     bool(opm->right_icon_anchor)})
+        EXPECT_TRUE(set);
+    EXPECT_TRUE(opm->navigation_map->pin_template);
+    EXPECT_TRUE(opm->navigation_list->row_template);
+    EXPECT_NE(LoadingFader::ins.get(), nullptr);
+    load(app::kPlayerScene);
+    EXPECT_EQ(live_count<Offline_Player_Manager>(), 1);
+    EXPECT_NE(Offline_Player_Manager::ins.get(), opm);
 }
 
 // ---- Analytics upload through the app's client, against a loopback server ----

@@ -82,7 +82,7 @@ protected:
 
         engine::Object& root = w.create_object("Player");
         auto& opm = root.add_component<Offline_Player_Manager>();
-        opm.vp = &vp_;
+        opm.vp = video_;
         opm.image_Sphere = w.create_object("Image Sphere").weak();
         opm.video_player_object = w.create_object("Video Sphere").weak();
         opm.play_btn = w.create_object("Play").weak();
@@ -154,6 +154,7 @@ protected:
     engine::World world_;
     ScenesManager* session_ = nullptr;
     platform::FakeVideoPlayer vp_;
+    platform::VideoPlayer* video_ = &vp_;  // the player the scene is given
     std::function<void(engine::World&, Offline_Player_Manager&)> decorate_;
     std::vector<std::string> calls;
     std::vector<float> time_states;
