@@ -8,6 +8,9 @@
 #include <limits>
 
 #include "base/log.h"
+#include "core/shell/AnalyticsManager.h"
+#include "core/shell/analytics_prefab.h"
+#include "platform/http/fake_http_client.h"
 #include "core/player/player_fixture.h"
 
 namespace {
@@ -342,6 +345,29 @@ TEST_F(PlayerFixture, LoadNextSceneStoresTheIndexOrKeepsItAndReloadsOnce) {
     world_.run_for(0.6f, kFrame);
     EXPECT_EQ(calls.back(), "Load_Image " + scene_folder() + "b.jpg");
     EXPECT_EQ(count("Load_Image " + scene_folder() + "b.jpg"), 2);
+}
+
+TEST_F(PlayerFixture, LoadSceneRecordsTheSceneBeingShown) {
+    analytics::AnalyticsServices services;
+    services.data_folder = platform::DataFolder::open(folder_.path()).value();
+    services.http = std::make_shared<platform::FakeHttpClient>();
+    services.connected = [] { return false; };
+    services.now = [] { return std::string("2024-01-02 03:04:05"); };
+    services.session_seed = 7;
+    shell::build_analytics_manager(world_, std::move(services));
+    session_->last_opened_guid = "story-9";
+    add_scene(11, "IMAGE", "a.jpg");
+    add_scene(12, "IMAGE", "b.jpg");
+    session_->current_scene_index = 1;
+    load();
+    world_.run_frame(kFrame);
+    std::string recorded;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.path() + "/Analytics")) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        recorded += std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_NE(recorded.find("LOAD_SCENE"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("\"GUID\":\"12\""), std::string::npos) << recorded;
 }
 
 TEST_F(PlayerFixture, AStoryWithoutScenesSetsNothingUp) {
