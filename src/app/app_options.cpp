@@ -11,7 +11,8 @@ base::Result<AppOptions> parse_app_options(int argc, const char* const* argv) {
     AppOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        const bool takes_value = arg == "--frames" || arg == "--data-dir" || arg == "--config-dir";
+        const bool takes_value =
+            arg == "--frames" || arg == "--data-dir" || arg == "--config-dir" || arg == "--story";
         if (!takes_value) {
             return base::make_error(base::ErrorKind::InvalidArgument, "unknown option " + std::string(arg));
         }
@@ -25,6 +26,11 @@ base::Result<AppOptions> parse_app_options(int argc, const char* const* argv) {
                 return base::make_error(base::ErrorKind::InvalidArgument, "--frames needs a whole number");
             }
             options.frames = static_cast<long>(*parsed);
+            continue;
+        }
+        if (arg == "--story") {
+            if (value.empty()) return base::make_error(base::ErrorKind::InvalidArgument, "--story needs a story id");
+            options.story = std::string(value);
             continue;
         }
         if (value.empty()) {

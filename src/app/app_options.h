@@ -14,6 +14,7 @@ struct AppOptions {
     long frames = -1;                       // --frames N: stop after N frames; -1 runs until closed
     std::optional<std::string> data_dir;    // --data-dir DIR: the persistent data folder p
     std::optional<std::string> config_dir;  // --config-dir DIR: stored settings and the credential key
+    std::optional<std::string> story;       // --story ID: play that downloaded story instead of staying in the lobby
 };
 
 // argv[0] is the program. A value-taking option without its value, an empty

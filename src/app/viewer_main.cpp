@@ -10,6 +10,7 @@
 #include "app/app_context.h"
 #include "app/app_options.h"
 #include "app/lobby_scene.h"
+#include "app/open_story.h"
 #include "app/viewer_world.h"
 #include "base/log.h"
 #include "base/text.h"
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
     base::Result<app::AppOptions> options = app::parse_app_options(argc, argv);
     if (!options.ok()) {
         std::fprintf(stderr, "viewer360: %s\n", options.error().reason.c_str());
-        std::fprintf(stderr, "usage: viewer360 [--frames N] [--data-dir DIR] [--config-dir DIR]\n");
+        std::fprintf(stderr, "usage: viewer360 [--frames N] [--data-dir DIR] [--config-dir DIR] [--story ID]\n");
         return 2;
     }
     base::Result<std::unique_ptr<app::AppContext>> context = app::open_app_context(*options);
@@ -60,6 +61,12 @@ int main(int argc, char** argv) {
     if (base::Status loaded = world.load_scene_now(app::kLobbyScene); !loaded.ok()) {
         std::fprintf(stderr, "viewer360: cannot load the lobby: %s\n", loaded.error().describe().c_str());
         return 1;
+    }
+    if (options->story) {
+        if (base::Status opened = app::open_story(world, **context, *options->story); !opened.ok()) {
+            std::fprintf(stderr, "viewer360: cannot open the story: %s\n", opened.error().describe().c_str());
+            return 1;
+        }
     }
     base::log_debug("viewer360 started");
 

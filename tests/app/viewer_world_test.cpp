@@ -8,9 +8,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 
 #include "app/app_context.h"
 #include "app/lobby_scene.h"
+#include "app/open_story.h"
 #include "app/player_scene.h"
 #include "app/viewer_world.h"
 #include "base/log.h"
@@ -30,6 +32,7 @@
 #include "support/content_server/content_server.h"
 #include "support/content_server/start_for_test.h"
 #include "support/temp_folder.h"
+#include "core/story/story_test_files.h"
 
 namespace {
 
@@ -200,6 +203,33 @@ TEST_F(ViewerWorldTest, ThePlayerSceneHoldsTheDriverWithEveryObjectItIsGiven) {
     load(app::kPlayerScene);
     EXPECT_EQ(live_count<Offline_Player_Manager>(), 1);
     EXPECT_NE(Offline_Player_Manager::ins.get(), opm);
+}
+
+TEST_F(ViewerWorldTest, AStoryInTheDataFolderOpensInThePlayer) {
+    ASSERT_TRUE(world_->load_scene_now(app::kLobbyScene).ok());
+    world_->run_frames(2, kDt);
+    const std::string users = context_->data_folder.path() + "/Zarn360Data/Users/";
+    std::filesystem::create_directories(users + "story-42/media/Scene");
+    {
+        std::ofstream out(users + "story-42/Story.xml", std::ios::binary);
+        out << story_test::kFullStoryXml;
+    }
+    for (const char* refused : {"", ".", "..", "../story-42", "a/b", "missing"})
+        EXPECT_FALSE(app::open_story(*world_, *context_, refused).ok()) << refused;
+    world_->run_frame(kDt);
+    EXPECT_EQ(world_->active_scene(), app::kLobbyScene);
+
+    ASSERT_TRUE(app::open_story(*world_, *context_, "story-42").ok());
+    world_->run_frame(kDt);
+    EXPECT_EQ(world_->active_scene(), app::kPlayerScene);
+    ScenesManager* session = ScenesManager::ins.get();
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->last_opened_guid, "story-42");
+    EXPECT_EQ(session->scenes.size(), 2u);
+    world_->run_for(0.6f, kDt);
+    ASSERT_NE(Offline_Player_Manager::ins.get(), nullptr);
+    EXPECT_TRUE(Offline_Player_Manager::ins->media_set_up());
+    EXPECT_TRUE(session->in_story);
 }
 
 // ---- Analytics upload through the app's client, against a loopback server ----
