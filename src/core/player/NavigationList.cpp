@@ -32,7 +32,9 @@ void ThumbNavigationList::register_methods(engine::MethodTable& table) {
     table.add("Transit_To_Scene", &ThumbNavigationList::Transit_To_Scene);
 }
 
-void ThumbNavigationList::On_Hover() { place_when_gazing(Callback_Delegate(*this, &ThumbNavigationList::Transit_To_Scene)); }
+void ThumbNavigationList::On_Hover() {
+    place_when_gazing(Callback_Delegate(*this, &ThumbNavigationList::Transit_To_Scene));
+}
 void ThumbNavigationList::Off_Hovering() { gaze::leave(); }
 
 void ThumbNavigationList::Transit_To_Scene() {
@@ -120,7 +122,9 @@ void NavigationList::On_Pointer_Exit() {
     if (ReticleAndFillbar* reticle = ReticleAndFillbar::ins.get()) reticle->Shrink();
 }
 
-void NavigationList::Hover_Close() { place_when_gazing(Callback_Delegate(*this, &NavigationList::Close_Navigation_List)); }
+void NavigationList::Hover_Close() {
+    place_when_gazing(Callback_Delegate(*this, &NavigationList::Close_Navigation_List));
+}
 void NavigationList::Off_Hovering() { gaze::leave(); }
 
 // ---- NavListArrow ----

@@ -95,12 +95,18 @@ engine::TextureHandle load_texture_file(const std::string& path) {
 
 engine::Color NavigationMap::pin_color(int code, engine::Color otherwise) {
     switch (code) {
-        case 1: return {1.0f, 0.92156863f, 0.015686275f, 1.0f};  // yellow
-        case 2: return {1.0f, 0.0f, 0.0f, 1.0f};                 // red
-        case 3: return {0.0f, 0.0f, 1.0f, 1.0f};                 // blue
-        case 4: return {1.0f, 0.0f, 1.0f, 1.0f};                 // magenta
-        case 5: return {0.0f, 1.0f, 0.0f, 1.0f};                 // green
-        default: return otherwise;
+        case 1:
+            return {1.0f, 0.92156863f, 0.015686275f, 1.0f};  // yellow
+        case 2:
+            return {1.0f, 0.0f, 0.0f, 1.0f};  // red
+        case 3:
+            return {0.0f, 0.0f, 1.0f, 1.0f};  // blue
+        case 4:
+            return {1.0f, 0.0f, 1.0f, 1.0f};  // magenta
+        case 5:
+            return {0.0f, 1.0f, 0.0f, 1.0f};  // green
+        default:
+            return otherwise;
     }
 }
 
@@ -238,8 +244,8 @@ void NavigationMap::Change_Nav_Map(int id) {
     Offline_Player_Manager* player = offline_player_manager.get();
     if (player && player->nav_map_rect_transform) player->nav_map_rect_transform->set_size({w + 200.0f, h + 300.0f});
     if (dropdown_collider) dropdown_collider->size = {w + 200.0f, 40.0f, 20.0f};
-    if (dropdown_label && id < static_cast<int>(navigation_thumbs.size()) && navigation_thumbs[static_cast<std::size_t>(id)] &&
-        navigation_thumbs[static_cast<std::size_t>(id)]->text_label)
+    if (dropdown_label && id < static_cast<int>(navigation_thumbs.size()) &&
+        navigation_thumbs[static_cast<std::size_t>(id)] && navigation_thumbs[static_cast<std::size_t>(id)]->text_label)
         dropdown_label->text = navigation_thumbs[static_cast<std::size_t>(id)]->text_label->text;
 
     for (const auto& thumb : navigation_thumbs) {
@@ -281,7 +287,8 @@ void NavigationMap::Change_Nodes(int id) {
         auto lat = pin_float(pin->lat);
         auto target = pin_int(pin->transition);
         if (!lng || !lat || !target) {
-            base::log_warning("Navigation map pin " + std::to_string(j) + " has a lng, lat or transition that is not a number; left out");
+            base::log_warning("Navigation map pin " + std::to_string(j) +
+                              " has a lng, lat or transition that is not a number; left out");
             continue;
         }
         engine::Object& made = world().instantiate(pin_template, &navigation_map_image->object());

@@ -27,7 +27,7 @@ struct Navigation_Maps {
     int texture_width = 0;          // pixels; 0 when missing
     int texture_height = 0;
     std::string img_path;
-    std::shared_ptr<::pins> pins;   // the item's pins, in document order; may be absent
+    std::shared_ptr<::pins> pins;  // the item's pins, in document order; may be absent
 };
 
 // A pin: loads scene_id when selected.
@@ -77,9 +77,9 @@ public:
 
     // ---- Set on the component ----
     engine::Weak<Offline_Player_Manager> offline_player_manager;
-    engine::Template pin_template;  // its root carries a NavMapNode
+    engine::Template pin_template;                        // its root carries a NavMapNode
     engine::Weak<engine::RawImage> navigation_map_image;  // pins are its children
-    engine::Template drop_down_row_template;  // its root carries a ThumbNavigationMap
+    engine::Template drop_down_row_template;              // its root carries a ThumbNavigationMap
     engine::Weak<engine::BoxCollider> dropdown_collider;
     engine::Weak<engine::Text> dropdown_label;
     float max_width = 500.0f;

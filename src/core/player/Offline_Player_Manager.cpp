@@ -208,8 +208,10 @@ void Offline_Player_Manager::Load_Media_File() {
 }
 
 void Offline_Player_Manager::show_missing_video() {
-    if (Notify* notify = Notify::ins.get()) notify->Pop_Up_Error("12", Notification_Type::ERROR, 0.0f);
-    else base::log_warning("player: error 12 with no notification panel");
+    if (Notify* notify = Notify::ins.get())
+        notify->Pop_Up_Error("12", Notification_Type::ERROR, 0.0f);
+    else
+        base::log_warning("player: error 12 with no notification panel");
 }
 
 // ---- Video state machine ----
@@ -221,8 +223,10 @@ void Offline_Player_Manager::Play_Video() {
             // A prepare that failed (a corrupt file, an unsupported codec) or
             // never ends is an error for the viewer, not a retry for ever.
             if (vp->prepare_error() || prepare_waited_ >= kPrepareGiveUpSeconds) {
-                if (vp->prepare_error()) base::log_warning("player: the video did not open: " + vp->prepare_error()->describe());
-                else base::log_warning("player: the video did not prepare in time");
+                if (vp->prepare_error())
+                    base::log_warning("player: the video did not open: " + vp->prepare_error()->describe());
+                else
+                    base::log_warning("player: the video did not prepare in time");
                 gave_up_preparing_ = true;
                 vp->stop();
                 show_missing_video();
@@ -383,7 +387,8 @@ void Offline_Player_Manager::Setup_Positions() {
         return;
     }
     engine::RectTransform& nav_button = *navigation_button;
-    if (engine::Object* target = great_grandparent(player_button->object())) nav_button.object().set_parent(target, true);
+    if (engine::Object* target = great_grandparent(player_button->object()))
+        nav_button.object().set_parent(target, true);
     nav_button.anchor_min = {0.5f, 0.0f};
     nav_button.anchor_max = {0.5f, 0.0f};
     nav_button.transform().set_position(player_button->world_position());

@@ -43,7 +43,7 @@ public:
 
     // ---- Set on the component (the scene's layout) ----
     engine::Weak<engine::Object> image_Sphere;
-    platform::VideoPlayer* vp = nullptr;  // owned by the scene; outlives the player
+    platform::VideoPlayer* vp = nullptr;               // owned by the scene; outlives the player
     engine::Weak<engine::Object> video_player_object;  // the video player's object, shown for video scenes
     engine::Weak<engine::Object> sphere;
     engine::Weak<engine::Object> video_controls;

@@ -49,8 +49,13 @@ void LoadingFader::awake() {
 void LoadingFader::on_enable() { subscribe_scene_loaded(); }
 void LoadingFader::on_disable() { unsubscribe_scene_loaded(); }
 
-std::optional<Fader_View_Mode> LoadingFader::current_view_mode() const {
-    if (!view_mode) return std::nullopt;
+std::optional<Fader_View_Mode> LoadingFader::current_view_mode() {
+    if (!view_mode) {
+        if (!view_mode_missing_logged_)
+            base::log_debug("LoadingFader: no view-mode switcher is wired; zooms move the camera's parent");
+        view_mode_missing_logged_ = true;
+        return std::nullopt;
+    }
     return view_mode();
 }
 

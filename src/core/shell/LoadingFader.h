@@ -39,7 +39,7 @@ public:
     bool singlton = false;
     shell::MaterialHandle loading_fader_mat;
     engine::Color bg_color = engine::Color::black();  // alpha = the current opacity
-    float fade_speed = 1.0f;                           // alpha per second
+    float fade_speed = 1.0f;                          // alpha per second
     engine::Weak<engine::Object> fader_quad;
     float zoom_speed = 1.0f;  // scene units per second
     float zoom_out_treshold = 90.0f;
@@ -71,7 +71,9 @@ protected:
     void on_scene_loaded(int scene_index) override;
 
 private:
-    std::optional<Fader_View_Mode> current_view_mode() const;
+    std::optional<Fader_View_Mode> current_view_mode();
     void apply_color();
     void zoom_step(float dt);
+
+    bool view_mode_missing_logged_ = false;
 };

@@ -45,7 +45,8 @@ protected:
         auto bytes = platform::encode_png(texture.value());
         ASSERT_TRUE(bytes.ok());
         std::ofstream out(story_path_ + "/media/Media/" + name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.value().data()), static_cast<std::streamsize>(bytes.value().size()));
+        out.write(reinterpret_cast<const char*>(bytes.value().data()),
+                  static_cast<std::streamsize>(bytes.value().size()));
     }
 
     std::shared_ptr<item> add_item(const std::string& name, const std::string& media_path, int scene,
@@ -111,7 +112,9 @@ protected:
 
     NavigationMap& map() { return *player().navigation_map; }
     NavigationList& list() { return *player().navigation_list; }
-    engine::RectTransform& map_image() { return *map().navigation_map_image->object().get_component<engine::RectTransform>(); }
+    engine::RectTransform& map_image() {
+        return *map().navigation_map_image->object().get_component<engine::RectTransform>();
+    }
 
     void set_up_scene() {
         load();
@@ -145,7 +148,8 @@ TEST_F(NavigationFixture, MapLayoutScalesIntoTheBox) {
     EXPECT_EQ(map().dropdown_collider->size.z, 20.0f);
     ASSERT_EQ(map().navigation_thumbs.size(), 2u);
     for (int k = 0; k < 2; ++k) {
-        auto& row = *map().navigation_thumbs[static_cast<std::size_t>(k)]->object().get_component<engine::RectTransform>();
+        auto& row =
+            *map().navigation_thumbs[static_cast<std::size_t>(k)]->object().get_component<engine::RectTransform>();
         expect_size(row, 700.0f, 60.0f);
         EXPECT_EQ(row.anchored_position().y, -45.0f * static_cast<float>(k + 1));
         EXPECT_EQ(map().navigation_thumbs[static_cast<std::size_t>(k)]->collider->size.y, 60.0f);
@@ -168,10 +172,11 @@ TEST_F(NavigationFixture, ThePopupBoxScalesBySevenTenths) {
 
 TEST_F(NavigationFixture, PinsArePlacedInBoxUnitsWithTheirColours) {
     const engine::Color grey = engine::Color::grey();
-    add_item("First", "map1.png", 11,
-             {make_pin("62.5", "50", "12", std::nullopt, "7"), make_pin("0", "0", "11", "1"), make_pin("0", "0", "11", "2"),
-              make_pin("0", "0", "11", "3"), make_pin("0", "0", "11", "4"), make_pin("0", "0", "11", "5"),
-              make_pin("0", "0", "11", "6"), make_pin("0", "0", "11", ""), make_pin("0", "0", "11", "x")});
+    add_item(
+        "First", "map1.png", 11,
+        {make_pin("62.5", "50", "12", std::nullopt, "7"), make_pin("0", "0", "11", "1"), make_pin("0", "0", "11", "2"),
+         make_pin("0", "0", "11", "3"), make_pin("0", "0", "11", "4"), make_pin("0", "0", "11", "5"),
+         make_pin("0", "0", "11", "6"), make_pin("0", "0", "11", ""), make_pin("0", "0", "11", "x")});
     set_up_scene();
     map().Open_Navigation_Map();
     ASSERT_EQ(map().navMapNodes.size(), 9u);

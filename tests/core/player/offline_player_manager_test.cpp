@@ -8,10 +8,10 @@
 #include <limits>
 
 #include "base/log.h"
+#include "core/player/player_fixture.h"
 #include "core/shell/AnalyticsManager.h"
 #include "core/shell/analytics_prefab.h"
 #include "platform/http/fake_http_client.h"
-#include "core/player/player_fixture.h"
 
 namespace {
 
@@ -26,9 +26,17 @@ TEST(BeautifulTime, ClockComponentsOfTheRoundedDuration) {
         const char* text;
     };
     const Case cases[] = {
-        {0, "0:00"},          {65, "1:05"},        {3599, "59:59"},      {3600, "1:0:00"},
-        {3725, "1:2:05"},     {59.9996, "1:00"},   {59.9994, "0:59"},    {86400 + 65, "0:1:05"},
-        {7.9, "0:07"},        {-1, "0:00"},        {-0.0, "0:00"},
+        {0, "0:00"},
+        {65, "1:05"},
+        {3599, "59:59"},
+        {3600, "1:0:00"},
+        {3725, "1:2:05"},
+        {59.9996, "1:00"},
+        {59.9994, "0:59"},
+        {86400 + 65, "0:1:05"},
+        {7.9, "0:07"},
+        {-1, "0:00"},
+        {-0.0, "0:00"},
         {std::numeric_limits<double>::quiet_NaN(), "0:00"},
         {std::numeric_limits<double>::infinity(), "0:00"},
         {1e300, "0:00"},
@@ -119,23 +127,24 @@ TEST_P(VideoLookup, ComparesFileNamesOnly) {
     add_scene(5, "VIDEO", c.media_name);
     Offline_Player_Manager& opm = load();
     opm.Load_Media_File();
-    if (c.found) EXPECT_EQ(opm.path, scene_folder() + *c.found);
-    else EXPECT_FALSE(opm.path.has_value()) << *opm.path;
+    if (c.found)
+        EXPECT_EQ(opm.path, scene_folder() + *c.found);
+    else
+        EXPECT_FALSE(opm.path.has_value()) << *opm.path;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, VideoLookup,
-    ::testing::Values(
-        LookupCase{"other_suffix", {"101_1080.mp4", "102_720.mp4"}, "101_720.mp4", "101_1080.mp4"},
-        // The story folder's name holds "101"; only file names count.
-        LookupCase{"key_in_folder_name_only", {"102_720.mp4"}, "101_720.mp4", std::nullopt},
-        LookupCase{"empty_folder", {}, "101_720.mp4", std::nullopt},
-        LookupCase{"missing_folder", {}, "101_720.mp4", std::nullopt},
-        LookupCase{"no_media_name", {"101_720.mp4"}, std::nullopt, std::nullopt},
-        LookupCase{"key_without_underscore", {"a.mp4", "intro.mp4"}, "intro", "intro.mp4"},
-        LookupCase{"empty_key", {"a.mp4"}, "_720.mp4", std::nullopt},
-        // Listed by name, so the same file wins everywhere.
-        LookupCase{"first_by_name", {"b7_720.mp4", "a7_720.mp4"}, "7_1080.mp4", "a7_720.mp4"}),
+    ::testing::Values(LookupCase{"other_suffix", {"101_1080.mp4", "102_720.mp4"}, "101_720.mp4", "101_1080.mp4"},
+                      // The story folder's name holds "101"; only file names count.
+                      LookupCase{"key_in_folder_name_only", {"102_720.mp4"}, "101_720.mp4", std::nullopt},
+                      LookupCase{"empty_folder", {}, "101_720.mp4", std::nullopt},
+                      LookupCase{"missing_folder", {}, "101_720.mp4", std::nullopt},
+                      LookupCase{"no_media_name", {"101_720.mp4"}, std::nullopt, std::nullopt},
+                      LookupCase{"key_without_underscore", {"a.mp4", "intro.mp4"}, "intro", "intro.mp4"},
+                      LookupCase{"empty_key", {"a.mp4"}, "_720.mp4", std::nullopt},
+                      // Listed by name, so the same file wins everywhere.
+                      LookupCase{"first_by_name", {"b7_720.mp4", "a7_720.mp4"}, "7_1080.mp4", "a7_720.mp4"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlayerFixture, AVideoWithoutItsFileShowsError12AndStillSetsUpTheScene) {
@@ -431,7 +440,8 @@ TEST_F(PlayerFixture, SetupPositionsForVideoControlsAndForAnImageScene) {
     EXPECT_FALSE(image.show_video_controlls);
     EXPECT_FALSE(active(image.player_button));
     EXPECT_EQ(image.navigation_button->object().parent()->name(), "Canvas");
-    EXPECT_NEAR((image.navigation_button->transform().position() - image.player_button->transform().position()).x, 0.0f, 1e-4);
+    EXPECT_NEAR((image.navigation_button->transform().position() - image.player_button->transform().position()).x, 0.0f,
+                1e-4);
     engine::RectTransform& panel = *image.nav_list_rect_transform;
     EXPECT_EQ(panel.object().parent()->name(), "Rotate Follower");
     EXPECT_NEAR(panel.anchored_position().y, -520.14f, 1e-3);

@@ -60,8 +60,8 @@ protected:
 
     story& record() { return *session_->scene_export->_story; }
     void add_scene(int id, const std::string& type, std::optional<std::string> media) {
-        session_->scenes.push_back(
-            std::make_shared<Scene>(std::to_string(id), 0, id, std::string("scene ") + std::to_string(id), type, media));
+        session_->scenes.push_back(std::make_shared<Scene>(std::to_string(id), 0, id,
+                                                           std::string("scene ") + std::to_string(id), type, media));
     }
 
     // Loads the player scene now and returns its driver.

@@ -84,8 +84,10 @@ TEST_F(RealVideo, ATruncatedFileOrAFileThatIsNoVideoGivesError12) {
         SCOPED_TRACE(truncated ? "truncated" : "not a video");
         std::filesystem::remove_all(scene_folder());
         std::filesystem::create_directories(scene_folder());
-        if (truncated) test_support::write_bytes(scene_folder() + "4_720.mp4", {bytes.begin(), bytes.begin() + 300});
-        else test_support::write_bytes(scene_folder() + "4_720.mp4", std::vector<std::uint8_t>(4096, 'x'));
+        if (truncated)
+            test_support::write_bytes(scene_folder() + "4_720.mp4", {bytes.begin(), bytes.begin() + 300});
+        else
+            test_support::write_bytes(scene_folder() + "4_720.mp4", std::vector<std::uint8_t>(4096, 'x'));
         session_->scenes.clear();
         add_scene(4, "VIDEO", "4_720.mp4");
         load();
