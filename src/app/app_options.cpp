@@ -11,8 +11,7 @@ base::Result<AppOptions> parse_app_options(int argc, const char* const* argv) {
     AppOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        const bool takes_value =
-            arg == "--frames" || arg == "--data-dir" || arg == "--config-dir" || arg == "--story";
+        const bool takes_value = arg == "--frames" || arg == "--data-dir" || arg == "--config-dir" || arg == "--story";
         if (!takes_value) {
             return base::make_error(base::ErrorKind::InvalidArgument, "unknown option " + std::string(arg));
         }

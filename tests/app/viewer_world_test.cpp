@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "app/app_context.h"
 #include "app/lobby_scene.h"
@@ -230,6 +232,48 @@ TEST_F(ViewerWorldTest, AStoryInTheDataFolderOpensInThePlayer) {
     ASSERT_NE(Offline_Player_Manager::ins.get(), nullptr);
     EXPECT_TRUE(Offline_Player_Manager::ins->media_set_up());
     EXPECT_TRUE(session->in_story);
+}
+
+// The demo story the generator makes: its first scene is an image, and the
+// navigation's pin 4 leads to its video, which the FFmpeg player plays.
+TEST_F(ViewerWorldTest, TheDemoStoryPlaysItsImageAndItsVideoScene) {
+    const std::string command =
+        std::string(VIEWER_MAKE_DEMO_STORY) + " '" + context_->data_folder.path() + "' >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(world_->load_scene_now(app::kLobbyScene).ok());
+    world_->run_frames(2, kDt);
+    ASSERT_TRUE(app::open_story(*world_, *context_, "demo-story").ok());
+    world_->run_for(0.7f, kDt);
+    Offline_Player_Manager* opm = Offline_Player_Manager::ins.get();
+    ASSERT_NE(opm, nullptr);
+    ASSERT_TRUE(opm->media_set_up());
+    EXPECT_EQ(opm->path, context_->data_folder.path() + "/Zarn360Data/Users/demo-story/media/Scene/sky.png");
+    EXPECT_EQ(opm->navigation_type, Navigation_Type::MAP);
+    ASSERT_EQ(opm->navigation_map->nav_maps.size(), 1u);
+    EXPECT_EQ(opm->navigation_map->nav_maps[0].texture_width, 1000);
+
+    opm->Open_Navigation();
+    ASSERT_EQ(opm->navigation_map->navMapNodes.size(), 4u);
+    opm->navigation_map->navMapNodes[3]->Transit_To_Scene();
+    world_->run_frame(kDt);
+    opm = Offline_Player_Manager::ins.get();
+    ASSERT_NE(opm, nullptr);
+    auto give_up = std::chrono::steady_clock::now() + 30s;
+    while (!(opm->vp->is_playing() || opm->vp->prepare_error()) && std::chrono::steady_clock::now() < give_up) {
+        world_->run_frame(kDt);
+        std::this_thread::sleep_for(2ms);
+    }
+    ASSERT_FALSE(opm->vp->prepare_error()) << opm->vp->prepare_error()->describe();
+    ASSERT_TRUE(opm->vp->is_playing());
+    EXPECT_NEAR(opm->vp->length(), 4.0, 0.2);
+    EXPECT_TRUE(opm->show_video_controlls);
+    EXPECT_EQ(opm->total_time_label->text, "0:04");
+    while (opm->video_texture()->pixels.empty() && std::chrono::steady_clock::now() < give_up) {
+        world_->run_frame(kDt);
+        std::this_thread::sleep_for(2ms);
+    }
+    EXPECT_EQ(opm->video_texture()->width, 1024);
+    EXPECT_EQ(opm->video_texture()->height, 512);
 }
 
 // ---- Analytics upload through the app's client, against a loopback server ----
