@@ -55,6 +55,47 @@ std::optional<int> pin_int(const story_text& text) {
     return parsed.value();
 }
 
+// The maps of the story being played, decoded once: the player scene is
+// loaded again for every scene change and would otherwise decode every map
+// image again each time. Only the maps of the session's current document are
+// kept: a story opened again, updated or another one brings a new document,
+// and the cache starts over; a file whose size changed is decoded again.
+// Main thread only.
+class MapTextureCache {
+public:
+    engine::TextureHandle get(const std::shared_ptr<Export>& document, const std::string& path) {
+        if (document_.lock() != document) {
+            entries_.clear();
+            document_ = document;
+        }
+        auto size = platform::file_size(path);
+        if (!size.ok()) return nullptr;  // missing, or not a regular file
+        for (const Entry& e : entries_)
+            if (e.path == path && e.size == size.value()) return e.texture;
+        engine::TextureHandle texture = load_texture_file(path);
+        if (!texture) return nullptr;
+        std::erase_if(entries_, [&](const Entry& e) { return e.path == path; });
+        if (entries_.size() >= kMaxEntries) entries_.erase(entries_.begin());
+        entries_.push_back({path, size.value(), texture});
+        return texture;
+    }
+
+private:
+    static constexpr std::size_t kMaxEntries = 16;
+    struct Entry {
+        std::string path;
+        std::uint64_t size;
+        engine::TextureHandle texture;
+    };
+    std::weak_ptr<Export> document_;
+    std::vector<Entry> entries_;
+};
+
+MapTextureCache& map_textures() {
+    static MapTextureCache cache;
+    return cache;
+}
+
 }  // namespace
 
 // ---- Helpers ----
@@ -171,7 +212,7 @@ void NavigationMap::Init() {
         Navigation_Maps map;
         map.img_path = navigation_image_path(session->story_path, entry->media_path.value_or(""));
         map.pins = entry->pins;
-        map.texture = load_texture_file(map.img_path);
+        map.texture = map_textures().get(session->scene_export, map.img_path);
         if (map.texture) {
             map.texture_width = map.texture->width;
             map.texture_height = map.texture->height;

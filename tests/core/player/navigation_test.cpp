@@ -162,6 +162,28 @@ TEST_F(NavigationFixture, MapLayoutScalesIntoTheBox) {
     EXPECT_EQ(map().current_nav_map_index, 1);
 }
 
+TEST_F(NavigationFixture, MapsAreDecodedOncePerDocumentAcrossSceneLoads) {
+    add_item("First", "map1.png", 11, {});
+    set_up_scene();
+    engine::TextureHandle first = map().nav_maps[0].texture;
+    ASSERT_NE(first, nullptr);
+    player().Load_Next_Scene(12);
+    world_.run_frame(kFrame);
+    world_.run_for(0.6f, kFrame);
+    EXPECT_EQ(map().nav_maps[0].texture, first);
+
+    write_png("map1.png", 500, 250);  // the story was updated: a new document and a new file
+    auto updated = std::make_shared<Export>();
+    updated->_story = session_->scene_export->_story;
+    session_->scene_export = updated;
+    player().Load_Next_Scene(11);
+    world_.run_frame(kFrame);
+    world_.run_for(0.6f, kFrame);
+    ASSERT_NE(map().nav_maps[0].texture, nullptr);
+    EXPECT_NE(map().nav_maps[0].texture, first);
+    EXPECT_EQ(map().nav_maps[0].texture_width, 500);
+}
+
 TEST_F(NavigationFixture, ThePopupBoxScalesBySevenTenths) {
     record()._navigation->open_popup = 1;
     add_item("First", "map1.png", 11, {});
