@@ -53,8 +53,8 @@ protected:
 };
 
 TEST_F(RealVideo, StartsAtTheJumpTimeAndTheFrameReachesTheSphere) {
-    test_support::TestVideo spec;  // 64 x 32, 10 fps, 20 frames
-    ASSERT_EQ(test_support::write_test_video(scene_folder() + "9_1080.mp4", spec), "");
+    test_support::TestVideo clip;  // 64 x 32, 10 fps, 20 frames
+    ASSERT_EQ(test_support::write_test_video(scene_folder() + "9_1080.mp4", clip), "");
     add_scene(9, "VIDEO", "9_720.mp4");
     session_->jump_time_for_next_scene = 1.0f;
     load();
@@ -75,9 +75,9 @@ TEST_F(RealVideo, StartsAtTheJumpTimeAndTheFrameReachesTheSphere) {
 }
 
 TEST_F(RealVideo, ATruncatedFileOrAFileThatIsNoVideoGivesError12) {
-    test_support::TestVideo spec;
+    test_support::TestVideo clip;
     const std::string whole = folder_.path() + "/whole.mp4";
-    ASSERT_EQ(test_support::write_test_video(whole, spec), "");
+    ASSERT_EQ(test_support::write_test_video(whole, clip), "");
     std::vector<std::uint8_t> bytes = test_support::read_bytes(whole);
     ASSERT_GT(bytes.size(), 400u);
     for (bool truncated : {true, false}) {
