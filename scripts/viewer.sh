@@ -2,14 +2,24 @@
 # The main job: installs what is missing, builds the viewer (optimised), starts
 # the local content server with the demo content on loopback, runs the viewer
 # pointed at it with the given arguments (e.g. `--frames 600` or `--data-dir
-# /tmp/v360`) and stops the server when the viewer ends. Given `--lookup-url
-# URL` (another content server's client look-up), no local server is started.
+# /tmp/v360`) and stops the server when the viewer ends. Without arguments it
+# uses a data folder beside the build that holds the demo story, as a previous
+# download would, and opens it. Given `--lookup-url URL` (another content
+# server's client look-up), no local server is started.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/setup.sh"
 build="$root/build/release"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIEWER_TESTS=OFF -DVIEWER_BENCH=OFF >/dev/null
-cmake --build "$build" --target viewer360
+cmake --build "$build" --target viewer360 make_demo_story
+
+if [ "$#" -eq 0 ]; then
+  demo="$build/demo-data"
+  if [ ! -f "$demo/Zarn360Data/Users/demo-story/Story.xml" ]; then
+    "$build/tools/demo_story/make_demo_story" "$demo" >/dev/null
+  fi
+  set -- --data-dir "$demo" --story demo-story
+fi
 
 for arg in "$@"; do
   if [ "$arg" = "--lookup-url" ]; then

@@ -11,6 +11,7 @@
 #include "app/app_options.h"
 #include "base/result.h"
 #include "lobby/AcceptAllCertificatesSignedWithASpecificKeyPublicKey.h"
+#include "platform/audio/audio_output.h"
 #include "platform/credentials/credential_store.h"
 #include "platform/device/device_layer.h"
 #include "platform/device/screen_orientation.h"
@@ -52,6 +53,8 @@ struct AppContext {
     // The built-in images (the lobby's sphere tiles); empty: none, the
     // sphere stays untextured. main fills it (find_resources_folder).
     std::string resources_folder;
+    // The sound output videos play on; null = silent (tests, no device).
+    std::shared_ptr<platform::AudioOutput> audio;
 };
 
 // The stored client look-up address (written by --lookup-url).

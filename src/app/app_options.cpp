@@ -12,7 +12,7 @@ base::Result<AppOptions> parse_app_options(int argc, const char* const* argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         const bool takes_value = arg == "--frames" || arg == "--data-dir" || arg == "--config-dir" ||
-                                 arg == "--lookup-url" || arg == "--probe-url";
+                                 arg == "--lookup-url" || arg == "--probe-url" || arg == "--story";
         if (!takes_value) {
             return base::make_error(base::ErrorKind::InvalidArgument, "unknown option " + std::string(arg));
         }
@@ -33,6 +33,11 @@ base::Result<AppOptions> parse_app_options(int argc, const char* const* argv) {
                 return base::make_error(base::ErrorKind::InvalidArgument, std::string(arg) + " needs an http(s) address");
             }
             (arg == "--lookup-url" ? options.lookup_url : options.probe_url) = std::string(value);
+            continue;
+        }
+        if (arg == "--story") {
+            if (value.empty()) return base::make_error(base::ErrorKind::InvalidArgument, "--story needs a story id");
+            options.story = std::string(value);
             continue;
         }
         if (value.empty()) {

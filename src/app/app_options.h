@@ -16,6 +16,7 @@ struct AppOptions {
     std::optional<std::string> config_dir;  // --config-dir DIR: stored settings and the credential key
     std::optional<std::string> lookup_url;  // --lookup-url URL: the client look-up address (stored for later starts)
     std::optional<std::string> probe_url;   // --probe-url URL: the connectivity probe's page
+    std::optional<std::string> story;       // --story ID: play that downloaded story instead of staying in the lobby
 };
 
 // argv[0] is the program. A value-taking option without its value, an empty

@@ -1,9 +1,10 @@
 // Scene 1, the player. The story session is not built here: it came with the
 // lobby and survives. Both scenes hold an analytics recorder; behind a lobby
-// this copy removes itself.
+// this copy removes itself. The driver's objects are in player_scene_objects.
 #include "app/player_scene.h"
 
 #include "app/app_context.h"
+#include "app/player_scene_objects.h"
 #include "app/scene_services.h"
 #include "app/view_rig.h"
 #include "core/input/GearVRControls.h"
@@ -33,9 +34,8 @@ void build_player_scene(engine::World& world, AppContext& context) {
     // come with the player's art, which has not landed.
     shell::build_notification_panel(world, &player, shell::NotificationIcons{});
     shell::build_analytics_manager(world, analytics_services(context));
+    build_player_driver(world, context.audio.get());
     // The scene's hotspots, built when the creator wakes after this builder.
-    // Its service hooks stay on their logged defaults until the player
-    // driver, audio and GIF components are assembled here.
     // The font families hotspot titles choose by number.
     world.create_object("FontManagerZarn", &player).add_component<FontManagerZarn>().fonts =
         FontManagerZarn::built_in_families();

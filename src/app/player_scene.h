@@ -1,7 +1,7 @@
 // The builder of scene 1, the player, loaded again for every story scene:
 // device check, the VR and panorama rigs with the camera choice, the headset
-// rig, back buttons, the scene's notification panel, analytics
-// recorder. The sphere, the player driver and the hotspots are not built yet.
+// rig, back buttons, the scene's notification panel, analytics recorder, the
+// player driver with its navigation and the fader, and the hotspots.
 #pragma once
 
 namespace engine {

@@ -15,12 +15,15 @@
 #include "app/app_options.h"
 #include "app/lobby_scene.h"
 #include "app/lobby_sphere.h"
+#include "app/open_story.h"
 #include "app/viewer_world.h"
 #include "base/log.h"
 #include "base/text.h"
 #include "engine/world.h"
 #include "platform/window/window.h"
 #include "render/renderer.h"
+#include "platform/audio/null_audio_output.h"
+#include "platform/audio/openal_audio_output.h"
 
 namespace {
 
@@ -40,7 +43,7 @@ int main(int argc, char** argv) {
     base::Result<app::AppOptions> options = app::parse_app_options(argc, argv);
     if (!options.ok()) {
         std::fprintf(stderr, "viewer360: %s\n", options.error().reason.c_str());
-        std::fprintf(stderr, "usage: viewer360 [--frames N] [--data-dir DIR] [--config-dir DIR]\n");
+        std::fprintf(stderr, "usage: viewer360 [--frames N] [--data-dir DIR] [--config-dir DIR] [--story ID]\n");
         return 2;
     }
     base::Result<std::unique_ptr<app::AppContext>> context = app::open_app_context(*options);
@@ -48,6 +51,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "viewer360: cannot start: %s\n", context.error().describe().c_str());
         return 1;
     }
+    // Sound is never a reason not to start: without a device videos play silent.
+    if (auto openal = platform::OpenAlAudioOutput::open(""); openal.ok()) {
+        (*context)->audio = std::move(openal.value());
+    } else {
+        base::log_warning("viewer360: no sound device (" + openal.error().describe() + "); videos play silent");
+        (*context)->audio = std::make_shared<platform::NullAudioOutput>();
+    }
+
     (*context)->resources_folder = app::find_resources_folder();
 
     // The window and renderer outlive the World (declared before it); the
@@ -75,6 +86,12 @@ int main(int argc, char** argv) {
     if (base::Status loaded = world.load_scene_now(app::kLobbyScene); !loaded.ok()) {
         std::fprintf(stderr, "viewer360: cannot load the lobby: %s\n", loaded.error().describe().c_str());
         return 1;
+    }
+    if (options->story) {
+        if (base::Status opened = app::open_story(world, **context, *options->story); !opened.ok()) {
+            std::fprintf(stderr, "viewer360: cannot open the story: %s\n", opened.error().describe().c_str());
+            return 1;
+        }
     }
     base::log_debug("viewer360 started");
 

@@ -25,6 +25,11 @@ TEST(AppOptions, TakesFramesAndBothFoldersInAnyOrder) {
     EXPECT_EQ(all->data_dir, "/tmp/v360-data");
     EXPECT_EQ(all->config_dir, "cfg");
 
+    auto story = parse({"--story", "guid-7"});
+    ASSERT_TRUE(story.ok());
+    EXPECT_EQ(story->story, "guid-7");
+    EXPECT_FALSE(none->story.has_value());
+
     auto zero = parse({"--frames", "0"});
     ASSERT_TRUE(zero.ok());
     EXPECT_EQ(zero->frames, 0);
@@ -40,6 +45,7 @@ TEST(AppOptions, RefusesWhatItCannotUse) {
         {"--data-dir"},               // no value
         {"--data-dir", ""},           // empty folder
         {"--config-dir", ""},         // empty folder
+        {"--story", ""},              // empty id
         {"--window"},                 // unknown
         {"120"},                      // a bare value
     };

@@ -7,10 +7,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "app/app_context.h"
 #include "app/lobby_scene.h"
+#include "app/open_story.h"
 #include "app/player_scene.h"
 #include "app/viewer_world.h"
 #include "base/log.h"
@@ -20,6 +24,10 @@
 #include "core/input/Oculus_Check.h"
 #include "platform/device/fake_device_layer.h"
 #include "core/input/ReticleAndFillbar.h"
+#include "core/player/NavigationList.h"
+#include "core/player/NavigationMap.h"
+#include "core/player/Offline_Player_Manager.h"
+#include "core/shell/LoadingFader.h"
 #include "core/shell/AnalyticsManager.h"
 #include "core/shell/InfoLabel.h"
 #include "core/shell/Notify.h"
@@ -30,6 +38,7 @@
 #include "support/content_server/content_server.h"
 #include "support/content_server/start_for_test.h"
 #include "support/temp_folder.h"
+#include "core/story/story_test_files.h"
 
 namespace {
 
@@ -218,6 +227,100 @@ TEST_F(ViewerWorldTest, TheSwitcherEntersThePlayerInTheChosenModeAndEscapeLeaves
     EXPECT_NE(camera->object().find_child("Reticle Canvas"), nullptr);
     EXPECT_EQ(live_count<ReticleAndFillbar>(), 1);
     EXPECT_TRUE(world_->gaze_pointer().enabled);
+}
+
+TEST_F(ViewerWorldTest, ThePlayerSceneHoldsTheDriverWithEveryObjectItIsGiven) {
+    ASSERT_TRUE(world_->load_scene_now(app::kLobbyScene).ok());
+    world_->run_frames(2, kDt);
+    load(app::kPlayerScene);
+    Offline_Player_Manager* opm = Offline_Player_Manager::ins.get();
+    ASSERT_NE(opm, nullptr);
+    EXPECT_EQ(live_count<Offline_Player_Manager>(), 1);
+    EXPECT_NE(opm->vp, nullptr);
+    for (bool set : {bool(opm->image_Sphere), bool(opm->video_player_object), bool(opm->sphere),
+                     bool(opm->video_controls), bool(opm->player_button), bool(opm->video_controls_transform),
+                     bool(opm->current_time_label), bool(opm->total_time_label), bool(opm->rotate_follower),
+                     bool(opm->time_slider), bool(opm->x_ref_anchor), bool(opm->handle_slide_area_rect),
+                     bool(opm->x_ref_rect), bool(opm->play_btn), bool(opm->pause_btn),
+                     bool(opm->nav_map_rect_transform), bool(opm->nav_list_rect_transform),
+                     bool(opm->navigation_button), bool(opm->navigation_map), bool(opm->navigation_list),
+                     bool(opm->right_icon_anchor)})
+        EXPECT_TRUE(set);
+    EXPECT_TRUE(opm->navigation_map->pin_template);
+    EXPECT_TRUE(opm->navigation_list->row_template);
+    EXPECT_NE(LoadingFader::ins.get(), nullptr);
+    load(app::kPlayerScene);
+    EXPECT_EQ(live_count<Offline_Player_Manager>(), 1);
+    EXPECT_NE(Offline_Player_Manager::ins.get(), opm);
+}
+
+TEST_F(ViewerWorldTest, AStoryInTheDataFolderOpensInThePlayer) {
+    ASSERT_TRUE(world_->load_scene_now(app::kLobbyScene).ok());
+    world_->run_frames(2, kDt);
+    const std::string users = context_->data_folder.path() + "/Zarn360Data/Users/";
+    std::filesystem::create_directories(users + "story-42/media/Scene");
+    {
+        std::ofstream out(users + "story-42/Story.xml", std::ios::binary);
+        out << story_test::kFullStoryXml;
+    }
+    for (const char* refused : {"", ".", "..", "../story-42", "a/b", "missing"})
+        EXPECT_FALSE(app::open_story(*world_, *context_, refused).ok()) << refused;
+    world_->run_frame(kDt);
+    EXPECT_EQ(world_->active_scene(), app::kLobbyScene);
+
+    ASSERT_TRUE(app::open_story(*world_, *context_, "story-42").ok());
+    world_->run_frame(kDt);
+    EXPECT_EQ(world_->active_scene(), app::kPlayerScene);
+    ScenesManager* session = ScenesManager::ins.get();
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->last_opened_guid, "story-42");
+    EXPECT_EQ(session->scenes.size(), 2u);
+    world_->run_for(0.6f, kDt);
+    ASSERT_NE(Offline_Player_Manager::ins.get(), nullptr);
+    EXPECT_TRUE(Offline_Player_Manager::ins->media_set_up());
+    EXPECT_TRUE(session->in_story);
+}
+
+// The demo story the generator makes: its first scene is an image, and the
+// navigation's pin 4 leads to its video, which the FFmpeg player plays.
+TEST_F(ViewerWorldTest, TheDemoStoryPlaysItsImageAndItsVideoScene) {
+    const std::string command =
+        std::string(VIEWER_MAKE_DEMO_STORY) + " '" + context_->data_folder.path() + "' >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(world_->load_scene_now(app::kLobbyScene).ok());
+    world_->run_frames(2, kDt);
+    ASSERT_TRUE(app::open_story(*world_, *context_, "demo-story").ok());
+    world_->run_for(0.7f, kDt);
+    Offline_Player_Manager* opm = Offline_Player_Manager::ins.get();
+    ASSERT_NE(opm, nullptr);
+    ASSERT_TRUE(opm->media_set_up());
+    EXPECT_EQ(opm->path, context_->data_folder.path() + "/Zarn360Data/Users/demo-story/media/Scene/sky.png");
+    EXPECT_EQ(opm->navigation_type, Navigation_Type::MAP);
+    ASSERT_EQ(opm->navigation_map->nav_maps.size(), 1u);
+    EXPECT_EQ(opm->navigation_map->nav_maps[0].texture_width, 1000);
+
+    opm->Open_Navigation();
+    ASSERT_EQ(opm->navigation_map->navMapNodes.size(), 4u);
+    opm->navigation_map->navMapNodes[3]->Transit_To_Scene();
+    world_->run_frame(kDt);
+    opm = Offline_Player_Manager::ins.get();
+    ASSERT_NE(opm, nullptr);
+    auto give_up = std::chrono::steady_clock::now() + 30s;
+    while (!(opm->vp->is_playing() || opm->vp->prepare_error()) && std::chrono::steady_clock::now() < give_up) {
+        world_->run_frame(kDt);
+        std::this_thread::sleep_for(2ms);
+    }
+    ASSERT_FALSE(opm->vp->prepare_error()) << opm->vp->prepare_error()->describe();
+    ASSERT_TRUE(opm->vp->is_playing());
+    EXPECT_NEAR(opm->vp->length(), 4.0, 0.2);
+    EXPECT_TRUE(opm->show_video_controlls);
+    EXPECT_EQ(opm->total_time_label->text, "0:04");
+    while (opm->video_texture()->pixels.empty() && std::chrono::steady_clock::now() < give_up) {
+        world_->run_frame(kDt);
+        std::this_thread::sleep_for(2ms);
+    }
+    EXPECT_EQ(opm->video_texture()->width, 1024);
+    EXPECT_EQ(opm->video_texture()->height, 512);
 }
 
 // ---- Analytics upload through the app's client, against a loopback server ----

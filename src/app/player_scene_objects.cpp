@@ -1,0 +1,229 @@
+// The player scene's driver objects. The panels start hidden; the driver and
+// the navigation show them.
+#include "app/player_scene_objects.h"
+
+#include "core/player/NavigationList.h"
+#include "core/player/NavigationMap.h"
+#include "core/player/Offline_Player_Manager.h"
+#include "core/shell/LoadingFader.h"
+#include "engine/collider.h"
+#include "engine/event_trigger.h"
+#include "engine/rect_transform.h"
+#include "engine/widgets.h"
+#include "engine/world.h"
+#include "platform/video/ffmpeg_video_player.h"
+
+namespace app {
+
+namespace {
+
+// Owns the scene's video player; it goes with the scene.
+class SceneVideoPlayer : public engine::Component {
+public:
+    std::unique_ptr<platform::VideoPlayer> player;
+};
+
+engine::RectTransform& rect(engine::World& world, const char* name, engine::Object* parent, engine::Vec2 size) {
+    engine::Object& object = world.create_object(name, parent);
+    auto& r = object.add_component<engine::RectTransform>();
+    r.set_size(size);
+    return r;
+}
+
+// A control: a collider for the pointers and the handlers bound to it.
+engine::EventTrigger& control(engine::RectTransform& r) {
+    auto& collider = r.object().add_component<engine::BoxCollider>();
+    collider.size = {r.rect_width(), r.rect_height(), 1.0f};
+    return r.object().add_component<engine::EventTrigger>();
+}
+
+template <typename T>
+void bind(engine::EventTrigger& trigger, T& target, void (T::*click)(), void (T::*hover)(), void (T::*leave)()) {
+    if (click) trigger.add(engine::PointerEvent::Click, Callback_Delegate(target, click));
+    if (hover) trigger.add(engine::PointerEvent::Enter, Callback_Delegate(target, hover));
+    if (leave) trigger.add(engine::PointerEvent::Exit, Callback_Delegate(target, leave));
+}
+
+void build_map_panel(engine::World& world, NavigationMap& map, engine::Object& panel) {
+    auto& image = rect(world, "Map Image", &panel, {500.0f, 400.0f});
+    map.navigation_map_image = &image.object().add_component<engine::RawImage>();
+    auto& header = rect(world, "Drop Down Header", &panel, {700.0f, 40.0f});
+    header.set_anchored_position({0.0f, 250.0f});
+    map.dropdown_collider = &header.object().add_component<engine::BoxCollider>();
+    map.dropdown_label = &header.object().add_component<engine::Text>();
+    auto& header_trigger = header.object().add_component<engine::EventTrigger>();
+    header_trigger.add(engine::PointerEvent::Click, Callback_Delegate(map, &NavigationMap::Open_Close_Drop_Down));
+    auto& content = rect(world, "Drop Down Content", &header.object(), {700.0f, 0.0f});
+    content.object().set_active(false);
+    map.drop_down_content = &content;
+    engine::Object& legacy = world.create_object("Legacy Panel", &panel);
+    legacy.set_active(false);
+    map.legacy_panel = legacy.weak();
+    auto& close = rect(world, "Close Map", &panel, {40.0f, 40.0f});
+    close.set_anchored_position({330.0f, 250.0f});
+    bind(control(close), map, &NavigationMap::Close_Navigation_Map, &NavigationMap::Hover_Close,
+         &NavigationMap::Off_Hovering);
+    map.small_map_close_btn = close.object().weak();
+    map.pin_template = [](engine::World& w) -> engine::Object& {
+        engine::Object& root = w.create_object("Pin");
+        auto& r = root.add_component<engine::RectTransform>();
+        r.set_size({30.0f, 30.0f});
+        root.add_component<engine::BoxCollider>().size = {30.0f, 30.0f, 1.0f};
+        auto& node = root.add_component<NavMapNode>();
+        auto& disc = w.create_object("Disc", &root);
+        node.pin_bg = &disc.add_component<engine::Image>();
+        node.bg_color = engine::Color::white();
+        node.label = &w.create_object("Number", &root).add_component<engine::Text>();
+        return root;
+    };
+    map.drop_down_row_template = [](engine::World& w) -> engine::Object& {
+        engine::Object& root = w.create_object("Map Row");
+        root.add_component<engine::RectTransform>();
+        auto& thumb = root.add_component<ThumbNavigationMap>();
+        thumb.collider = &root.add_component<engine::BoxCollider>();
+        thumb.text_label = &w.create_object("Label", &root).add_component<engine::Text>();
+        return root;
+    };
+}
+
+void build_list_panel(engine::World& world, NavigationList& list, engine::Object& panel) {
+    auto& window = rect(world, "Window", &panel, {400.0f, 300.0f});
+    auto& content = rect(world, "Content", &window.object(), {400.0f, 0.0f});
+    list.content = &content;
+    list.Content_Slider = content.object().weak();
+    engine::Object& top = world.create_object("Top Reference", &window.object());
+    top.transform().set_local_position({0.0f, 150.0f, 0.0f});
+    list.top_Y_reference = top.weak();
+    engine::Object& bottom = world.create_object("Bottom Reference", &window.object());
+    bottom.transform().set_local_position({0.0f, -150.0f, 0.0f});
+    list.bottom_Y_reference = bottom.weak();
+    list.slider_speed = 5.0f;
+    for (bool up : {true, false}) {
+        auto& arrow = rect(world, up ? "Up Arrow" : "Down Arrow", &panel, {40.0f, 40.0f});
+        arrow.set_anchored_position({0.0f, up ? 180.0f : -180.0f});
+        auto& trigger = control(arrow);
+        trigger.add(engine::PointerEvent::Enter,
+                    Callback_Delegate(list, up ? &NavigationList::On_Up_Arrow : &NavigationList::On_Down_Arrow));
+        trigger.add(engine::PointerEvent::Exit, Callback_Delegate(list, &NavigationList::On_Pointer_Exit));
+        arrow.object().add_component<NavListArrow>().nav_list = &list;
+    }
+    auto& close = rect(world, "Close List", &panel, {40.0f, 40.0f});
+    close.set_anchored_position({180.0f, 180.0f});
+    bind(control(close), list, &NavigationList::Close_Navigation_List, &NavigationList::Hover_Close,
+         &NavigationList::Off_Hovering);
+    list.row_template = [](engine::World& w) -> engine::Object& {
+        engine::Object& root = w.create_object("List Row");
+        root.add_component<engine::RectTransform>().set_size({400.0f, 45.0f});
+        root.add_component<engine::BoxCollider>().size = {400.0f, 45.0f, 1.0f};
+        auto& thumb = root.add_component<ThumbNavigationList>();
+        thumb.text_label = &root.add_component<engine::Text>();
+        return root;
+    };
+}
+
+}  // namespace
+
+Offline_Player_Manager& build_player_driver(engine::World& world, platform::AudioOutput* audio) {
+    engine::Object& sphere = world.create_object("Sphere");
+    engine::Object& image_sphere = world.create_object("Image Sphere", &sphere);
+    engine::Object& video_sphere = world.create_object("Video Sphere", &sphere);
+    auto& holder = video_sphere.add_component<SceneVideoPlayer>();
+    platform::FfmpegVideoOptions options;
+    options.audio = audio;
+    holder.player = std::make_unique<platform::FfmpegVideoPlayer>(std::move(options));
+    video_sphere.set_active(false);
+
+    engine::Object& root = world.create_object("Offline_Player_Manager");
+    auto& opm = root.add_component<Offline_Player_Manager>();
+    opm.sphere = sphere.weak();
+    opm.image_Sphere = image_sphere.weak();
+    opm.video_player_object = video_sphere.weak();
+    opm.vp = holder.player.get();
+
+    // Canvas / Controls Panel / Button Bar / {Player Button, Navigation Button}:
+    // set-up moves the buttons up to the canvas.
+    auto& canvas = rect(world, "Player Canvas", nullptr, {1920.0f, 1080.0f});
+    canvas.transform().set_position({0.0f, 0.0f, 2.0f});
+    canvas.transform().set_local_scale({0.002f, 0.002f, 0.002f});
+    auto& panel = rect(world, "Controls Panel", &canvas.object(), {1200.0f, 200.0f});
+    panel.set_anchored_position({0.0f, -400.0f});
+    auto& bar = rect(world, "Button Bar", &panel.object(), {1200.0f, 80.0f});
+    auto& player_button = rect(world, "Player Button", &bar.object(), {80.0f, 80.0f});
+    bind(control(player_button), opm, &Offline_Player_Manager::Open_Video_Controls,
+         &Offline_Player_Manager::On_Hover_Open_Video_Controls, &Offline_Player_Manager::Off_Hovering);
+    opm.player_button = &player_button;
+    auto& navigation_button = rect(world, "Navigation Button", &bar.object(), {80.0f, 80.0f});
+    navigation_button.set_anchored_position({-120.0f, 0.0f});
+    bind(control(navigation_button), opm, &Offline_Player_Manager::Open_Navigation,
+         &Offline_Player_Manager::On_Hover_Open_Nav, &Offline_Player_Manager::Off_Hovering);
+    opm.navigation_button = &navigation_button;
+    auto& right_anchor = rect(world, "Right Icon Anchor", &canvas.object(), {80.0f, 80.0f});
+    right_anchor.set_anchored_position({700.0f, -400.0f});
+    opm.right_icon_anchor = &right_anchor;
+
+    // The video controls: play, pause, the time slider and the labels.
+    auto& controls = rect(world, "Video Controls", &canvas.object(), {1200.0f, 160.0f});
+    controls.set_anchored_position({0.0f, -300.0f});
+    opm.video_controls = controls.object().weak();
+    opm.video_controls_transform = controls.object().weak();
+    auto& play = rect(world, "Play", &controls.object(), {60.0f, 60.0f});
+    play.set_anchored_position({-560.0f, 0.0f});
+    bind(control(play), opm, &Offline_Player_Manager::Play_Video, &Offline_Player_Manager::On_Hovering_Play,
+         &Offline_Player_Manager::Off_Hovering);
+    opm.play_btn = play.object().weak();
+    auto& pause = rect(world, "Pause", &controls.object(), {60.0f, 60.0f});
+    pause.set_anchored_position({-560.0f, 0.0f});
+    bind(control(pause), opm, &Offline_Player_Manager::Pause_Video, &Offline_Player_Manager::On_Hovering_Pause,
+         &Offline_Player_Manager::Off_Hovering);
+    opm.pause_btn = pause.object().weak();
+    auto& slider = rect(world, "Time Slider", &controls.object(), {900.0f, 30.0f});
+    opm.time_slider = &slider.object().add_component<engine::Slider>();
+    auto& slide_area = rect(world, "Handle Slide Area", &slider.object(), {900.0f, 30.0f});
+    auto& slide_trigger = control(slide_area);
+    bind(slide_trigger, opm, &Offline_Player_Manager::Change_Video_Time, &Offline_Player_Manager::On_Hovering,
+         &Offline_Player_Manager::Off_Hovering);
+    opm.handle_slide_area_rect = &slide_area;
+    auto& marker = rect(world, "X Ref", &slide_area.object(), {1.0f, 1.0f});
+    marker.anchor_min = {0.0f, 0.5f};
+    marker.anchor_max = {0.0f, 0.5f};
+    opm.x_ref_anchor = marker.object().weak();
+    opm.x_ref_rect = &marker;
+    auto& current = rect(world, "Current Time", &controls.object(), {100.0f, 40.0f});
+    current.set_anchored_position({-500.0f, 0.0f});
+    opm.current_time_label = &current.object().add_component<engine::Text>();
+    opm.current_time_label->text = "0:00";
+    auto& total = rect(world, "Total Time", &controls.object(), {100.0f, 40.0f});
+    total.set_anchored_position({520.0f, 0.0f});
+    opm.total_time_label = &total.object().add_component<engine::Text>();
+    opm.total_time_label->text = "0:00";
+
+    // The head follower and the navigation panels.
+    engine::Object& follower = world.create_object("Rotate Follower");
+    opm.rotate_follower = follower.weak();
+    auto& map_panel = rect(world, "Navigation Map", &canvas.object(), {700.0f, 700.0f});
+    auto& map = map_panel.object().add_component<NavigationMap>();
+    map.offline_player_manager = &opm;
+    build_map_panel(world, map, map_panel.object());
+    map_panel.object().set_active(false);
+    opm.nav_map_rect_transform = &map_panel;
+    opm.navigation_map = &map;
+    auto& list_panel = rect(world, "Navigation List", &canvas.object(), {400.0f, 420.0f});
+    auto& list = list_panel.object().add_component<NavigationList>();
+    list.offline_player_manager = &opm;
+    build_list_panel(world, list, list_panel.object());
+    list_panel.object().set_active(false);
+    opm.nav_list_rect_transform = &list_panel;
+    opm.navigation_list = &list;
+
+    // The curtain over every scene change.
+    engine::Object& fader_object = world.create_object("Loading Fader");
+    auto& fader = fader_object.add_component<LoadingFader>();
+    fader.loading_fader_mat = std::make_shared<shell::Material>();
+    fader.loading_fader_mat->color = engine::Color::black();
+    engine::Object& quad = world.create_object("Fader Quad", &fader_object);
+    quad.set_active(false);
+    fader.fader_quad = quad.weak();
+    return opm;
+}
+
+}  // namespace app

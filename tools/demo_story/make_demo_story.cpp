@@ -1,0 +1,157 @@
+// make_demo_story DATA_DIR: writes the demo story "demo-story" into
+// DATA_DIR/Zarn360Data/Users/: three image scenes and one H.264 video scene
+// with a sound track, all drawn here, a navigation map with a pin per scene,
+// and the Story.xml that ties them together. Nothing is taken from anywhere.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/story/story_records.h"
+#include "demo_video_writer.h"
+#include "panorama.h"
+#include "platform/image/image_codec.h"
+
+namespace {
+
+constexpr const char* kStoryId = "demo-story";
+constexpr int kPanoramaWidth = 2048;
+
+struct DemoScene {
+    int id;
+    const char* title;
+    const char* type;
+    const char* file;  // as downloaded: the video's carries its resolution after "_"
+    demo::Rgb sky;
+    demo::Rgb floor;
+    double lng, lat;  // the pin on the map, in the map's 125 x 100 units
+};
+
+const DemoScene kScenes[] = {
+    {1, "SKY DECK", "IMAGE", "sky.png", {90, 150, 230}, {70, 110, 60}, 20.0, 70.0},
+    {2, "GRID ROOM", "IMAGE", "grid.png", {60, 60, 110}, {90, 90, 90}, 60.0, 30.0},
+    {3, "FLOOR HALL", "IMAGE", "floor.png", {200, 140, 80}, {120, 70, 40}, 100.0, 70.0},
+    {4, "MOVING SKY", "VIDEO", "4_720.mp4", {30, 120, 160}, {40, 80, 50}, 100.0, 25.0},
+};
+
+bool write_png(const std::string& path, const platform::Texture& image) {
+    auto bytes = platform::encode_png(image);
+    if (!bytes.ok()) return false;
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.value().data()), static_cast<std::streamsize>(bytes.value().size()));
+    return out.good();
+}
+
+std::string story_xml() {
+    std::string xml = R"(<?xml version="1.0" encoding="utf-8"?>
+<export>
+  <document><version>1</version></document>
+  <story>
+    <id>1</id>
+    <title>Demo story</title>
+    <startingMedia>1</startingMedia>
+    <videoControls>1</videoControls>
+    <sceneCount>4</sceneCount>
+    <sceneList>
+)";
+    for (const DemoScene& s : kScenes) {
+        std::string url =
+            std::string("https://demo.invalid/storage/") + (std::string(s.type) == "VIDEO" ? "4_1080.mp4" : s.file);
+        xml += "      <scene><row>" + std::to_string(s.id) + "</row><id>" + std::to_string(s.id) + "</id><title>" +
+               s.title + "</title><type>" + s.type + "</type><downloadURL>" + url + "</downloadURL></scene>\n";
+    }
+    xml += R"(    </sceneList>
+    <hotspotCount>0</hotspotCount>
+    <navigation>
+      <id>1</id><open_popup>0</open_popup><always_open>0</always_open><legacy>0</legacy>
+      <items>
+        <item>
+          <id>1</id><name>Demo map</name><vrmedia_id>1</vrmedia_id><media_path>https://demo.invalid/storage/map.png</media_path>
+          <pins>
+)";
+    for (const DemoScene& s : kScenes) {
+        char pin[256];
+        std::snprintf(pin, sizeof pin,
+                      "            <pin><id>%d</id><transition>%d</transition><name>%s</name><lat>%g</lat><lng>%g</lng>"
+                      "<color>%d</color><number>%d</number></pin>\n",
+                      s.id, s.id, s.title, s.lat, s.lng, s.id, s.id);
+        xml += pin;
+    }
+    xml += R"(          </pins>
+        </item>
+      </items>
+    </navigation>
+  </story>
+</export>
+)";
+    return xml;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_demo_story DATA_DIR\n");
+        return 2;
+    }
+    namespace fs = std::filesystem;
+    const fs::path story = fs::path(argv[1]) / "Zarn360Data" / "Users" / kStoryId;
+    std::error_code error;
+    fs::create_directories(story / "media" / "Scene", error);
+    fs::create_directories(story / "media" / "Media", error);
+    if (error) {
+        std::fprintf(stderr, "make_demo_story: cannot make %s: %s\n", story.c_str(), error.message().c_str());
+        return 1;
+    }
+
+    for (const DemoScene& s : kScenes) {
+        const std::string path = (story / "media" / "Scene" / s.file).string();
+        if (std::string(s.type) == "IMAGE") {
+            auto image = platform::Texture::create(kPanoramaWidth, kPanoramaWidth / 2, platform::PixelFormat::Rgb8);
+            if (!image.ok()) return 1;
+            demo::draw_panorama(image.value(), s.title, s.sky, s.floor);
+            if (!write_png(path, image.value())) {
+                std::fprintf(stderr, "make_demo_story: cannot write %s\n", path.c_str());
+                return 1;
+            }
+            continue;
+        }
+        demo::DemoVideo video;  // 1024 x 512, 4 s at 30 fps, a 440 Hz tone
+        const std::string failed = demo::write_demo_video(path, video, [&](int index, platform::Texture& rgb) {
+            demo::draw_panorama(rgb, s.title, s.sky, s.floor, static_cast<double>(index) / video.frames);
+        });
+        if (!failed.empty()) {
+            std::fprintf(stderr, "make_demo_story: cannot write %s: %s\n", path.c_str(), failed.c_str());
+            return 1;
+        }
+    }
+
+    // The map: 1000 x 800 (the 125 x 100 pin units, 8 pixels each), a pin per scene.
+    auto map = platform::Texture::create(1000, 800, platform::PixelFormat::Rgb8);
+    if (!map.ok()) return 1;
+    demo::fill_rect(map.value(), 0, 0, 1000, 800, demo::Rgb{40, 60, 40});
+    for (const DemoScene& s : kScenes) {
+        int x = static_cast<int>(s.lng * 8.0);
+        int y = 800 - static_cast<int>(s.lat * 8.0);
+        demo::fill_rect(map.value(), x - 30, y - 30, x + 30, y + 30, demo::Rgb{230, 230, 230});
+        demo::draw_text(map.value(), std::to_string(s.id), x, y, 6, demo::Rgb{20, 20, 20});
+        demo::draw_text(map.value(), s.title, x, y + 60, 4, demo::Rgb{255, 255, 255});
+    }
+    if (!write_png((story / "media" / "Media" / "map.png").string(), map.value())) return 1;
+
+    const std::string xml_path = (story / "Story.xml").string();
+    {
+        std::ofstream out(xml_path, std::ios::binary);
+        out << story_xml();
+        if (!out.good()) return 1;
+    }
+    // The story must read the way the viewer reads it.
+    auto tree = Export::Load_Xml(xml_path);
+    if (!tree.ok()) {
+        std::fprintf(stderr, "make_demo_story: the story does not read back: %s\n", tree.error().describe().c_str());
+        return 1;
+    }
+    std::printf("%s\n", story.c_str());
+    return 0;
+}
