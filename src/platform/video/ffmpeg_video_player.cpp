@@ -134,6 +134,7 @@ public:
           start_(start),
           limits_(options.limits),
           threads_(options.decoder_threads),
+          ca_file_(options.ca_file),
           want_audio_(want_audio) {}
 
     void run(std::stop_token stop) {
@@ -175,6 +176,9 @@ private:
         if (is_network_address(address_)) {
             av_dict_set(&options, "protocol_whitelist", "http,https,tcp,tls,crypto", 0);
             av_dict_set(&options, "rw_timeout", "15000000", 0);  // microseconds
+            // The server's certificate is checked (FFmpeg's default is not to).
+            av_dict_set(&options, "tls_verify", "1", 0);
+            if (!ca_file_.empty()) av_dict_set(&options, "ca_file", ca_file_.c_str(), 0);
         } else {
             av_dict_set(&options, "protocol_whitelist", "file", 0);
             url = "file:" + address_;
@@ -499,6 +503,7 @@ private:
     double start_ = 0.0;
     VideoLimits limits_;
     int threads_ = 0;
+    std::string ca_file_;
     bool want_audio_ = false;
 
     std::unique_ptr<AVFormatContext, FormatCloser> format_;
