@@ -648,8 +648,11 @@ struct FfmpegVideoPlayer::Impl {
         audio_base.reset();
     }
 
+    // Queued and spare buffers together stay within the queue's size and two
+    // more (the one being filled and the one on the texture are apart).
     static void recycle(Session& s, std::vector<std::uint8_t> buffer) {
-        if (s.spare.size() < static_cast<std::size_t>(s.frame_capacity) + 2) s.spare.push_back(std::move(buffer));
+        if (s.spare.size() + s.frames.size() < static_cast<std::size_t>(s.frame_capacity) + 2)
+            s.spare.push_back(std::move(buffer));
     }
 };
 
