@@ -17,6 +17,7 @@ extern "C" {
 
 #include <algorithm>
 #include <atomic>
+#include <cstdarg>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -536,11 +537,24 @@ private:
     std::stop_token stop_;
 };
 
+// FFmpeg's own complaints (a damaged file, a refused certificate) go to the
+// debug log rather than straight to stderr. Called on any thread.
+void forward_ffmpeg_log(void* context, int level, const char* format, va_list arguments) {
+    if (level > AV_LOG_ERROR) return;
+    char line[512];
+    int print_prefix = 1;
+    av_log_format_line2(context, level, format, arguments, line, sizeof line, &print_prefix);
+    std::string text(line);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    if (!text.empty()) base::log_warning("ffmpeg: " + text);
+}
+
 void init_network_once() {
     static std::once_flag once;
     std::call_once(once, [] {
         avformat_network_init();
         av_log_set_level(AV_LOG_ERROR);
+        av_log_set_callback(forward_ffmpeg_log);
     });
 }
 
