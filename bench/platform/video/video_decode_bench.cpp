@@ -1,4 +1,4 @@
-// Decoding a 1920 x 1080 H.264 video through FfmpegVideoPlayer (worker,
+// Decoding a 1920 x 1080 (and a 3840 x 1920) H.264 video through FfmpegVideoPlayer (worker,
 // bounded queue, RGBA conversion, frames taken by update()) against FFmpeg's
 // own decode loop on the same file with the same thread count (the floor:
 // read, send, receive, no conversion), both in every iteration of one run.
@@ -17,8 +17,11 @@ extern "C" {
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/video/ffmpeg_video_player.h"
 #include "support/media/media_fixtures.h"
@@ -29,12 +32,23 @@ using Clock = std::chrono::steady_clock;
 constexpr int kThreads = 4;
 constexpr int kFrames = 90;
 
-const std::string& video_file() {
-    static const std::string path = [] {
-        std::string file = (std::filesystem::temp_directory_path() / ("viewer360-bench-1080p-" + std::to_string(::getpid()) + ".mp4")).string();
+std::vector<std::string>& made_files() {
+    static std::vector<std::string> files;
+    return files;
+}
+
+// The test video of that size, made once per run and removed at exit.
+std::string video_file(int width, int height) {
+    static std::map<std::pair<int, int>, std::string> files;
+    auto& path = files[{width, height}];
+    if (path.empty()) {
+        std::string file = (std::filesystem::temp_directory_path() /
+                            ("viewer360-bench-" + std::to_string(width) + "x" + std::to_string(height) + "-" +
+                             std::to_string(::getpid()) + ".mp4"))
+                               .string();
         test_support::TestVideo spec;
-        spec.width = 1920;
-        spec.height = 1080;
+        spec.width = width;
+        spec.height = height;
         spec.fps = 30;
         spec.frames = kFrames;
         spec.codec = "libx264";
@@ -45,9 +59,13 @@ const std::string& video_file() {
             std::fprintf(stderr, "cannot encode the test video: %s\n", failed.c_str());
             std::exit(1);
         }
-        std::atexit([] { std::filesystem::remove(video_file()); });
-        return file;
-    }();
+        if (made_files().empty())
+            std::atexit([] {
+                for (const auto& made : made_files()) std::filesystem::remove(made);
+            });
+        made_files().push_back(file);
+        path = file;
+    }
     return path;
 }
 
@@ -109,8 +127,8 @@ std::int64_t player_decode(const std::string& path) {
     return player.frames_shown();
 }
 
-void BM_Decode1080p(benchmark::State& state) {
-    const std::string& path = video_file();
+void BM_Decode(benchmark::State& state) {
+    const std::string path = video_file(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     double floor_seconds = 0.0, player_seconds = 0.0;
     std::int64_t shown = 0;
     for (auto _ : state) {
@@ -130,7 +148,7 @@ void BM_Decode1080p(benchmark::State& state) {
     state.counters["frames_shown"] = static_cast<double>(shown);
     state.counters["ratio"] = player_seconds / floor_seconds;
 }
-BENCHMARK(BM_Decode1080p)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Decode)->Args({1920, 1080})->Args({3840, 1920})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
