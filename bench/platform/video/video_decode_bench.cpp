@@ -46,15 +46,15 @@ std::string video_file(int width, int height) {
                             ("viewer360-bench-" + std::to_string(width) + "x" + std::to_string(height) + "-" +
                              std::to_string(::getpid()) + ".mp4"))
                                .string();
-        test_support::TestVideo spec;
-        spec.width = width;
-        spec.height = height;
-        spec.fps = 30;
-        spec.frames = kFrames;
-        spec.codec = "libx264";
-        spec.key_interval = 30;
-        spec.textured = true;
-        std::string failed = test_support::write_test_video(file, spec);
+        test_support::TestVideo clip;
+        clip.width = width;
+        clip.height = height;
+        clip.fps = 30;
+        clip.frames = kFrames;
+        clip.codec = "libx264";
+        clip.key_interval = 30;
+        clip.textured = true;
+        std::string failed = test_support::write_test_video(file, clip);
         if (!failed.empty()) {
             std::fprintf(stderr, "cannot encode the test video: %s\n", failed.c_str());
             std::exit(1);

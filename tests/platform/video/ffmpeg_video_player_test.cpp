@@ -25,8 +25,8 @@ using platform::FfmpegVideoPlayer;
 class FfmpegVideoPlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        test_support::TestVideo spec;
-        ASSERT_EQ(test_support::write_test_video(video_path(), spec), "");
+        test_support::TestVideo clip;
+        ASSERT_EQ(test_support::write_test_video(video_path(), clip), "");
     }
 
     std::string video_path() const { return folder / "grey.mp4"; }
@@ -273,9 +273,9 @@ TEST_F(FfmpegVideoPlayerTest, AFrameAboveTheSizeCapIsRefusedBeforeDecoding) {
 
 TEST_F(FfmpegVideoPlayerTest, OtherCodecsAndContainersPlay) {
     for (const auto& [codec, file] : {std::pair{"libx264", "h264.mkv"}, std::pair{"mjpeg", "mjpeg.avi"}}) {
-        test_support::TestVideo spec;
-        spec.codec = codec;
-        ASSERT_EQ(test_support::write_test_video(folder / file, spec), "") << codec;
+        test_support::TestVideo clip;
+        clip.codec = codec;
+        ASSERT_EQ(test_support::write_test_video(folder / file, clip), "") << codec;
         auto player = make_player();
         ASSERT_TRUE(prepare(*player, folder / file)) << codec;
         player->set_time(0.75);
@@ -284,9 +284,9 @@ TEST_F(FfmpegVideoPlayerTest, OtherCodecsAndContainersPlay) {
 }
 
 TEST_F(FfmpegVideoPlayerTest, WithSoundTheClockFollowsTheAudio) {
-    test_support::TestVideo spec;
-    spec.audio = true;
-    ASSERT_EQ(test_support::write_test_video(folder / "sound.mp4", spec), "");
+    test_support::TestVideo clip;
+    clip.audio = true;
+    ASSERT_EQ(test_support::write_test_video(folder / "sound.mp4", clip), "");
     platform::FakeAudioOutput audio;
     FfmpegVideoOptions options;
     options.audio = &audio;
@@ -324,9 +324,9 @@ TEST_F(FfmpegVideoPlayerTest, WithSoundTheClockFollowsTheAudio) {
 namespace {
 
 TEST_F(FfmpegVideoPlayerTest, OnARealOutputTheClockIsTheMixersAndOnTheNullOutputItIsTheFramesClock) {
-    test_support::TestVideo spec;
-    spec.audio = true;
-    ASSERT_EQ(test_support::write_test_video(folder / "sound.mp4", spec), "");
+    test_support::TestVideo clip;
+    clip.audio = true;
+    ASSERT_EQ(test_support::write_test_video(folder / "sound.mp4", clip), "");
 
     // OpenAL on a loopback device: the sound plays only as the test mixes it.
     auto loopback = platform::OpenAlAudioOutput::open_loopback(48000);
