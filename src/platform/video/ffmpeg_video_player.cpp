@@ -17,6 +17,7 @@ extern "C" {
 
 #include <algorithm>
 #include <atomic>
+#include <cstdarg>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -134,6 +135,7 @@ public:
           start_(start),
           limits_(options.limits),
           threads_(options.decoder_threads),
+          ca_file_(options.ca_file),
           want_audio_(want_audio) {}
 
     void run(std::stop_token stop) {
@@ -175,6 +177,9 @@ private:
         if (is_network_address(address_)) {
             av_dict_set(&options, "protocol_whitelist", "http,https,tcp,tls,crypto", 0);
             av_dict_set(&options, "rw_timeout", "15000000", 0);  // microseconds
+            // The server's certificate is checked (FFmpeg's default is not to).
+            av_dict_set(&options, "tls_verify", "1", 0);
+            if (!ca_file_.empty()) av_dict_set(&options, "ca_file", ca_file_.c_str(), 0);
         } else {
             av_dict_set(&options, "protocol_whitelist", "file", 0);
             url = "file:" + address_;
@@ -499,6 +504,7 @@ private:
     double start_ = 0.0;
     VideoLimits limits_;
     int threads_ = 0;
+    std::string ca_file_;
     bool want_audio_ = false;
 
     std::unique_ptr<AVFormatContext, FormatCloser> format_;
@@ -531,11 +537,24 @@ private:
     std::stop_token stop_;
 };
 
+// FFmpeg's own complaints (a damaged file, a refused certificate) go to the
+// debug log rather than straight to stderr. Called on any thread.
+void forward_ffmpeg_log(void* context, int level, const char* format, va_list arguments) {
+    if (level > AV_LOG_ERROR) return;
+    char line[512];
+    int print_prefix = 1;
+    av_log_format_line2(context, level, format, arguments, line, sizeof line, &print_prefix);
+    std::string text(line);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    if (!text.empty()) base::log_warning("ffmpeg: " + text);
+}
+
 void init_network_once() {
     static std::once_flag once;
     std::call_once(once, [] {
         avformat_network_init();
         av_log_set_level(AV_LOG_ERROR);
+        av_log_set_callback(forward_ffmpeg_log);
     });
 }
 
@@ -643,8 +662,11 @@ struct FfmpegVideoPlayer::Impl {
         audio_base.reset();
     }
 
+    // Queued and spare buffers together stay within the queue's size and two
+    // more (the one being filled and the one on the texture are apart).
     static void recycle(Session& s, std::vector<std::uint8_t> buffer) {
-        if (s.spare.size() < static_cast<std::size_t>(s.frame_capacity) + 2) s.spare.push_back(std::move(buffer));
+        if (s.spare.size() + s.frames.size() < static_cast<std::size_t>(s.frame_capacity) + 2)
+            s.spare.push_back(std::move(buffer));
     }
 };
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/audio/audio_output.h"
 #include "platform/video/video_player.h"
@@ -34,6 +35,9 @@ struct FfmpegVideoOptions {
     // Decoded frames kept ahead (each width * height * 4 bytes).
     int frame_queue = 4;
     VideoLimits limits;
+    // Certificates (PEM) trusted for https addresses; empty = the system's.
+    // The server's certificate is always checked.
+    std::string ca_file;
 };
 
 class FfmpegVideoPlayer : public VideoPlayer {

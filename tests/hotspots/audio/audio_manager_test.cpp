@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include "base/log.h"
 #include "engine/input.h"
 #include "engine/object.h"
@@ -115,21 +119,52 @@ TEST_F(AudioManagerTest, WithoutASourceEveryCallIsANoOp) {
     EXPECT_TRUE(manager.call_method("Resume"));
 }
 
+// The file loader behind a gate the test opens, so the poll sees an
+// unfinished request first whatever the worker's speed.
+class GatedLoader : public AudioClipLoader {
+public:
+    struct GatedRequest : AudioClipRequest {
+        std::shared_ptr<AudioClipRequest> inner;
+        const bool* open = nullptr;
+        bool isDone() const override { return *open && inner->isDone(); }
+        platform::AudioClipHandle clip() const override { return inner->clip(); }
+        std::optional<base::Error> error() const override { return inner->error(); }
+    };
+    std::shared_ptr<AudioClipRequest> Request(const std::string& address, const std::string& name) override {
+        auto request = std::make_shared<GatedRequest>();
+        request->inner = files.Request(address, name);
+        request->open = &open;
+        return request;
+    }
+    FileAudioClipLoader files;
+    bool open = false;
+};
+
+std::size_t count_lines(const base::LogCapture& log, const std::string& text) {
+    auto texts = log.texts();
+    return static_cast<std::size_t>(std::count(texts.begin(), texts.end(), text));
+}
+
 TEST(AudioTestComponent, LoadsTheClipPollingEveryTenthAndAPlaysIt) {
     test_support::TempFolder folder;
     auto bytes = test_support::make_mp3(test_support::TestTone{}, folder / "clip.mp3");
     ASSERT_FALSE(bytes.empty());
     platform::FakeAudioOutput output;
     std::shared_ptr<platform::AudioSource> source = output.create_source();
-    FileAudioClipLoader loader;
+    GatedLoader loader;
     base::LogCapture log;
     engine::World world;
     AudioTest& test = world.create_object("AudioTest").add_component<AudioTest>();
     test.audio_source = source;
     test.audio_clip_path = "file://" + (folder / "clip.mp3");
     test.loader = &loader;
-    world.run_frame(kFrame);
+    // 0.5 s with the request unfinished: a poll at once, then one per 0.1 s.
+    for (int frame = 0; frame < 10; ++frame) world.run_frame(kFrame);
     EXPECT_TRUE(test.downloading_clip);
+    EXPECT_EQ(count_lines(log, "Downloading"), 5u);
+    EXPECT_FALSE(log.contains("PATH"));
+
+    loader.open = true;
     for (int frame = 0; frame < 2000 && test.downloading_clip; ++frame) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the worker reads and decodes
         world.run_frame(kFrame);
@@ -139,9 +174,12 @@ TEST(AudioTestComponent, LoadsTheClipPollingEveryTenthAndAPlaysIt) {
     EXPECT_EQ(test.audio_clip->name, "Clip");
     EXPECT_EQ(test.audio_clip->frames(), 22050);
     EXPECT_EQ(source->clip(), test.audio_clip);
-    EXPECT_TRUE(log.contains("Downloading"));
-    EXPECT_TRUE(log.contains("PATH file://" + (folder / "clip.mp3")));
-    EXPECT_TRUE(log.contains("DOWNLOADED"));
+    EXPECT_EQ(count_lines(log, "PATH file://" + (folder / "clip.mp3")), 1u);
+    EXPECT_EQ(count_lines(log, "DOWNLOADED"), 1u);
+    // The routine has ended: no more polls.
+    std::size_t polls = count_lines(log, "Downloading");
+    for (int frame = 0; frame < 10; ++frame) world.run_frame(kFrame);
+    EXPECT_EQ(count_lines(log, "Downloading"), polls);
 
     EXPECT_FALSE(source->is_playing());
     world.input().tap_key(engine::Key::A);

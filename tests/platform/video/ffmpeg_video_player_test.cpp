@@ -12,6 +12,8 @@
 #include <thread>
 
 #include "platform/audio/fake_audio_output.h"
+#include "platform/audio/null_audio_output.h"
+#include "platform/audio/openal_audio_output.h"
 #include "support/media/media_fixtures.h"
 #include "support/temp_folder.h"
 
@@ -23,8 +25,8 @@ using platform::FfmpegVideoPlayer;
 class FfmpegVideoPlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        test_support::TestVideo spec;
-        ASSERT_EQ(test_support::write_test_video(video_path(), spec), "");
+        test_support::TestVideo clip;
+        ASSERT_EQ(test_support::write_test_video(video_path(), clip), "");
     }
 
     std::string video_path() const { return folder / "grey.mp4"; }
@@ -271,9 +273,9 @@ TEST_F(FfmpegVideoPlayerTest, AFrameAboveTheSizeCapIsRefusedBeforeDecoding) {
 
 TEST_F(FfmpegVideoPlayerTest, OtherCodecsAndContainersPlay) {
     for (const auto& [codec, file] : {std::pair{"libx264", "h264.mkv"}, std::pair{"mjpeg", "mjpeg.avi"}}) {
-        test_support::TestVideo spec;
-        spec.codec = codec;
-        ASSERT_EQ(test_support::write_test_video(folder / file, spec), "") << codec;
+        test_support::TestVideo clip;
+        clip.codec = codec;
+        ASSERT_EQ(test_support::write_test_video(folder / file, clip), "") << codec;
         auto player = make_player();
         ASSERT_TRUE(prepare(*player, folder / file)) << codec;
         player->set_time(0.75);
@@ -282,9 +284,9 @@ TEST_F(FfmpegVideoPlayerTest, OtherCodecsAndContainersPlay) {
 }
 
 TEST_F(FfmpegVideoPlayerTest, WithSoundTheClockFollowsTheAudio) {
-    test_support::TestVideo spec;
-    spec.audio = true;
-    ASSERT_EQ(test_support::write_test_video(folder / "sound.mp4", spec), "");
+    test_support::TestVideo clip;
+    clip.audio = true;
+    ASSERT_EQ(test_support::write_test_video(folder / "sound.mp4", clip), "");
     platform::FakeAudioOutput audio;
     FfmpegVideoOptions options;
     options.audio = &audio;
@@ -315,6 +317,49 @@ TEST_F(FfmpegVideoPlayerTest, WithSoundTheClockFollowsTheAudio) {
     player->play();
     ASSERT_TRUE(pump_until(*player, [&] { return stream.frames_queued > 0; }));
     EXPECT_NEAR(player->time(), 0.2, 0.05);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FfmpegVideoPlayerTest, OnARealOutputTheClockIsTheMixersAndOnTheNullOutputItIsTheFramesClock) {
+    test_support::TestVideo clip;
+    clip.audio = true;
+    ASSERT_EQ(test_support::write_test_video(folder / "sound.mp4", clip), "");
+
+    // OpenAL on a loopback device: the sound plays only as the test mixes it.
+    auto loopback = platform::OpenAlAudioOutput::open_loopback(48000);
+    if (loopback) {
+        FfmpegVideoOptions options;
+        options.audio = loopback.value().get();
+        auto player = make_player(std::move(options));
+        ASSERT_TRUE(prepare(*player, folder / "sound.mp4"));
+        player->play();
+        std::vector<std::int16_t> mix(2400 * 2);  // 50 ms
+        double mixed = 0.0;
+        while (mixed < 1.0) {
+            ASSERT_TRUE(pump_until(*player, [&] { return player->time() >= mixed - 0.06; }));
+            loopback.value()->render(mix.data(), 2400);
+            mixed += 0.05;
+        }
+        // The test's clock never moved: the picture follows the mixed sound.
+        ASSERT_TRUE(pump_until(*player, [&] { return player->time() >= 0.9; }));
+        EXPECT_NEAR(player->time(), 1.0, 0.1);
+        ASSERT_TRUE(pump_until(*player, [&] { return shown_frame(*player) >= 9; }));
+        EXPECT_LE(shown_frame(*player), 10);
+    }
+
+    platform::NullAudioOutput null_output;
+    FfmpegVideoOptions options;
+    options.audio = &null_output;
+    auto player = make_player(std::move(options));
+    ASSERT_TRUE(prepare(*player, folder / "sound.mp4"));
+    EXPECT_TRUE(player->has_audio());
+    player->play();
+    now += 0.65;
+    ASSERT_TRUE(pump_until(*player, [&] { return shown_frame(*player) == 6; }));
+    EXPECT_NEAR(player->time(), 0.65, 1e-6);
 }
 
 }  // namespace

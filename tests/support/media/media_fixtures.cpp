@@ -7,6 +7,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -158,11 +159,25 @@ std::string write_test_video(const std::string& path, const TestVideo& video) {
     std::string failed;
     for (int i = 0; i < video.frames && failed.empty(); ++i) {
         av_frame_make_writable(frame);
+        std::uint32_t grain = 2463534242u + static_cast<std::uint32_t>(i);
         for (int y = 0; y < video.height; ++y)
-            for (int x = 0; x < video.width; ++x) frame->data[0][y * frame->linesize[0] + x] = static_cast<std::uint8_t>(frame_luma(i));
+            for (int x = 0; x < video.width; ++x) {
+                int luma = frame_luma(i);
+                if (video.textured) {
+                    grain ^= grain << 13;
+                    grain ^= grain >> 17;
+                    grain ^= grain << 5;
+                    luma = 128 + static_cast<int>(90 * std::sin((x + 4 * i) * 0.02) * std::cos((y - 3 * i) * 0.015)) +
+                           static_cast<int>(grain % 17) - 8;
+                }
+                frame->data[0][y * frame->linesize[0] + x] = static_cast<std::uint8_t>(std::clamp(luma, 16, 235));
+            }
         for (int plane = 1; plane < 3; ++plane)
             for (int y = 0; y < video.height / 2; ++y)
-                for (int x = 0; x < video.width / 2; ++x) frame->data[plane][y * frame->linesize[plane] + x] = 128;
+                for (int x = 0; x < video.width / 2; ++x)
+                    frame->data[plane][y * frame->linesize[plane] + x] =
+                        video.textured ? static_cast<std::uint8_t>(128 + 40 * std::sin((x + y + 2 * i) * 0.03 + plane))
+                                       : 128;
         frame->pts = i;
         failed = encode(out, picture, frame);
         // The sound up to this picture's end.

@@ -17,6 +17,9 @@ struct TestVideo {
     std::string codec = "mpeg4";  // "mpeg4", "libx264", "mjpeg"
     bool audio = false;           // a 440 Hz AAC track as long as the video
     int key_interval = 5;         // frames between key frames (a seek decodes from the previous one)
+    // Instead of flat greys: a moving pattern with grain, so a decoder has
+    // real work (for benchmarks; frame_index_from_grey does not apply).
+    bool textured = false;
 };
 
 // Luma of frame i: 20 + 10 * (i % 22); the decoded RGB value is about
