@@ -16,6 +16,7 @@
 #include "engine/world.h"
 #include "lobby/DirectoryStructureCreation.h"
 #include "lobby/InternetConnectionCheck.h"
+#include "lobby/catalogue/catalogue_prefab.h"
 
 namespace app {
 
@@ -40,6 +41,17 @@ void build_lobby_scene(engine::World& world, AppContext& context) {
     add_gaze_pointer(world, device_check);
     shell::build_info_label(world, &lobby);
     shell::build_analytics_manager(world, analytics_services(context));
+
+    // The story bar, preview and catalogue. Sign-in hands its story ids to
+    // Story3DListing::ins and fills `domain`; the download session fills the
+    // hooks (until then they are logged no-ops).
+    catalogue::CatalogueServices stories;
+    stories.http = context.http;
+    stories.certificate_handler = certificate_handler_factory(context.settings);
+    stories.persistent_data_path = context.data_folder.path();
+    catalogue::DownloadSessionHooks downloads;
+    downloads.online = [] { return InternetConnectionCheck::Last_Decision(); };
+    catalogue::build_lobby_story_ui(world, &lobby, std::move(stories), std::move(downloads));
 }
 
 }  // namespace app

@@ -110,7 +110,7 @@ void Story3DListing::On_Xml_Reply(const std::string& id, const platform::HttpCal
     // story as corrupted instead of fetching it again. Nothing is created on
     // failure, so the next sign-in fetches the story again.
     if (!call.ok()) {
-        base::log_debug("ERROR " + call.outcome().error().describe() + " " + services_.persistent_data_path);
+        base::log_debug("ERROR " + call.outcome().error().describe() + " api/storyXML/" + id);
         current_id_.clear();
         invoke("Create_New_Story_Folder", services_.fetch_pacing_seconds);
         return;
