@@ -7,6 +7,7 @@
 #include "engine/singleton.h"
 #include "engine/world.h"
 #include "lobby/catalogue/preview_download_controls.h"
+#include "lobby/catalogue/rect_placement.h"
 
 engine::Weak<PanelSlider> PanelSlider::ins;
 
@@ -81,10 +82,11 @@ void PanelSlider::update() {
     auto set_x = [](engine::RectTransform& rect, float x) {
         engine::Vec3 p = rect.world_position();
         p.x = x;
-        rect.transform().set_position(p);
+        catalogue::set_world_position(rect.object(), p);
     };
     auto move = [this](engine::RectTransform& rect, float sign) {
         rect.transform().translate(engine::Vec3::right() * (sign * lerp_speed), engine::Space::Self);
+        catalogue::sync_anchored_position(rect.object());
     };
     if (left && centre) {
         move(*panel, -1.0f);

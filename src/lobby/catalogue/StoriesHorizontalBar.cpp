@@ -6,6 +6,7 @@
 #include "engine/singleton.h"
 #include "lobby/catalogue/Story3DListing.h"
 #include "lobby/catalogue/StoryThumbnail.h"
+#include "lobby/catalogue/rect_placement.h"
 
 engine::Weak<StoriesHorizontalBar> StoriesHorizontalBar::ins;
 
@@ -79,7 +80,7 @@ void StoriesHorizontalBar::Order_Thumbnails_X_Pos() {
         }
         StoryThumbnail* thumb = story_Thumbnails[i].get();
         if (!thumb) continue;
-        thumb->transform().set_local_position({X, y, 0.0f});
+        catalogue::set_local_position(thumb->object(), {X, y, 0.0f});
         thumb->id_in_list = static_cast<int>(i);
         if (Story3DListing* listing = Story3DListing::ins.get())
             if (engine::Object* label = listing->downloading_stories_label.get()) label->set_active(false);
@@ -109,10 +110,13 @@ void StoriesHorizontalBar::update() {
         engine::RectTransform* limit = left_x_reference.get();
         if (first && limit && first->transform().position().x > limit->world_position().x)
             slider->transform().translate(engine::Vec3::right() * slider_speed, engine::Space::Self);
-    } else {
+        catalogue::sync_anchored_position(*slider);
+    }
+    if (slide_Direction == Slide_Direction::LEFT) {
         StoryThumbnail* last = last_thumb_with_greatest_x.get();
         engine::RectTransform* limit = right_x_reference.get();
         if (last && limit && last->transform().position().x < limit->world_position().x)
             slider->transform().translate(engine::Vec3::right() * -slider_speed, engine::Space::Self);  // own left
+        catalogue::sync_anchored_position(*slider);
     }
 }

@@ -5,6 +5,7 @@
 #include "engine/singleton.h"
 #include "lobby/catalogue/Story3DListing.h"
 #include "lobby/catalogue/StoryThumbnail.h"
+#include "lobby/catalogue/rect_placement.h"
 
 engine::Weak<StoriesVerticalBar> StoriesVerticalBar::ins;
 
@@ -39,7 +40,7 @@ StoryThumbnail* StoriesVerticalBar::Add_New_Thumb(const std::shared_ptr<Story_Me
         base::log_error("StoriesVerticalBar: no thumbnail template, container or anchor; story not shown");
         return nullptr;
     }
-    container->transform().set_position(start_container_position);
+    catalogue::set_world_position(container->object(), start_container_position);
     engine::Object& copy = world().instantiate(story_thumbnail_template, &container->object(), anchor->world_position(),
                                                engine::Quat::identity());
     StoryThumbnail* thumb = copy.get_component_in_children<StoryThumbnail>(true);
@@ -48,6 +49,7 @@ StoryThumbnail* StoriesVerticalBar::Add_New_Thumb(const std::shared_ptr<Story_Me
         copy.destroy();
         return nullptr;
     }
+    catalogue::sync_anchored_position(copy);
     thumb->Init(_story_meta_data);
     if (engine::RectTransform* rect = thumb->rect_transform.get()) y_thumb_height = rect->rect_height();
     story_Thumbnails.emplace_back(thumb);
@@ -64,11 +66,13 @@ void StoriesVerticalBar::Order_Thumbnails_Y_Pos() {
     if (!container || !anchor) return;
     engine::Object* anchor_home = container->object().parent();
     anchor->object().set_parent(&container->object(), true);
+    catalogue::sync_anchored_position(anchor->object());
     if (engine::Image* logo = author_logo.get()) {
-        logo->transform().set_position(anchor->world_position());
+        catalogue::set_world_position(logo->object(), anchor->world_position());
         last_thumb_y_pos = logo->transform().local_position().y;
     }
     anchor->object().set_parent(anchor_home, true);
+    catalogue::sync_anchored_position(anchor->object());
     const float H = y_thumb_height;
     int placed = 0;
     for (std::size_t j = 0; j < story_Thumbnails.size(); ++j) {
@@ -77,7 +81,7 @@ void StoriesVerticalBar::Order_Thumbnails_Y_Pos() {
         const float gap = j == 0 ? -30.0f : y_spacing;
         engine::Vec3 p = thumb->transform().local_position();
         p.y = last_thumb_y_pos - (H + gap);
-        thumb->transform().set_local_position(p);
+        catalogue::set_local_position(thumb->object(), p);
         last_thumb_y_pos = p.y;
         ++placed;
     }
@@ -86,9 +90,10 @@ void StoriesVerticalBar::Order_Thumbnails_Y_Pos() {
         if (placed > 2) {
             engine::RectTransform* rect = footer->object().get_component<engine::RectTransform>();
             const float footer_height = rect ? rect->rect_height() : 0.0f;
-            t.set_local_position({0.0f, last_thumb_y_pos - (H * 0.5f + footer_height * 0.5f), t.local_position().z});
+            catalogue::set_local_position(footer->object(),
+                                          {0.0f, last_thumb_y_pos - (H * 0.5f + footer_height * 0.5f), t.local_position().z});
         } else if (engine::RectTransform* rest = footer_start_anchor.get()) {
-            t.set_local_position(rest->transform().local_position());
+            catalogue::set_local_position(footer->object(), rest->transform().local_position());
         }
     }
     if (Story3DListing* listing = Story3DListing::ins.get())
@@ -112,10 +117,12 @@ void StoriesVerticalBar::update() {
         engine::RectTransform* limit = logo_start_anchor.get();
         if (logo && limit && logo->transform().position().y > limit->world_position().y)
             slider->transform().translate(engine::Vec3::up() * -slider_speed, engine::Space::Self);
+        catalogue::sync_anchored_position(*slider);
     } else {
         engine::Image* footer = author_footer.get();
         engine::RectTransform* limit = footer_start_anchor.get();
         if (footer && limit && footer->transform().position().y < limit->world_position().y)
             slider->transform().translate(engine::Vec3::up() * slider_speed, engine::Space::Self);
+        catalogue::sync_anchored_position(*slider);
     }
 }

@@ -120,6 +120,8 @@ ThumbPreviewSegment& build_segment(engine::World& world, const char* name, engin
     segment.img = engine::Weak<engine::Image>(panel(image, kThumbBack));
     engine::Object& content = rect(world, "Content", &body, {640, 480}, {420, 240}, {0.5f, 1.0f});
     KeshTAD& layout = root.add_component<KeshTAD>();
+    layout.author_y_offset = 5.0f;  // the author just under the title
+    layout.desc_y_offset = 50.0f;   // the description under the author's line
     engine::Text& title = label(world, "Title", &content, {640, 60}, {0, -30}, "", 44, kText);
     engine::Text& author = label(world, "Author", &content, {640, 36}, {0, -80}, "", 28, kSoftText);
     engine::Text& desc = label(world, "Description", &content, {640, 300}, {0, -150}, "", 26, kText);
@@ -189,13 +191,13 @@ LobbyUi build_lobby_story_ui(engine::World& world, engine::Object* parent, Catal
     // its "right" is the screen's left, so the right arrow brings later
     // stories in. The content inside is turned back.
     slider.transform().set_local_euler_angles({0, 180, 0});
-    engine::Object& content = rect(world, "Content", &slider, {10, 420}, {-960 + 20, 0}, {0.0f, 0.5f});
+    // Under the turned slider, local x 880 is the screen's x -880, clear of the arrow.
+    engine::Object& content = rect(world, "Content", &slider, {10, 420}, {960 - 80, 0}, {0.0f, 0.5f});
     content.transform().set_local_euler_angles({0, 180, 0});
-    content.transform().set_local_position({960 - 20, 0, 0});
     // The right arrow runs until the first thumbnail reaches the left
     // reference, the left arrow until the rightmost one reaches the right one.
     engine::Object& left_ref = rect(world, "Left Reference", &bar_object, {2, 2}, {-960 - 2400, 0});
-    engine::Object& right_ref = rect(world, "Right Reference", &bar_object, {2, 2}, {960 - kThumbWidth / 2 - 30, 0});
+    engine::Object& right_ref = rect(world, "Right Reference", &bar_object, {2, 2}, {960 - kThumbWidth / 2 - 80, 0});
     StoriesHorizontalBar& bar = bar_object.add_component<StoriesHorizontalBar>();
     bar.thumbnail_template = thumbnail_template();
     bar.content_slider = engine::Weak<engine::RectTransform>(content.get_component<engine::RectTransform>());
@@ -203,10 +205,10 @@ LobbyUi build_lobby_story_ui(engine::World& world, engine::Object* parent, Catal
     bar.right_x_reference = engine::Weak<engine::RectTransform>(right_ref.get_component<engine::RectTransform>());
     bar.Content_Slider = slider.weak();
     bar.slider_speed = 12.0f;
-    engine::Object& bar_left = button(world, "Bar Left Arrow", root, {60, 160}, {-925, 120}, "<", kPanel, bar,
+    engine::Object& bar_left = button(world, "Bar Left Arrow", &bar_object, {60, 160}, {-920, 0}, "<", kPanel, bar,
                                       &StoriesHorizontalBar::On_Left_Arrow, &StoriesHorizontalBar::On_Left_Arrow,
                                       &StoriesHorizontalBar::On_Pointer_Exit);
-    engine::Object& bar_right = button(world, "Bar Right Arrow", root, {60, 160}, {925, 120}, ">", kPanel, bar,
+    engine::Object& bar_right = button(world, "Bar Right Arrow", &bar_object, {60, 160}, {920, 0}, ">", kPanel, bar,
                                        &StoriesHorizontalBar::On_Right_Arrow, &StoriesHorizontalBar::On_Right_Arrow,
                                        &StoriesHorizontalBar::On_Pointer_Exit);
     bar.left_arrow = bar_left.weak();
@@ -222,7 +224,7 @@ LobbyUi build_lobby_story_ui(engine::World& world, engine::Object* parent, Catal
 
     // The preview strip, over the bar's place.
     engine::Object& strip_object = rect(world, "Story Preview", root, {1920, 1080}, {0, 0});
-    engine::Object& strip_body = rect(world, "Strip", &strip_object, {1700, 900}, {0, 20});
+    engine::Object& strip_body = rect(world, "Strip", &strip_object, {1700, 860}, {0, -50});
     panel(strip_body, kPanel);
     ThumbPreviewSegment& segment_1 = build_segment(world, "Segment 1", &strip_body);
     ThumbPreviewSegment& segment_2 = build_segment(world, "Segment 2", &strip_body);
@@ -305,7 +307,7 @@ LobbyUi build_lobby_story_ui(engine::World& world, engine::Object* parent, Catal
     controls.Not_Downloaded_Layout();
 
     // Closing the strip brings the bar back.
-    button(world, "Close Preview", &strip_body, {80, 80}, {790, 400}, "X", kThumbBack, strip,
+    button(world, "Close Preview", &strip_body, {80, 80}, {790, 380}, "X", kThumbBack, strip,
            &HorizontalThumbPreview::On_Enter_Open_Close_Story_Preview, &HorizontalThumbPreview::Open_Close_Story_Preview,
            &HorizontalThumbPreview::On_Exit);
 
