@@ -11,6 +11,7 @@
 #include "core/story/story_xml_reader.h"
 #include "lobby/catalogue/PanelSlider.h"
 #include "lobby/catalogue/StoriesVerticalBar.h"
+#include "lobby/catalogue/Tutorial.h"
 #include "lobby/catalogue/preview_download_controls.h"
 #include "platform/device/screen_orientation.h"
 
@@ -300,6 +301,23 @@ TEST(UISetExtensionsTest, TheChangeEventFiresOnlyWhenAskedFor) {
         EXPECT_EQ(toggle.is_on(), c.expect_on);
         EXPECT_EQ(calls, c.expect_calls);
     }
+}
+
+TEST(TutorialTest, SavesTheSampleRecordAndShowsItBack) {
+    test_support::TempFolder data;
+    engine::World world;
+    engine::Object& object = world.create_object("Tutorial");
+    Tutorial& tutorial = object.add_component<Tutorial>(data.path());
+    tutorial.label = engine::Weak<engine::Text>(object.add_component<engine::Text>());
+    world.input().tap_key(engine::Key::S);
+    world.run_frame(1.0f / 60.0f);
+    EXPECT_TRUE(std::filesystem::exists(data.path() + "/Student.json"));
+    world.input().tap_key(engine::Key::D);
+    world.run_frame(1.0f / 60.0f);
+    EXPECT_EQ(tutorial.label->text, "Ana Novak\n Age 21\n Male False\n Friends \nIvo\nMara\nLuka");
+    const Vector4 v = VectorUtil::ToVector({1, 2, 3, 4});
+    EXPECT_EQ(v.z, 3.0f);
+    EXPECT_EQ(v.w, 4.0f);
 }
 
 }  // namespace
