@@ -4,7 +4,8 @@
 // the 500 thumbnails alone, measured in the same run. Goal: within 1.5x of the
 // floor. The lobby's 0.1 s pacing between hand-outs is set to 0 here, so the
 // figure is the work, not the waiting. A second case slides a bar of 500
-// thumbnails: one frame's work, goal under 2 ms.
+// thumbnails: one frame's work, goal under 2 ms; the third does the same in
+// the lobby's real story UI and includes building the frame's UI draw lists.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -21,6 +22,10 @@
 #include "lobby/catalogue/Story3DListing.h"
 #include "lobby/catalogue/StoryThumbnail.h"
 #include "lobby/catalogue/Story_Xml_Deserializer.h"
+#include "lobby/catalogue/catalogue_prefab.h"
+#include "render/text/font_registry.h"
+#include "render/text/text_engine.h"
+#include "render/ui/ui_builder.h"
 #include "lobby/catalogue/thumbnail_image.h"
 #include "platform/image/image_codec.h"
 
@@ -150,6 +155,31 @@ void BM_SlideBarFrame(benchmark::State& state) {
     state.counters["goal_ms"] = 2.0;
 }
 BENCHMARK(BM_SlideBarFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_SlideLobbyFrameWithUiBuild(benchmark::State& state) {
+    engine::World world;
+    catalogue::CatalogueServices services;
+    services.persistent_data_path = data().path;
+    services.inject_pacing_seconds = 0.0f;
+    catalogue::LobbyUi ui = catalogue::build_lobby_story_ui(world, nullptr, services, {});
+    world.run_frame(1.0f / 60.0f);
+    ui.listing.Stories_Check(data().ids);
+    for (int frame = 0; frame < kStories * 2 && ui.bar.story_Thumbnails.size() < kStories; ++frame)
+        world.run_frame(1.0f / 60.0f);
+    if (ui.bar.story_Thumbnails.size() != kStories) state.SkipWithError("not every story reached the bar");
+    render::FontRegistry fonts;
+    render::TextEngine text(fonts);
+    render::UiBuilder builder(text);
+    ui.bar.On_Right_Arrow();
+    std::size_t vertices = 0;
+    for (auto _ : state) {
+        world.run_frame(1.0f / 60.0f);
+        for (const auto& list : builder.build(world, {1920, 1080})) vertices += list.vertices.size();
+    }
+    benchmark::DoNotOptimize(vertices);
+    state.counters["goal_ms"] = 2.0;
+}
+BENCHMARK(BM_SlideLobbyFrameWithUiBuild)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
