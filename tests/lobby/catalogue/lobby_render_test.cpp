@@ -3,6 +3,7 @@
 // title and author. The picture is written to lobby_stories.png.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "catalogue_fixture.h"
@@ -99,6 +100,33 @@ TEST_F(LobbyRenderTest, BarWithThumbnailsThenAnOpenPreview) {
     EXPECT_TRUE(near(at(preview, 600, 420), {40, 170, 90})) << "the preview's image is the story's";
     EXPECT_GT(bright_pixels(preview, 1050, 420, 1420, 560), 200) << "the title";
     EXPECT_GT(bright_pixels(preview, 560, 870, 780, 960), 20) << "the download control's caption";
+}
+
+TEST(LobbyWorldSpaceTest, TheVrPanelStandsInFrontOfTheViewerInWorldUnits) {
+    test_support::TempFolder data;
+    engine::World world;
+    catalogue::CatalogueServices services;
+    services.persistent_data_path = data.path();
+    catalogue::LobbyUiSettings settings;
+    settings.world_space = true;
+    catalogue::build_lobby_story_ui(world, nullptr, services, {}, settings);
+    world.run_frame(1.0f / 60.0f);
+    render::FontRegistry fonts;
+    render::TextEngine text{fonts};
+    render::UiBuilder builder{text};
+    const std::vector<render::UiDrawList> lists = builder.build(world, {1920, 1080});
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists[0].space, render::UiSpace::World);
+    float x0 = 1e9f, x1 = -1e9f;
+    for (const auto& v : lists[0].vertices) {
+        EXPECT_NEAR(v.position.z, 9.0f, 1e-3f);
+        x0 = std::min(x0, v.position.x);
+        x1 = std::max(x1, v.position.x);
+    }
+    // With no stories yet only the heading shows: its text starts at the left
+    // of its 1800-unit line, 4.5 m left of centre at 5 mm per unit.
+    EXPECT_NEAR(x0, -4.5f, 0.05f);
+    EXPECT_GT(x1, x0 + 0.3f);
 }
 
 }  // namespace
