@@ -1,6 +1,7 @@
 #include "lobby/catalogue/catalogue_prefab.h"
 
 #include <string>
+#include <type_traits>
 
 #include "engine/animator.h"
 #include "engine/collider.h"
@@ -11,11 +12,13 @@
 #include "lobby/catalogue/KeshTAD.h"
 #include "lobby/catalogue/PanelSlider.h"
 #include "lobby/catalogue/StoriesHorizontalBar.h"
+#include "lobby/catalogue/StoriesVerticalBar.h"
 #include "lobby/catalogue/Story3DListing.h"
 #include "lobby/catalogue/StoryPreviewPanel.h"
 #include "lobby/catalogue/StoryThumbnail.h"
 #include "lobby/catalogue/Story_Xml_Deserializer.h"
 #include "lobby/catalogue/preview_download_controls.h"
+#include "lobby/catalogue/rect_placement.h"
 
 namespace catalogue {
 namespace {
@@ -67,8 +70,9 @@ engine::Text& label(engine::World& world, const char* name, engine::Object* pare
 // controller message through its pointer handlers, and by gaze.
 template <typename T>
 engine::Object& button(engine::World& world, const char* name, engine::Object* parent, Vec2 size, Vec2 position,
-                       const std::string& caption, Color color, T& target, void (T::*on_enter)(),
-                       void (T::*action)(), void (T::*on_exit)()) {
+                       const std::string& caption, Color color, T& target,
+                       void (std::type_identity_t<T>::*on_enter)(), void (T::*action)(),
+                       void (std::type_identity_t<T>::*on_exit)()) {
     engine::Object& object = rect(world, name, parent, size, position);
     panel(object, color);
     label(world, "Caption", &object, size, {0, 0}, caption, 30, kText, engine::TextAnchor::MiddleCenter);
@@ -159,7 +163,199 @@ protected:
     }
 };
 
+
+// A portrait thumbnail of the column: image with its band of title and author.
+engine::Template column_thumbnail_template() {
+    return [](engine::World& world) -> engine::Object& {
+        engine::Object& root = rect(world, "Story Thumbnail", nullptr, {960, 440}, {0, 0});
+        engine::Image& image = panel(root, kThumbBack);
+        engine::Object& overlay = rect(world, "Metadata", &root, {960, 110}, {0, -220 + 55});
+        panel(overlay, kOverlay);
+        engine::Text& title = label(world, "Title", &overlay, {900, 56}, {0, 20}, "", 44, kText);
+        title.word_wrap = false;
+        engine::Text& author = label(world, "Author", &overlay, {900, 40}, {0, -30}, "", 32, kSoftText);
+        author.word_wrap = false;
+        overlay.set_active(false);
+        ThumbMetadataUI& metadata = root.add_component<ThumbMetadataUI>();
+        metadata.metadata_overlay = overlay.weak();
+        metadata.title = engine::Weak<engine::Text>(title);
+        metadata.author = engine::Weak<engine::Text>(author);
+        StoryThumbnail& thumb = root.add_component<StoryThumbnail>();
+        thumb.rect_transform = engine::Weak<engine::RectTransform>(root.get_component<engine::RectTransform>());
+        thumb.thumb_image = engine::Weak<engine::Image>(image);
+        thumb.anim = engine::Weak<engine::Animator>(root.add_component<engine::Animator>());
+        thumb.thumb_metadata_UI = engine::Weak<ThumbMetadataUI>(metadata);
+        root.add_component<engine::BoxCollider>().size = {960, 440, 1.0f};
+        engine::EventTrigger& trigger = root.add_component<engine::EventTrigger>();
+        trigger.add(engine::PointerEvent::Enter, Callback_Delegate(thumb, &StoryThumbnail::On_Enter));
+        trigger.add(engine::PointerEvent::Exit, Callback_Delegate(thumb, &StoryThumbnail::On_Exit));
+        trigger.add(engine::PointerEvent::Click, Callback_Delegate(thumb, &StoryThumbnail::Call_Back_Function));
+        return root;
+    };
+}
+
 }  // namespace
+
+FlatLobbyUi build_flat_lobby_story_ui(engine::World& world, engine::Object* parent, CatalogueServices services,
+                                      DownloadSessionHooks hooks) {
+    const std::string data_path = services.persistent_data_path;
+    engine::Object& canvas_object = rect(world, "Lobby Story Canvas", parent, {1080, 1920}, {0, 0});
+    engine::Canvas& canvas = canvas_object.add_component<engine::Canvas>();
+    canvas.scale_mode = engine::CanvasScaleMode::ScaleWithScreenSize;
+    canvas.reference_resolution = {1080, 1920};
+    canvas.match_width_or_height = 0.5f;
+    engine::Object* root = &canvas_object;
+
+    world.create_object("Story_Xml_Deserializer", root).add_component<Story_Xml_Deserializer>();
+    Story3DListing& listing = world.create_object("Story3DListing", root).add_component<Story3DListing>(services);
+    StoryThumbnail::inject_delay_seconds = services.inject_pacing_seconds;
+
+    // The column: the slider moves the container; logo and footer ride in it.
+    engine::Object& column = rect(world, "Stories Column", root, {1080, 1920}, {0, 0});
+    engine::Object& slider = world.create_object("Content_Slider", &column);
+    engine::Object& container = rect(world, "Stories Container", &slider, {1000, 400}, {0, 0});
+    engine::Object& logo = rect(world, "Author Logo", &container, {640, 140}, {0, 0});
+    panel(logo, kAccent);
+    label(world, "Logo Text", &logo, {600, 100}, {0, 0}, "Stories", 64, kText, engine::TextAnchor::MiddleCenter);
+    engine::Object& footer = rect(world, "Author Footer", &container, {1000, 100}, {0, 0});
+    panel(footer, kPanel);
+    label(world, "Footer Text", &footer, {960, 80}, {0, 0}, "360 stories", 32, kSoftText, engine::TextAnchor::MiddleCenter);
+    engine::Object& start_anchor = rect(world, "Start Y Anchor", &column, {2, 2}, {0, 800});
+    engine::Object& logo_rest = rect(world, "Logo Start Anchor", &column, {2, 2}, {0, 800});
+    engine::Object& footer_rest = rect(world, "Footer Start Anchor", &column, {2, 2}, {0, -880});
+    StoriesVerticalBar& bar = column.add_component<StoriesVerticalBar>();
+    bar.stories_thumbnails_container = engine::Weak<engine::RectTransform>(container.get_component<engine::RectTransform>());
+    bar.story_thumbnail_template = column_thumbnail_template();
+    bar.author_logo = engine::Weak<engine::Image>(logo.get_component<engine::Image>());
+    bar.author_footer = engine::Weak<engine::Image>(footer.get_component<engine::Image>());
+    bar.y_spacing = 30.0f;
+    bar.start_Y_Anchor_Ref = engine::Weak<engine::RectTransform>(start_anchor.get_component<engine::RectTransform>());
+    bar.logo_start_anchor = engine::Weak<engine::RectTransform>(logo_rest.get_component<engine::RectTransform>());
+    bar.footer_start_anchor = engine::Weak<engine::RectTransform>(footer_rest.get_component<engine::RectTransform>());
+    bar.Content_Slider = slider.weak();
+    bar.slider_speed = 20.0f;
+    catalogue::set_local_position(footer, footer_rest.transform().local_position());
+    catalogue::set_world_position(logo, start_anchor.transform().position());
+    button(world, "Up Arrow", root, {90, 160}, {480, 300}, "^", kPanel, bar, &StoriesVerticalBar::On_Up_Arrow,
+           &StoriesVerticalBar::On_Up_Arrow, &StoriesVerticalBar::On_Pointer_Exit);
+    button(world, "Down Arrow", root, {90, 160}, {480, -300}, "v", kPanel, bar, &StoriesVerticalBar::On_Down_Arrow,
+           &StoriesVerticalBar::On_Down_Arrow, &StoriesVerticalBar::On_Pointer_Exit);
+
+    engine::Text& downloading = label(world, "Downloading Stories", root, {900, 60}, {0, -700},
+                                      "Downloading stories...", 40, kSoftText, engine::TextAnchor::MiddleCenter);
+    downloading.object().set_active(false);
+    listing.downloading_stories_label = downloading.object().weak();
+
+    // The preview panel rests right of the screen and slides in over the column.
+    engine::Object& hidden = rect(world, "Hidden Anchor", root, {2, 2}, {1080, 0});
+    engine::Object& centre = rect(world, "Center Anchor", root, {2, 2}, {0, 0});
+    engine::Object& panel_object = rect(world, "Story Preview Panel", root, {1080, 1920}, {1080, 0});
+    panel(panel_object, Color{0.08f, 0.09f, 0.12f, 1.0f});
+    engine::Object& image = rect(world, "Thumbnail", &panel_object, {1000, 560}, {0, 560});
+    StoryPreviewPanel& preview = panel_object.add_component<StoryPreviewPanel>();
+    preview.is_3D_lobby = false;
+    preview.my_rectTransform = engine::Weak<engine::RectTransform>(panel_object.get_component<engine::RectTransform>());
+    preview.thumbnail = engine::Weak<engine::Image>(panel(image, kThumbBack));
+    // The text layout puts its content at y 0 of this holder, under the image.
+    engine::Object& text_holder = rect(world, "Texts", &panel_object, {960, 2}, {0, 250});
+    engine::Object& content = rect(world, "Content 2D", &text_holder, {960, 700}, {0, 0}, {0.5f, 1.0f});
+    KeshTAD& texts = panel_object.add_component<KeshTAD>();
+    texts.author_y_offset = 10.0f;
+    texts.desc_y_offset = 60.0f;
+    engine::Text& title = label(world, "Title", &content, {960, 70}, {0, 0}, "", 56, kText);
+    engine::Text& author = label(world, "Author", &content, {960, 50}, {0, -80}, "", 38, kSoftText);
+    engine::Text& desc = label(world, "Description", &content, {960, 400}, {0, -150}, "", 36, kText);
+    for (engine::Text* t : {&title, &author, &desc}) t->object().get_component<engine::RectTransform>()->pivot = {0.5f, 1.0f};
+    texts.title = engine::Weak<engine::Text>(title);
+    texts.auth = engine::Weak<engine::Text>(author);
+    texts.desc = engine::Weak<engine::Text>(desc);
+    texts.title_rt = engine::Weak<engine::RectTransform>(title.object().get_component<engine::RectTransform>());
+    texts.auth_rt = engine::Weak<engine::RectTransform>(author.object().get_component<engine::RectTransform>());
+    texts.desc_rt = engine::Weak<engine::RectTransform>(desc.object().get_component<engine::RectTransform>());
+    texts.desc_label_rt = texts.desc_rt;
+    texts.content_2D = engine::Weak<engine::RectTransform>(content.get_component<engine::RectTransform>());
+    preview.kesh_tad = engine::Weak<KeshTAD>(texts);
+
+    PreviewDownloadControls& controls =
+        panel_object.add_component<PreviewDownloadControls>(std::move(hooks), data_path);
+    engine::Object& buttons = rect(world, "Preview Buttons", &panel_object, {1000, 140}, {0, -620});
+    controls.play_button = button(world, "Play", &buttons, {420, 120}, {-250, 0}, "Play", kAccent, preview,
+                                  &StoryPreviewPanel::On_Enter_Play, &StoryPreviewPanel::Call_Back_Function_Play,
+                                  &StoryPreviewPanel::On_Exit_Any)
+                               .weak();
+    controls.download_button =
+        button(world, "Download", &buttons, {420, 120}, {-250, 0}, "Download", kAccent, preview,
+               &StoryPreviewPanel::On_Enter_Start_Download, &StoryPreviewPanel::Call_Back_Function_Start_Download,
+               &StoryPreviewPanel::On_Exit_Any)
+            .weak();
+    controls.cancel_download_button =
+        button(world, "Cancel Download", &buttons, {420, 120}, {250, 0}, "Cancel", kDanger, preview,
+               &StoryPreviewPanel::On_Enter_CancelDownload, &StoryPreviewPanel::Call_Back_Function_CancelDownload,
+               &StoryPreviewPanel::On_Exit_Any)
+            .weak();
+    controls.delete_button =
+        button(world, "Delete", &buttons, {420, 120}, {250, 0}, "Delete", kDanger, preview,
+               &StoryPreviewPanel::On_Enter_Open_Delete_Panel, &StoryPreviewPanel::Call_Back_Function_Open_Delete_Panel,
+               &StoryPreviewPanel::On_Exit_Any)
+            .weak();
+    engine::Object& progress = rect(world, "Downloading Panel", &buttons, {520, 80}, {-200, 0});
+    panel(progress, kThumbBack);
+    engine::Object& fill = rect(world, "Fill", &progress, {520, 80}, {0, 0});
+    engine::Image& fill_image = panel(fill, kAccent);
+    fill_image.fill_method = engine::FillMethod::Horizontal;
+    fill_image.set_fill_amount(0.0f);
+    controls.fill = engine::Weak<engine::Image>(fill_image);
+    controls.downloading_panel = progress.weak();
+    controls.downloading_another_story_label =
+        label(world, "Another Story Downloading", &buttons, {1000, 80}, {0, 0}, "Another story is downloading", 38,
+              kSoftText, engine::TextAnchor::MiddleCenter)
+            .object()
+            .weak();
+    controls.title_text = title.object().weak();
+    controls.auth_text = author.object().weak();
+    controls.desc_text = desc.object().weak();
+    engine::Object& confirm = rect(world, "Delete Confirmation", root, {900, 360}, {0, 0});
+    panel(confirm, Color{0.16f, 0.17f, 0.22f, 1.0f});
+    label(world, "Question", &confirm, {840, 100}, {0, 80}, "Delete this story's media?", 44, kText,
+          engine::TextAnchor::MiddleCenter);
+    button(world, "Delete Yes", &confirm, {320, 110}, {-180, -80}, "Delete", kDanger, preview,
+           &StoryPreviewPanel::On_Enter_Delete_Story_Data, &StoryPreviewPanel::Call_Back_Function_Delete_Story_Data,
+           &StoryPreviewPanel::On_Exit_Any);
+    button(world, "Delete No", &confirm, {320, 110}, {180, -80}, "Keep", kThumbBack, preview,
+           &StoryPreviewPanel::On_Enter_Close_Delete_Panel, &StoryPreviewPanel::Call_Back_Function_Close_Delete_Panel,
+           &StoryPreviewPanel::On_Exit_Any);
+    confirm.set_active(false);
+    controls.deleteConfirmationPanel = confirm.weak();
+    controls.Not_Downloaded_Layout();
+
+    engine::Object& stack = world.create_object("PanelSlider", root);
+    PanelSlider& panels = stack.add_component<PanelSlider>();
+    stack.add_component<ScrollDragging>();
+    panels.hiden_anchor = engine::Weak<engine::RectTransform>(hidden.get_component<engine::RectTransform>());
+    panels.center_anchor = engine::Weak<engine::RectTransform>(centre.get_component<engine::RectTransform>());
+    panels.lerp_speed = 90.0f;
+    // The view modes: the player in VR or as a panorama.
+    // The view modes enter the player, so they show with Play only.
+    engine::Object& play = *controls.play_button.get();
+    button(world, "VR", &play, {300, 110}, {-80, -180}, "VR", kThumbBack, panels, nullptr, &PanelSlider::GO_TO_VR, nullptr);
+    button(world, "Panorama", &play, {300, 110}, {250, -180}, "Panorama", kThumbBack, panels, nullptr,
+           &PanelSlider::GO_TO_LANDSCAPE, nullptr);
+    panels.close_button = button(world, "Close", root, {110, 110}, {460, 880}, "X", kThumbBack, panels,
+                                 &PanelSlider::On_Enter, &PanelSlider::Call_Back_Function, &PanelSlider::On_Exit)
+                              .weak();
+    panels.close_button->set_active(false);
+    engine::Object& quit = rect(world, "Quit Panel", root, {900, 360}, {0, 0});
+    panel(quit, Color{0.16f, 0.17f, 0.22f, 1.0f});
+    label(world, "Question", &quit, {840, 100}, {0, 80}, "Quit the viewer?", 44, kText, engine::TextAnchor::MiddleCenter);
+    button(world, "Quit Yes", &quit, {320, 110}, {-180, -80}, "Quit", kDanger, panels, nullptr, &PanelSlider::Windows_Quit,
+           nullptr);
+    button(world, "Quit No", &quit, {320, 110}, {180, -80}, "Stay", kThumbBack, panels, nullptr,
+           &PanelSlider::Close_Quit_Panel, nullptr);
+    quit.set_active(false);
+    panels.quit_panel = quit.weak();
+
+    return FlatLobbyUi{canvas_object, listing, bar, preview, controls, panels};
+}
 
 LobbyUi build_lobby_story_ui(engine::World& world, engine::Object* parent, CatalogueServices services,
                              DownloadSessionHooks hooks, const LobbyUiSettings& settings) {

@@ -17,6 +17,7 @@ class PreviewDownloadControls;
 class StoriesHorizontalBar;
 class Story3DListing;
 class StoryPreviewPanel;
+class StoriesVerticalBar;
 
 namespace catalogue {
 
@@ -34,6 +35,22 @@ struct LobbyUi {
     PreviewDownloadControls& controls;
     PanelSlider& panels;
 };
+
+// The flat (2D) lobby of phones: one column of stories between the author
+// logo and footer, the preview as a panel that slides in over it through the
+// panel stack, with the close control, the quit question and the view-mode
+// buttons. Laid out for a 1080 x 1920 portrait reference screen.
+struct FlatLobbyUi {
+    engine::Object& canvas;
+    Story3DListing& listing;
+    StoriesVerticalBar& bar;
+    StoryPreviewPanel& preview;
+    PreviewDownloadControls& controls;
+    PanelSlider& panels;
+};
+
+FlatLobbyUi build_flat_lobby_story_ui(engine::World& world, engine::Object* parent, CatalogueServices services,
+                                      DownloadSessionHooks hooks);
 
 // Builds the lobby's story UI under `parent` (may be null).
 LobbyUi build_lobby_story_ui(engine::World& world, engine::Object* parent, CatalogueServices services,

@@ -9,6 +9,9 @@
 #include "catalogue_fixture.h"
 #include "engine/canvas.h"
 #include "lobby/catalogue/HorizontalThumbPreview.h"
+#include "lobby/catalogue/PanelSlider.h"
+#include "lobby/catalogue/StoriesVerticalBar.h"
+#include "lobby/catalogue/StoryPreviewPanel.h"
 #include "lobby/catalogue/catalogue_prefab.h"
 #include "lobby/catalogue/preview_download_controls.h"
 #include "render/text/font_registry.h"
@@ -100,6 +103,63 @@ TEST_F(LobbyRenderTest, BarWithThumbnailsThenAnOpenPreview) {
     EXPECT_TRUE(near(at(preview, 600, 420), {40, 170, 90})) << "the preview's image is the story's";
     EXPECT_GT(bright_pixels(preview, 1050, 420, 1420, 560), 200) << "the title";
     EXPECT_GT(bright_pixels(preview, 560, 870, 780, 960), 20) << "the download control's caption";
+}
+
+TEST(FlatLobbyRenderTest, ColumnOfStoriesThenThePreviewSlidesInAndEscapeTakesItOut) {
+    test_support::TempFolder data;
+    std::vector<std::string> ids;
+    const platform::Color32 colours[] = {{230, 60, 50}, {40, 170, 90}, {50, 90, 220}};
+    for (int i = 0; i < 3; ++i) {
+        StoryDoc doc;
+        doc.title = "Old town " + std::to_string(i + 1);
+        doc.first_name = "Grace";
+        doc.second_name = "Hopper";
+        doc.description = "Streets, squares and the bell tower at noon.";
+        const std::string folder = data.path() + "/Zarn360Data/Users/town" + std::to_string(i);
+        write_file(folder + "/Story.xml", story_xml(doc));
+        write_file(folder + "/thumb.jpg", png_bytes(32, 18, colours[i]));
+        ids.push_back("town" + std::to_string(i));
+    }
+    engine::World world;
+    catalogue::CatalogueServices services;
+    services.persistent_data_path = data.path();
+    catalogue::FlatLobbyUi ui = catalogue::build_flat_lobby_story_ui(world, nullptr, services, {});
+    world.run_frame(1.0f / 60.0f);
+    ui.listing.Stories_Check(ids);
+    world.run_for(1.0f, 1.0f / 60.0f);
+    ASSERT_EQ(ui.bar.story_Thumbnails.size(), 3u);
+
+    render::FontRegistry fonts;
+    render::TextEngine text{fonts};
+    render::UiBuilder builder{text};
+    const Color background{0.02f, 0.02f, 0.03f, 1.0f};
+    auto draw = [&](const char* png) {
+        render_test::RasterImage picture(1080, 1920, background);
+        for (const auto& list : builder.build(world, {1080, 1920})) render_test::rasterize(list, picture);
+        EXPECT_TRUE(render_test::write_png(picture, png));
+        return picture;
+    };
+    auto near = [](Color a, platform::Color32 b) {
+        return std::abs(a.r - b.r / 255.0f) < 0.05f && std::abs(a.g - b.g / 255.0f) < 0.05f &&
+               std::abs(a.b - b.b / 255.0f) < 0.05f;
+    };
+    const render_test::RasterImage column = draw("flat_lobby.png");
+    // Logo at the anchor (y 800 above centre), then the first story 30 units
+    // closer than the spacing: centre y 800 - 410 = 390 above centre.
+    EXPECT_TRUE(near(column.at(540, 960 + 390 + 60), {230, 60, 50})) << "first story under the logo";
+    EXPECT_TRUE(near(column.at(540, 960 + 390 - 470 + 60), {40, 170, 90})) << "second story below it";
+
+    ui.bar.story_Thumbnails[2]->Call_Back_Function();
+    world.run_for(0.5f, 1.0f / 60.0f);
+    EXPECT_TRUE(ui.panels.close_button->active_self());
+    const render_test::RasterImage preview = draw("flat_lobby_preview.png");
+    EXPECT_TRUE(near(preview.at(540, 960 + 560), {50, 90, 220})) << "the preview's image, slid in";
+
+    world.input().tap_key(engine::Key::Escape);
+    world.run_for(0.5f, 1.0f / 60.0f);
+    EXPECT_FALSE(ui.panels.close_button->active_self());
+    const render_test::RasterImage back = draw("flat_lobby_back.png");
+    EXPECT_TRUE(near(back.at(540, 960 + 390 + 60), {230, 60, 50})) << "the column shows again";
 }
 
 TEST(LobbyWorldSpaceTest, TheVrPanelStandsInFrontOfTheViewerInWorldUnits) {
