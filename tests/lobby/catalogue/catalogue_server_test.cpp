@@ -9,6 +9,7 @@
 
 #include "catalogue_fixture.h"
 #include "platform/http/http_client.h"
+#include "support/certificate_handlers.h"
 #include "support/content_server/content_server.h"
 
 namespace catalogue_test {
@@ -161,6 +162,52 @@ TEST_F(CatalogueServerTest, OverlappingPassesAndAMissingStartingSceneGiveNoDupli
     EXPECT_EQ(w.bar_ids(), (std::vector<std::string>{"A", "B"}));
     EXPECT_FALSE(fs::exists(w.users() + "B/thumb.jpg"));
     EXPECT_EQ(request_paths(), (std::vector<std::string>{"/api/storyXML/A", "/thumbs/A.png", "/api/storyXML/B"}));
+}
+
+TEST(CatalogueTlsTest, DocumentAndThumbnailRequestsCarryTheCertificateCheck) {
+    auto started = test_support::ContentServer::start();
+    ASSERT_TRUE(started.ok()) << started.error().describe();
+    auto& server = **started;
+    platform::CurlHttpClientOptions client_options;
+    client_options.ca_file = server.certificate_file();
+    std::shared_ptr<platform::HttpClient> http = platform::make_curl_http_client(client_options);
+    StoryDoc doc;
+    doc.scenes = {{11, server.https_base() + "t.png"}};
+    ASSERT_TRUE(server.route_text("GET", "/api/storyXML/S1", 200, story_xml(doc)).ok());
+    ASSERT_TRUE(server.route({{"method", "GET"}, {"path", "/t.png"}, {"body", "not an image"}}).ok());
+    int checks = 0;
+    bool refuse = false;
+    catalogue::CatalogueServices services;
+    services.http = http;
+    const std::string base = server.https_base();
+    services.domain = [base] { return base; };
+    services.certificate_handler = [&] {
+        return std::make_shared<test_support::ScriptedCertificateHandler>(
+            [&](const std::vector<std::uint8_t>& der, bool) { return !refuse && !der.empty(); }, &checks);
+    };
+    CatalogueWorld w(services);
+    w.world.add_frame_pump([&] { http->pump(); });
+    w.listing->Stories_Check({"S1"});
+    for (int i = 0; i < 3000 && (w.bar->story_Thumbnails.empty() || w.listing->request_in_flight()); ++i) {
+        w.world.run_frame(1.0f / 60.0f);
+        http->wait(std::chrono::milliseconds(2));
+    }
+    w.world.run_for(0.5f, 1.0f / 60.0f);
+    ASSERT_EQ(w.bar_ids(), std::vector<std::string>{"S1"});
+    EXPECT_GE(checks, 2) << "one check per request at least";
+    // A thumbnail that is not an image is stored but shows nothing.
+    EXPECT_TRUE(fs::exists(w.users() + "S1/thumb.jpg"));
+    EXPECT_FALSE(w.bar->story_Thumbnails[0]->sprite);
+
+    // A refused certificate is a failed fetch: no folder is left behind.
+    refuse = true;
+    w.listing->Stories_Check({"S2"});
+    for (int i = 0; i < 600 && !w.listing->stories_to_create.empty(); ++i) w.world.run_frame(1.0f / 60.0f);
+    for (int i = 0; i < 3000 && w.listing->request_in_flight(); ++i) {
+        w.world.run_frame(1.0f / 60.0f);
+        http->wait(std::chrono::milliseconds(2));
+    }
+    EXPECT_FALSE(fs::exists(w.users() + "S2"));
 }
 
 }  // namespace
