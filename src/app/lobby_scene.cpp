@@ -20,6 +20,7 @@
 #include "lobby/InternetConnectionCheck.h"
 #include "lobby/SessionSinglton.h"
 #include "lobby/SignInPanel.h"
+#include "lobby/catalogue/catalogue_prefab.h"
 
 namespace app {
 
@@ -51,6 +52,16 @@ void build_lobby_scene(engine::World& world, AppContext& context) {
     signin::SignInPanelOptions sign_in;
     sign_in.client_url = context.client_lookup_url;
     signin::build_sign_in_panel(world, &lobby, sign_in_services(context), sign_in);
+    // The story bar, preview and catalogue. Sign-in hands its story ids to
+    // Story3DListing::ins and fills `domain`; the download session fills the
+    // hooks (until then they are logged no-ops).
+    catalogue::CatalogueServices stories;
+    stories.http = context.http;
+    stories.certificate_handler = certificate_handler_factory(context.settings);
+    stories.persistent_data_path = context.data_folder.path();
+    catalogue::DownloadSessionHooks downloads;
+    downloads.online = [] { return InternetConnectionCheck::Last_Decision(); };
+    catalogue::build_lobby_story_ui(world, &lobby, std::move(stories), std::move(downloads));
 }
 
 }  // namespace app
