@@ -20,6 +20,7 @@
 #include "lobby/InternetConnectionCheck.h"
 #include "lobby/SessionSinglton.h"
 #include "lobby/SignInPanel.h"
+#include "lobby/UserLogin.h"
 #include "lobby/catalogue/catalogue_prefab.h"
 
 namespace app {
@@ -57,6 +58,10 @@ void build_lobby_scene(engine::World& world, AppContext& context) {
     // hooks (until then they are logged no-ops).
     catalogue::CatalogueServices stories;
     stories.http = context.http;
+    stories.domain = [] {
+        const UserLogin* login = UserLogin::ins.get();
+        return login != nullptr ? login->domain : std::string{};
+    };
     stories.certificate_handler = certificate_handler_factory(context.settings);
     stories.persistent_data_path = context.data_folder.path();
     catalogue::DownloadSessionHooks downloads;

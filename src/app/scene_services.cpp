@@ -6,6 +6,9 @@
 #include "core/input/ReticleAndFillbar.h"
 #include "core/shell/InfoLabel.h"
 #include "core/story/ScenesManager.h"
+#include "lobby/catalogue/StoriesHorizontalBar.h"
+#include "lobby/catalogue/StoriesVerticalBar.h"
+#include "lobby/catalogue/Story3DListing.h"
 
 namespace app {
 
@@ -68,10 +71,15 @@ signin::SignInServices sign_in_services(const AppContext& context) {
     services.clear_last_opened_guid = [] {
         if (ScenesManager* session = ScenesManager::ins.get()) session->last_opened_guid.clear();
     };
-    // The catalogue's seam until Story3DListing lands.
+    // The signed-in story list goes to the lobby's catalogue.
     services.stories_check = [](const std::vector<std::string>& ids) {
         story_ids() = ids;
         base::log_debug("stories for the catalogue: " + std::to_string(ids.size()));
+        if (Story3DListing* listing = Story3DListing::ins.get()) listing->Stories_Check(ids);
+    };
+    services.clear_story_bars = [] {
+        if (StoriesHorizontalBar* bar = StoriesHorizontalBar::ins.get()) bar->Clear_The_Bar();
+        if (StoriesVerticalBar* bar = StoriesVerticalBar::ins.get()) bar->Clear_The_Bar();
     };
     services.is_oculus_go = [] {
         const Oculus_Check* check = Oculus_Check::ins.get();

@@ -18,9 +18,8 @@ connectivity::ConnectivityServices connectivity_services(const AppContext& conte
 
 // The sign-in's services: stores, the HTTP client, a certificate handler per
 // request, and the story session, analytics, info label and reticle reached
-// through their `ins`. The catalogue and the download session are not built
-// yet: the story ids are logged and kept for it (last_story_ids), and a
-// sign-out has no download to cancel.
+// through their `ins`. The story ids go to the catalogue (and are kept:
+// last_story_ids); a sign-out clears the story bars.
 signin::SignInServices sign_in_services(const AppContext& context);
 // The story ids the last sign-in handed to the catalogue seam.
 const std::vector<std::string>& last_story_ids();
