@@ -141,6 +141,7 @@ base::Result<std::unique_ptr<AppContext>> open_app_context(const AppOptions& opt
         .device = std::make_shared<platform::DesktopDeviceLayer>(),
         .orientation = std::make_shared<platform::DesktopScreenOrientation>(),
         .resources_folder = {},
+        .font_families = {},
     });
     if (options.lookup_url) {
         auto stored_url = context->settings->set_string(kClientLookupSetting, *options.lookup_url);

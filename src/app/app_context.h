@@ -7,9 +7,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/app_options.h"
 #include "base/result.h"
+#include "engine/resources.h"
 #include "lobby/AcceptAllCertificatesSignedWithASpecificKeyPublicKey.h"
 #include "platform/credentials/credential_store.h"
 #include "platform/device/device_layer.h"
@@ -52,6 +54,10 @@ struct AppContext {
     // The built-in images (the lobby's sphere tiles); empty: none, the
     // sphere stays untextured. main fills it (find_resources_folder).
     std::string resources_folder;
+    // The font families the renderer can draw, in their 1-based order (the
+    // hotspot titles and the branding choose one by that number); main fills
+    // it from the renderer's registry. Empty: texts use the default family.
+    std::vector<engine::FontHandle> font_families;
 };
 
 // The stored client look-up address (written by --lookup-url).

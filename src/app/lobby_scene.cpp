@@ -6,6 +6,7 @@
 
 #include "app/app_context.h"
 #include "app/lobby_sphere.h"
+#include "app/lobby_ui.h"
 #include "app/scene_services.h"
 #include "app/view_rig.h"
 #include "core/input/CardboardSwitcher.h"
@@ -51,6 +52,7 @@ void build_lobby_scene(engine::World& world, AppContext& context) {
     signin::SignInPanelOptions sign_in;
     sign_in.client_url = context.client_lookup_url;
     signin::build_sign_in_panel(world, &lobby, sign_in_services(context), sign_in);
+    build_lobby_ui(world, lobby, context);
 }
 
 }  // namespace app

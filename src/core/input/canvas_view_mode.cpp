@@ -1,0 +1,25 @@
+#include "core/input/canvas_view_mode.h"
+
+#include "core/input/CardboardSwitcher.h"
+
+engine::CanvasRenderMode CanvasViewMode::render_mode_for(View_Mode mode) {
+    return mode == View_Mode::VIRTUAL_REALITY ? engine::CanvasRenderMode::WorldSpace
+                                              : engine::CanvasRenderMode::ScreenSpaceOverlay;
+}
+
+void CanvasViewMode::apply() {
+    engine::Canvas* target = canvas.get();
+    if (!target) return;
+    const CardboardSwitcher* switcher = CardboardSwitcher::ins.get();
+    target->render_mode = render_mode_for(switcher ? switcher->view_mode : View_Mode::PANORAMA);
+}
+
+namespace input {
+
+void use_screen_scaling(engine::Canvas& canvas) {
+    canvas.scale_mode = engine::CanvasScaleMode::ScaleWithScreenSize;
+    canvas.reference_resolution = {1280.0f, 720.0f};
+    canvas.match_width_or_height = 0.5f;
+}
+
+}  // namespace input
