@@ -7,7 +7,9 @@ namespace engine {
 void TextFocus::update(const Input& input, const MousePointer& mouse) {
     if (mouse.enabled && input.mouse_button_down(MouseButton::Left)) {
         InputField* field = nullptr;
-        if (Object* pressed = mouse.pressed()) field = pressed->get_component<InputField>();
+        // The object the press went to: the hovered one (a press and release
+        // in one frame have already cleared the pressed one).
+        if (Object* pressed = mouse.hovered()) field = pressed->get_component<InputField>();
         focus(field && field->is_active_and_enabled() ? field : nullptr);
     }
     InputField* field = focused();
