@@ -73,7 +73,8 @@ SignInPanel build_sign_in_panel(engine::World& world, engine::Object* parent, Si
     engine::Object& root = child(world, parent, "SignIn", {1280.0f, 720.0f});
 
     auto& templating_object = child(world, &root, "AutomaticTemplating", {0.0f, 0.0f});
-    auto& logo_object = child(world, &root, "logo", {256.0f, 140.0f}, true, {0.0f, 270.0f});
+    // Shown once a logo is applied (AutomaticTemplating): no blank block before.
+    auto& logo_object = child(world, &root, "logo", {256.0f, 140.0f}, false, {0.0f, 270.0f});
     p.logo = &logo_object.add_component<engine::RawImage>();
 
     engine::Object& panel = child(world, &root, "user_login_panel", {420.0f, 480.0f}, false, {0.0f, -70.0f});

@@ -1,0 +1,235 @@
+// The lobby as the viewer shows it, rendered off-screen on the software
+// renderer at 1280 x 720 and 1920 x 1080: the sign-in panel's colour block,
+// caption glyphs inside their rect, the reticle's radial fill, and the
+// window's input reaching the sign-in - typing into the focused client
+// field and a click on "Sign In" starting the look-up on the fake client.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "app/app_context.h"
+#include "app/lobby_scene.h"
+#include "app/viewer_ui.h"
+#include "app/viewer_world.h"
+#include "core/input/ReticleAndFillbar.h"
+#include "engine/object.h"
+#include "engine/world.h"
+#include "lobby/FontManagerZarn.h"
+#include "lobby/UserLogin.h"
+#include "platform/http/fake_http_client.h"
+#include "render/render_fixture.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using render_test::near;
+using render_test::pixel;
+
+const engine::Color kPanel = engine::Color::from_bytes(0x1E, 0x24, 0x2E);
+constexpr const char* kLookup = "http://lookup.test/clients/";
+constexpr float kDt = 1.0f / 60.0f;
+
+float brightness(engine::Color c) { return (c.r + c.g + c.b) / 3.0f; }
+
+class LobbyUiTest : public render_test::RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        app::AppOptions options;
+        options.data_dir = temp_.path() + "/data";
+        options.config_dir = temp_.path() + "/config";
+        options.lookup_url = kLookup;
+        auto opened = app::open_app_context(options, [](std::string_view) -> std::optional<std::string> { return {}; });
+        ASSERT_TRUE(opened.ok()) << opened.error().describe();
+        context_ = std::move(*opened);
+        // Online, with every other request left unanswered.
+        http_ = std::make_shared<platform::FakeHttpClient>();
+        http_->prefix_responder = [](const platform::HttpRequest&, std::size_t) -> base::Result<platform::HttpReply> {
+            platform::HttpReply reply;
+            reply.status = 200;
+            reply.body = "<!doctype html><title>probe</title>";
+            return reply;
+        };
+        context_->http = http_;
+        context_->probe_address = "http://probe.test/";
+        context_->resources_folder = VIEWER_LOBBY_RESOURCES;
+        context_->font_families = ui_.font_families();
+        world_ = std::make_unique<engine::World>();
+        app::set_up_viewer_world(*world_, *context_);
+        ui_.attach(*world_);
+        ASSERT_TRUE(world_->load_scene_now(app::kLobbyScene).ok());
+    }
+    void TearDown() override {
+        world_.reset();
+        context_.reset();
+        RenderTest::TearDown();
+    }
+
+    void use_screen(int width, int height) {
+        width_ = width;
+        height_ = height;
+        world_->set_screen_size({static_cast<float>(width), static_cast<float>(height)});
+    }
+    // One viewer frame: the World's, then the UI pass (the next frame's
+    // pointer hits come from it).
+    void frame() {
+        world_->run_frame(kDt);
+        lists_ = ui_.build(*world_, world_->screen_size());
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) frame();
+    }
+    engine::Texture shot(const std::string& name) {
+        engine::Texture image = render(*world_, width_, height_, lists_);
+        render_test::keep_screenshot(image, name);
+        return image;
+    }
+    // A point of the lobby's 1280 x 720 layout (origin at the centre, y up)
+    // in screen pixels.
+    engine::Vec2 at(float x, float y) const {
+        const float scale = static_cast<float>(height_) / 720.0f;
+        return {static_cast<float>(width_) / 2.0f + x * scale, static_cast<float>(height_) / 2.0f + y * scale};
+    }
+    engine::Color probe(const engine::Texture& image, float x, float y) const {
+        const engine::Vec2 p = at(x, y);
+        return pixel(image, static_cast<int>(p.x), static_cast<int>(p.y));
+    }
+    // Pixels of the layout rect (centre, size) brighter / darker than `level`.
+    int count(const engine::Texture& image, engine::Vec2 centre, engine::Vec2 size, float level, bool brighter) const {
+        const engine::Vec2 low = at(centre.x - size.x / 2.0f, centre.y - size.y / 2.0f);
+        const engine::Vec2 high = at(centre.x + size.x / 2.0f, centre.y + size.y / 2.0f);
+        int found = 0;
+        for (int y = static_cast<int>(low.y) + 1; y < static_cast<int>(high.y) - 1; ++y)
+            for (int x = static_cast<int>(low.x) + 1; x < static_cast<int>(high.x) - 1; ++x) {
+                const float b = brightness(pixel(image, x, y));
+                if (brighter ? b > level : b < level) ++found;
+            }
+        return found;
+    }
+    void click(float x, float y) {
+        world_->input().click_mouse(at(x, y));
+        frame();
+    }
+
+    test_support::TempFolder temp_;
+    app::ViewerUi ui_;
+    std::shared_ptr<platform::FakeHttpClient> http_;
+    std::unique_ptr<app::AppContext> context_;
+    std::unique_ptr<engine::World> world_;
+    std::vector<render::UiDrawList> lists_;
+    int width_ = 1280;
+    int height_ = 720;
+};
+
+// Layout of the online panel (1280 x 720 units, from the screen centre):
+// the panel spans x -210..210, y -310..170; "Client" caption 300 x 24 at
+// (0, 130), its field 300 x 36 at (0, 98), "Sign In" 300 x 44 at (0, -190).
+TEST_F(LobbyUiTest, PanelCaptionsAndFieldsReadAtBothScreenSizes) {
+    for (auto [width, height] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        use_screen(width, height);
+        frames(3);
+        ASSERT_TRUE(UserLogin::ins.get()->user_login_panel.get()->active_in_hierarchy());
+        const engine::Texture image = shot("lobby_" + std::to_string(width) + "x" + std::to_string(height));
+        // The panel's colour in its left margin, the sky above it.
+        EXPECT_TRUE(near(probe(image, -195.0f, -70.0f), kPanel, 4.0f / 255.0f));
+        EXPECT_TRUE(near(probe(image, 195.0f, -300.0f), kPanel, 4.0f / 255.0f));
+        EXPECT_GT(brightness(probe(image, -400.0f, 250.0f)), 0.45f);
+        // "Client" draws light glyphs inside its rect (left-aligned: the
+        // right half of the rect stays bare), and none in the margin beside it.
+        const float scale = static_cast<float>(height) / 720.0f;
+        const int glyphs = count(image, {-75.0f, 130.0f}, {150.0f, 24.0f}, 0.5f, true);
+        EXPECT_GT(glyphs, static_cast<int>(40 * scale * scale));
+        EXPECT_EQ(count(image, {75.0f, 130.0f}, {150.0f, 24.0f}, 0.5f, true), 0);
+        EXPECT_EQ(count(image, {-185.0f, 130.0f}, {40.0f, 24.0f}, 0.5f, true), 0);
+        // The white client field, the blue button with its light caption.
+        EXPECT_TRUE(near(probe(image, 140.0f, 98.0f), engine::Color::white(), 4.0f / 255.0f));
+        EXPECT_TRUE(near(probe(image, -140.0f, -190.0f), engine::Color::from_bytes(0x2F, 0x80, 0xED), 4.0f / 255.0f));
+        EXPECT_GT(count(image, {0.0f, -190.0f}, {80.0f, 30.0f}, 0.75f, true), static_cast<int>(20 * scale * scale));
+    }
+}
+
+TEST_F(LobbyUiTest, ReticleRadialFillAtNoneHalfAndFull) {
+    use_screen(1280, 720);
+    frames(2);
+    ReticleAndFillbar* reticle = ReticleAndFillbar::ins.get();
+    ASSERT_NE(reticle, nullptr);
+    engine::Image* ring = reticle->fillBar.get();
+    ASSERT_NE(ring, nullptr);
+    ring->fill_method = engine::FillMethod::Radial360;
+    ring->fill_clockwise = true;
+    // The ring (24 units, inner radius 62 %) at the screen centre, over the
+    // dark panel: probes 10 units right and left of the centre, clear of
+    // the 8-unit dot.
+    struct Case {
+        float amount;
+        bool right_lit;
+        bool left_lit;
+    };
+    for (const Case& c : {Case{0.0f, false, false}, Case{0.5f, true, false}, Case{1.0f, true, true}}) {
+        SCOPED_TRACE(c.amount);
+        ring->set_fill_amount(c.amount);
+        lists_ = ui_.build(*world_, world_->screen_size());
+        const engine::Texture image = shot("reticle_fill_" + std::to_string(static_cast<int>(c.amount * 100)));
+        EXPECT_EQ(brightness(probe(image, 10.0f, 0.0f)) > 0.8f, c.right_lit);
+        EXPECT_EQ(brightness(probe(image, -10.0f, 0.0f)) > 0.8f, c.left_lit);
+        EXPECT_GT(brightness(probe(image, 0.0f, 0.0f)), 0.8f);  // the dot
+        EXPECT_TRUE(near(probe(image, 30.0f, 0.0f), kPanel, 4.0f / 255.0f));  // beside the ring
+    }
+}
+
+TEST_F(LobbyUiTest, TypingIntoTheClickedFieldAndClickingSignInStartsTheLookUp) {
+    use_screen(1920, 1080);
+    frames(3);
+    UserLogin* login = UserLogin::ins.get();
+    ASSERT_NE(login, nullptr);
+    engine::InputField* client = login->client_input_field.get();
+    engine::InputField* name = login->name_input.get();
+    ASSERT_TRUE(client && name);
+
+    click(0.0f, 98.0f);  // the client field
+    EXPECT_EQ(world_->text_focus().focused(), client);
+    world_->input().type_text("demx");
+    world_->input().type_text(std::string(1, engine::Input::kBackspaceChar));
+    world_->input().type_text("o");
+    frame();
+    EXPECT_EQ(client->text, "demo");
+    EXPECT_EQ(name->text, "");
+    // The typed name is drawn dark inside the white field.
+    const engine::Texture typed = shot("lobby_typed");
+    EXPECT_GT(count(typed, {-100.0f, 98.0f}, {90.0f, 30.0f}, 0.4f, false), 40);
+
+    click(0.0f, 26.0f);  // the user name field takes the next text
+    world_->input().type_text("demo");
+    frame();
+    EXPECT_EQ(name->text, "demo");
+    EXPECT_EQ(client->text, "demo");
+
+    const std::size_t sent_before = http_->sent().size();
+    click(0.0f, -190.0f);  // "Sign In"
+    EXPECT_EQ(login->state(), signin::SignInState::Waiting);
+    EXPECT_TRUE(login->signing_in_label.get()->active_self());
+    frames(static_cast<int>(3.0f / kDt));  // the look-up starts 2.5 s after the press
+    bool looked_up = false;
+    for (std::size_t i = sent_before; i < http_->sent().size(); ++i)
+        looked_up = looked_up || http_->sent()[i].request.url == std::string(kLookup) + "demo";
+    EXPECT_TRUE(looked_up);
+    EXPECT_EQ(login->state(), signin::SignInState::LookingUp);
+}
+
+TEST_F(LobbyUiTest, FontFamiliesAreTheRenderersNumberedFamilies) {
+    frames(1);
+    const FontManagerZarn* fonts = FontManagerZarn::ins.get();
+    ASSERT_NE(fonts, nullptr);
+    ASSERT_EQ(static_cast<int>(fonts->fonts.size()), ui_.fonts().family_count());
+    ASSERT_GE(fonts->fonts.size(), 1u);
+    const Font_Zarn* first = fonts->family(1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->font.front(), ui_.fonts().font(1));
+    // A widget without a font draws with family 1.
+    EXPECT_EQ(ui_.fonts().resolve(nullptr, engine::FontStyle::Normal), ui_.fonts().family(1)->files[0]);
+}
+
+}  // namespace
