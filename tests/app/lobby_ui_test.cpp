@@ -200,6 +200,10 @@ TEST_F(LobbyUiTest, TypingIntoTheClickedFieldAndClickingSignInStartsTheLookUp) {
     // The typed name is drawn dark inside the white field.
     const engine::Texture typed = shot("lobby_typed");
     EXPECT_GT(count(typed, {-100.0f, 98.0f}, {90.0f, 30.0f}, 0.4f, false), 40);
+    // Framed while focused; the other fields are not.
+    const engine::Color blue = engine::Color::from_bytes(0x2F, 0x80, 0xED);
+    EXPECT_TRUE(near(probe(typed, 100.0f, 98.0f + 17.0f), blue, 4.0f / 255.0f));
+    EXPECT_TRUE(near(probe(typed, 100.0f, 26.0f + 17.0f), engine::Color::white(), 4.0f / 255.0f));
 
     click(0.0f, 26.0f);  // the user name field takes the next text
     world_->input().type_text("demo");
