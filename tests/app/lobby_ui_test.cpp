@@ -160,9 +160,9 @@ TEST_F(LobbyUiTest, ReticleRadialFillAtNoneHalfAndFull) {
     ASSERT_NE(ring, nullptr);
     ring->fill_method = engine::FillMethod::Radial360;
     ring->fill_clockwise = true;
-    // The ring (24 units, inner radius 62 %) at the screen centre, over the
-    // dark panel: probes 10 units right and left of the centre, clear of
-    // the 8-unit dot.
+    // The ring (24 units, its white band from about 7 to 11 units out) at
+    // the screen centre, over the dark panel: probes 9 units right and left
+    // of the centre, clear of the 8-unit dot.
     struct Case {
         float amount;
         bool right_lit;
@@ -173,8 +173,8 @@ TEST_F(LobbyUiTest, ReticleRadialFillAtNoneHalfAndFull) {
         ring->set_fill_amount(c.amount);
         lists_ = ui_.build(*world_, world_->screen_size());
         const engine::Texture image = shot("reticle_fill_" + std::to_string(static_cast<int>(c.amount * 100)));
-        EXPECT_EQ(brightness(probe(image, 10.0f, 0.0f)) > 0.8f, c.right_lit);
-        EXPECT_EQ(brightness(probe(image, -10.0f, 0.0f)) > 0.8f, c.left_lit);
+        EXPECT_EQ(brightness(probe(image, 9.0f, 0.0f)) > 0.8f, c.right_lit);
+        EXPECT_EQ(brightness(probe(image, -9.0f, 0.0f)) > 0.8f, c.left_lit);
         EXPECT_GT(brightness(probe(image, 0.0f, 0.0f)), 0.8f);  // the dot
         EXPECT_TRUE(near(probe(image, 30.0f, 0.0f), kPanel, 4.0f / 255.0f));  // beside the ring
     }
