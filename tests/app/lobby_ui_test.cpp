@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "app/lobby_scene.h"
 #include "app/viewer_ui.h"
 #include "app/viewer_world.h"
+#include "core/input/CardboardSwitcher.h"
 #include "core/input/ReticleAndFillbar.h"
 #include "engine/object.h"
 #include "engine/world.h"
@@ -221,6 +223,31 @@ TEST_F(LobbyUiTest, TypingIntoTheClickedFieldAndClickingSignInStartsTheLookUp) {
         looked_up = looked_up || http_->sent()[i].request.url == std::string(kLookup) + "demo";
     EXPECT_TRUE(looked_up);
     EXPECT_EQ(login->state(), signin::SignInState::LookingUp);
+}
+
+// VR view: the same layout as a panel 3 m ahead (3.2 m wide), seen through
+// the lobby camera at the origin, with the sphere around it.
+TEST_F(LobbyUiTest, VrViewShowsThePanelInTheScene) {
+    use_screen(1280, 720);
+    CardboardSwitcher* switcher = CardboardSwitcher::ins.get();
+    ASSERT_NE(switcher, nullptr);
+    switcher->view_mode = View_Mode::VIRTUAL_REALITY;
+    frames(3);
+    const engine::Texture image = shot("lobby_vr_view");
+    engine::Camera* camera = world_->main_camera();
+    ASSERT_NE(camera, nullptr);
+    const float tan_half = std::tan(camera->field_of_view * 3.14159265f / 360.0f);
+    auto project = [&](float x, float y) {
+        const float metres = 3.2f / 1280.0f;
+        const float nx = (x * metres / 3.0f) / (tan_half * 1280.0f / 720.0f);
+        const float ny = (y * metres / 3.0f) / tan_half;
+        return pixel(image, static_cast<int>(640.0f * (1.0f + nx)), static_cast<int>(360.0f * (1.0f + ny)));
+    };
+    EXPECT_TRUE(near(project(-195.0f, -70.0f), kPanel, 4.0f / 255.0f));
+    EXPECT_TRUE(near(project(140.0f, 98.0f), engine::Color::white(), 4.0f / 255.0f));
+    // Outside the panel: the sphere, not the overlay's panel colour.
+    EXPECT_FALSE(near(project(-195.0f - 420.0f, -70.0f), kPanel, 12.0f / 255.0f));
+    switcher->view_mode = View_Mode::PANORAMA;
 }
 
 TEST_F(LobbyUiTest, FontFamiliesAreTheRenderersNumberedFamilies) {
