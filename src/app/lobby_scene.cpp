@@ -36,10 +36,6 @@ void build_lobby_scene(engine::World& world, AppContext& context) {
     Oculus_Check& device_check = world.create_object("Oculus_Check").add_component<Oculus_Check>(context.device);
     world.create_object("GearVRControls").add_component<GearVRControls>(context.device);
 
-    InternetConnectionCheck& check = world.create_object("InternetConnectionCheck")
-                                         .add_component<InternetConnectionCheck>(connectivity_services(context));
-    if (context.probe_address) check.probe_address = *context.probe_address;
-
     ViewRig view = build_view_rig(world);
     wire_device_check(device_check, build_headset_rig(world, context.device), view.reticle);
     add_gaze_pointer(world, device_check);
@@ -52,6 +48,12 @@ void build_lobby_scene(engine::World& world, AppContext& context) {
     signin::SignInPanelOptions sign_in;
     sign_in.client_url = context.client_lookup_url;
     signin::build_sign_in_panel(world, &lobby, sign_in_services(context), sign_in);
+    // After the sign-in panel, so its first probe (at start) decides after
+    // UserLogin has shown the online panel: offline, the offline panel
+    // replaces it instead of both showing.
+    InternetConnectionCheck& check = world.create_object("InternetConnectionCheck")
+                                         .add_component<InternetConnectionCheck>(connectivity_services(context));
+    if (context.probe_address) check.probe_address = *context.probe_address;
     build_lobby_ui(world, lobby, context);
 }
 

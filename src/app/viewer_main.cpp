@@ -66,6 +66,9 @@ int main(int argc, char** argv) {
     std::unique_ptr<render::RenderTarget> offscreen_target;
     if (window) {
         renderer = std::make_unique<render::Renderer>();
+        // Only cameras that target the eyes (the VR view's) are split into
+        // side-by-side viewports; the flat views draw over the whole frame.
+        renderer->set_stereo(render::StereoView{.enabled = true});
         if (window->offscreen()) offscreen_target = std::make_unique<render::RenderTarget>(window->width(), window->height());
     }
     // Set after SDL has started, so Ctrl-C reaches this loop rather than SDL's handler.

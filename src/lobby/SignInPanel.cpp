@@ -120,7 +120,7 @@ SignInPanel build_sign_in_panel(engine::World& world, engine::Object* parent, Si
     engine::Object& offline = child(world, &root, "offline_login_panel", {420.0f, 300.0f}, false, {0.0f, -70.0f});
     p.offline_login_panel = &offline;
     offline.add_component<engine::Image>().color = kPanelColour;
-    p.last_login_label = &caption(world, &offline, "last_login_label", "", {0.0f, 60.0f}, {380.0f, 120.0f});
+    p.last_login_label = &centred(caption(world, &offline, "last_login_label", "", {0.0f, 60.0f}, {380.0f, 120.0f}));
     p.offline_signin_button = &child(world, &offline, "offline_signin_button", {300.0f, 44.0f}, true, {0.0f, -90.0f});
     p.offline_signin_button->add_component<engine::Image>().color = kButtonColour;
     centred(caption(world, p.offline_signin_button, "offline_signin_caption", "Sign In Offline", {0.0f, 0.0f},

@@ -48,7 +48,8 @@ protected:
         context_ = std::move(*opened);
         // Online, with every other request left unanswered.
         http_ = std::make_shared<platform::FakeHttpClient>();
-        http_->prefix_responder = [](const platform::HttpRequest&, std::size_t) -> base::Result<platform::HttpReply> {
+        http_->prefix_responder = [this](const platform::HttpRequest&, std::size_t) -> base::Result<platform::HttpReply> {
+            if (!online_) return base::make_error(base::ErrorKind::Network, "no route");
             platform::HttpReply reply;
             reply.status = 200;
             reply.body = "<!doctype html><title>probe</title>";
@@ -115,6 +116,7 @@ protected:
         frame();
     }
 
+    bool online_ = true;  // the connectivity probe's answer
     test_support::TempFolder temp_;
     app::ViewerUi ui_;
     std::shared_ptr<platform::FakeHttpClient> http_;
@@ -223,6 +225,30 @@ TEST_F(LobbyUiTest, TypingIntoTheClickedFieldAndClickingSignInStartsTheLookUp) {
         looked_up = looked_up || http_->sent()[i].request.url == std::string(kLookup) + "demo";
     EXPECT_TRUE(looked_up);
     EXPECT_EQ(login->state(), signin::SignInState::LookingUp);
+}
+
+class LobbyOfflineUiTest : public LobbyUiTest {
+protected:
+    void SetUp() override {
+        online_ = false;
+        LobbyUiTest::SetUp();
+    }
+};
+
+// Offline at start: the offline panel (420 x 300 at (0, -70)) alone, its
+// first-sign-in notice inside it, and no online fields behind it.
+TEST_F(LobbyOfflineUiTest, ShowsTheOfflinePanelInsteadOfTheOnlineOne) {
+    use_screen(1280, 720);
+    frames(3);
+    UserLogin* login = UserLogin::ins.get();
+    ASSERT_NE(login, nullptr);
+    EXPECT_FALSE(login->user_login_panel.get()->active_self());
+    EXPECT_TRUE(login->offline_login_panel.get()->active_self());
+    const engine::Texture image = shot("lobby_offline");
+    EXPECT_GT(count(image, {0.0f, -10.0f}, {380.0f, 120.0f}, 0.5f, true), 200);
+    // Where the online panel's client field would be: the sky, not a white field.
+    EXPECT_LT(brightness(probe(image, 140.0f, 98.0f)), 0.95f);
+    EXPECT_TRUE(near(probe(image, -195.0f, -200.0f), kPanel, 4.0f / 255.0f));
 }
 
 // VR view: the same layout as a panel 3 m ahead (3.2 m wide), seen through
