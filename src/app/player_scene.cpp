@@ -4,6 +4,7 @@
 #include "app/player_scene.h"
 
 #include "app/app_context.h"
+#include "app/player_ui.h"
 #include "app/scene_services.h"
 #include "app/view_rig.h"
 #include "core/input/GearVRControls.h"
@@ -28,7 +29,7 @@ void build_player_scene(engine::World& world, AppContext& context) {
     world.create_object("GearVRControls").add_component<GearVRControls>(context.device);
     // The scene's panel (no owning hotspot): it becomes Notify::ins. Its icons
     // come with the player's art, which has not landed.
-    shell::build_notification_panel(world, &player, shell::NotificationIcons{});
+    show_notification_on_screen(shell::build_notification_panel(world, &player, shell::NotificationIcons{}));
     shell::build_analytics_manager(world, analytics_services(context));
 }
 

@@ -12,6 +12,8 @@
 
 #include "app/app_context.h"
 #include "app/lobby_scene.h"
+#include "app/player_ui.h"
+#include "core/shell/notification_prefab.h"
 #include "app/viewer_ui.h"
 #include "app/viewer_world.h"
 #include "core/input/CardboardSwitcher.h"
@@ -274,6 +276,25 @@ TEST_F(LobbyUiTest, VrViewShowsThePanelInTheScene) {
     // Outside the panel: the sphere, not the overlay's panel colour.
     EXPECT_FALSE(near(project(-195.0f - 420.0f, -70.0f), kPanel, 12.0f / 255.0f));
     switcher->view_mode = View_Mode::PANORAMA;
+}
+
+// The player's notification card as an overlay over the scene: its dark
+// card in the lower part of the screen with the message inside it, the
+// middle of the screen (the reticle's place) left clear.
+TEST_F(LobbyUiTest, NotificationCardShowsOnTheScreen) {
+    use_screen(1280, 720);
+    frames(1);
+    engine::Object& holder = world_->create_object("Player UI");
+    Notify& notify = shell::build_notification_panel(*world_, &holder, shell::NotificationIcons{});
+    app::show_notification_on_screen(notify);
+    notify.Pop_The_Notification("Could not load the scene's image.", Notification_Type::ERROR, 0.0f);
+    UserLogin::ins.get()->user_login_panel.get()->set_active(false);  // the card alone over the sphere
+    frames(2);
+    const engine::Texture image = shot("notification_card");
+    const engine::Color card = engine::Color::from_bytes(0x1E, 0x24, 0x2E);
+    EXPECT_TRUE(near(probe(image, -190.0f, -230.0f + 50.0f), card, 24.0f / 255.0f));
+    EXPECT_GT(count(image, {42.0f, -230.0f}, {290.0f, 100.0f}, 0.6f, true), 100);
+    EXPECT_FALSE(near(probe(image, 0.0f, 60.0f), card, 24.0f / 255.0f));
 }
 
 TEST_F(LobbyUiTest, FontFamiliesAreTheRenderersNumberedFamilies) {

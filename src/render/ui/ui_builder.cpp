@@ -253,8 +253,10 @@ private:
                     draw_image(node, rect, static_cast<const engine::Image&>(*widget.component));
                     break;
                 case WidgetKind::RawImage: {
+                    // A raw image shows its texture: without one (an icon or
+                    // logo not loaded) there is nothing to show, not a blank block.
                     const auto& raw = static_cast<const engine::RawImage&>(*widget.component);
-                    emit_quad(node, rect, {0, 0, 1, 1}, raw.color, raw.texture);
+                    if (raw.texture) emit_quad(node, rect, {0, 0, 1, 1}, raw.color, raw.texture);
                     break;
                 }
                 case WidgetKind::Text:

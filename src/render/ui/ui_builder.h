@@ -32,6 +32,8 @@ namespace render {
 //    (clipped on the CPU, texture coordinates with it), and shifts its
 //    content up by (1 - vertical_normalized_position) x the content's excess
 //    height over the scroll rect.
+//  - A raw image without a texture draws nothing (an image without a
+//    sprite draws its colour).
 //  - Image fills: Horizontal from the left, Vertical from the bottom;
 //    Radial90 about the lower-left corner from the left edge's top end
 //    (clockwise) or the bottom edge's right end; Radial180 about the bottom

@@ -456,6 +456,17 @@ TEST_F(UiBuilderTest, RenderedLabelAndRadialFillReadInThePicture) {
     EXPECT_EQ(stray, 0);
 }
 
+TEST_F(UiBuilderTest, RawImageDrawsItsTextureOrNothing) {
+    engine::Object& root = make_canvas(engine::CanvasRenderMode::ScreenSpaceOverlay);
+    auto& raw = child(root, "Logo", {100, 40}).add_component<engine::RawImage>();
+    EXPECT_TRUE(build(root, {640, 480}).vertices.empty());
+    raw.texture = std::make_shared<engine::Texture>(engine::Texture{"logo", 2, 2, std::vector<std::uint8_t>(16, 255), 0});
+    const render::UiDrawList list = build(root, {640, 480});
+    ASSERT_EQ(list.commands.size(), 1u);
+    EXPECT_EQ(list.commands[0].texture, raw.texture);
+    EXPECT_EQ(bounds(list).count, 4);
+}
+
 // Pointer targets: what an overlay draws with a collider on its object takes
 // the pointer where it is drawn - the last drawn on top, masks applied,
 // world-space canvases and disabled colliders left out, and a target that
