@@ -66,13 +66,14 @@ void build_lobby_ui(engine::World& world, engine::Object& lobby, const AppContex
     auto* rect = lobby.get_component<engine::RectTransform>();
     if (!rect) rect = &lobby.add_component<engine::RectTransform>();
     rect->set_size({kLobbyLayoutWidth, kLobbyLayoutHeight});
-    lobby.transform().set_local_position({0.0f, 0.0f, kPanelDistance});
-    const float metres_per_unit = kPanelWidthMetres / kLobbyLayoutWidth;
-    lobby.transform().set_local_scale({metres_per_unit, metres_per_unit, metres_per_unit});
     if (!lobby.get_component<engine::Canvas>()) {
         engine::Canvas& canvas = lobby.add_component<engine::Canvas>();
         input::use_screen_scaling(canvas);
-        lobby.add_component<CanvasViewMode>().canvas = engine::Weak<engine::Canvas>(canvas);
+        CanvasViewMode& mode = lobby.add_component<CanvasViewMode>();
+        mode.canvas = engine::Weak<engine::Canvas>(canvas);
+        mode.place_in_world = true;
+        mode.world_position = {0.0f, 0.0f, kPanelDistance};
+        mode.world_scale = kPanelWidthMetres / kLobbyLayoutWidth;
     }
 
     for (engine::Object* child : lobby.children()) {

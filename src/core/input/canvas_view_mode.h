@@ -8,11 +8,19 @@
 #include "core/input/View_Mode.h"
 #include "engine/canvas.h"
 #include "engine/component.h"
+#include "engine/vec.h"
 #include "engine/weak.h"
 
 class CanvasViewMode : public engine::Component {
 public:
     engine::Weak<engine::Canvas> canvas;
+    // When set, the canvas object is placed by the mode as well: at
+    // `world_position` with `world_scale` (metres per layout unit) as a
+    // panel, back at the origin with scale 1 as an overlay, so objects under
+    // it that are not UI keep their own places then.
+    bool place_in_world = false;
+    engine::Vec3 world_position{};
+    float world_scale = 1.0f;
 
     static engine::CanvasRenderMode render_mode_for(View_Mode mode);
 
