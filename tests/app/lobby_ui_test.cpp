@@ -278,6 +278,24 @@ TEST_F(LobbyUiTest, VrViewShowsThePanelInTheScene) {
     switcher->view_mode = View_Mode::PANORAMA;
 }
 
+// The keys the sign-in reads each frame arrive from the window as keys, not
+// as text: Enter signs in, and neither it nor Tab types into the field.
+TEST_F(LobbyUiTest, EnterSignsInAndNeitherKeyTypes) {
+    use_screen(1280, 720);
+    frames(3);
+    UserLogin* login = UserLogin::ins.get();
+    ASSERT_NE(login, nullptr);
+    click(0.0f, 98.0f);
+    world_->input().type_text("demo");
+    world_->input().tap_key(engine::Key::Tab);
+    frame();
+    world_->input().tap_key(engine::Key::Return);
+    frame();
+    EXPECT_EQ(login->client_input_field.get()->text, "demo");
+    EXPECT_EQ(login->state(), signin::SignInState::Waiting);
+    EXPECT_EQ(login->delete_data_cnt, 1);
+}
+
 // The player's notification card as an overlay over the scene: its dark
 // card in the lower part of the screen with the message inside it, the
 // middle of the screen (the reticle's place) left clear.
