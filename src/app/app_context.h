@@ -7,9 +7,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/app_options.h"
 #include "base/result.h"
+#include "engine/resources.h"
 #include "lobby/AcceptAllCertificatesSignedWithASpecificKeyPublicKey.h"
 #include "platform/audio/audio_output.h"
 #include "platform/credentials/credential_store.h"
@@ -55,6 +57,10 @@ struct AppContext {
     std::string resources_folder;
     // The sound output videos play on; null = silent (tests, no device).
     std::shared_ptr<platform::AudioOutput> audio;
+    // The font families the renderer can draw, in their 1-based order (the
+    // hotspot titles and the branding choose one by that number); main fills
+    // it from the renderer's registry. Empty: texts use the default family.
+    std::vector<engine::FontHandle> font_families;
 };
 
 // The stored client look-up address (written by --lookup-url).

@@ -6,6 +6,7 @@
 
 #include "app/app_context.h"
 #include "app/lobby_sphere.h"
+#include "app/lobby_ui.h"
 #include "app/scene_services.h"
 #include "app/view_rig.h"
 #include "core/input/CardboardSwitcher.h"
@@ -37,10 +38,6 @@ void build_lobby_scene(engine::World& world, AppContext& context) {
     Oculus_Check& device_check = world.create_object("Oculus_Check").add_component<Oculus_Check>(context.device);
     world.create_object("GearVRControls").add_component<GearVRControls>(context.device);
 
-    InternetConnectionCheck& check = world.create_object("InternetConnectionCheck")
-                                         .add_component<InternetConnectionCheck>(connectivity_services(context));
-    if (context.probe_address) check.probe_address = *context.probe_address;
-
     ViewRig view = build_view_rig(world);
     wire_device_check(device_check, build_headset_rig(world, context.device), view.reticle);
     add_gaze_pointer(world, device_check);
@@ -67,6 +64,13 @@ void build_lobby_scene(engine::World& world, AppContext& context) {
     catalogue::DownloadSessionHooks downloads;
     downloads.online = [] { return InternetConnectionCheck::Last_Decision(); };
     catalogue::build_lobby_story_ui(world, &lobby, std::move(stories), std::move(downloads));
+    // After the sign-in panel, so its first probe (at start) decides after
+    // UserLogin has shown the online panel: offline, the offline panel
+    // replaces it instead of both showing.
+    InternetConnectionCheck& check = world.create_object("InternetConnectionCheck")
+                                         .add_component<InternetConnectionCheck>(connectivity_services(context));
+    if (context.probe_address) check.probe_address = *context.probe_address;
+    build_lobby_ui(world, lobby, context);
 }
 
 }  // namespace app

@@ -5,6 +5,7 @@
 
 #include "app/app_context.h"
 #include "app/player_scene_objects.h"
+#include "app/player_ui.h"
 #include "app/scene_services.h"
 #include "app/view_rig.h"
 #include "core/input/GearVRControls.h"
@@ -32,7 +33,7 @@ void build_player_scene(engine::World& world, AppContext& context) {
     world.create_object("GearVRControls").add_component<GearVRControls>(context.device);
     // The scene's panel (no owning hotspot): it becomes Notify::ins. Its icons
     // come with the player's art, which has not landed.
-    shell::build_notification_panel(world, &player, shell::NotificationIcons{});
+    show_notification_on_screen(shell::build_notification_panel(world, &player, shell::NotificationIcons{}));
     shell::build_analytics_manager(world, analytics_services(context));
     build_player_driver(world, context.audio.get());
     // The scene's hotspots, built when the creator wakes after this builder.

@@ -16,6 +16,7 @@
 #include "app/lobby_scene.h"
 #include "app/lobby_sphere.h"
 #include "app/open_story.h"
+#include "app/viewer_ui.h"
 #include "app/viewer_world.h"
 #include "base/log.h"
 #include "base/text.h"
@@ -60,6 +61,10 @@ int main(int argc, char** argv) {
     }
 
     (*context)->resources_folder = app::find_resources_folder();
+    // One UI pass for the whole run, so shaped texts stay cached across
+    // frames and scene loads; the lobby lists its font families.
+    app::ViewerUi ui;
+    (*context)->font_families = ui.font_families();
 
     // The window and renderer outlive the World (declared before it); the
     // renderer goes before the window that holds its GL context.
@@ -72,6 +77,9 @@ int main(int argc, char** argv) {
     std::unique_ptr<render::RenderTarget> offscreen_target;
     if (window) {
         renderer = std::make_unique<render::Renderer>();
+        // Only cameras that target the eyes (the VR view's) are split into
+        // side-by-side viewports; the flat views draw over the whole frame.
+        renderer->set_stereo(render::StereoView{.enabled = true});
         if (window->offscreen()) offscreen_target = std::make_unique<render::RenderTarget>(window->width(), window->height());
     }
     // Set after SDL has started, so Ctrl-C reaches this loop rather than SDL's handler.
@@ -83,6 +91,7 @@ int main(int argc, char** argv) {
     engine::World world;
     if (window) world.set_screen_size({static_cast<float>(window->width()), static_cast<float>(window->height())});
     app::set_up_viewer_world(world, **context);
+    ui.attach(world);
     if (base::Status loaded = world.load_scene_now(app::kLobbyScene); !loaded.ok()) {
         std::fprintf(stderr, "viewer360: cannot load the lobby: %s\n", loaded.error().describe().c_str());
         return 1;
@@ -107,12 +116,13 @@ int main(int argc, char** argv) {
         if (window) world.set_screen_size({static_cast<float>(window->width()), static_cast<float>(window->height())});
         world.run_frame(static_cast<float>(dt));
         ++frame;
-        // The widget builder's lists join here once it lands.
-        static const std::vector<render::UiDrawList> kNoUi;
-        if (offscreen_target)
-            renderer->render_frame(world, kNoUi, *offscreen_target);
-        else if (renderer)
-            renderer->render_frame(world, kNoUi, window->width(), window->height());
+        if (renderer) {
+            const std::vector<render::UiDrawList>& lists = ui.build(world, world.screen_size());
+            if (offscreen_target)
+                renderer->render_frame(world, lists, *offscreen_target);
+            else
+                renderer->render_frame(world, lists, window->width(), window->height());
+        }
         if (window) window->present();
 
         // A vsynced window paces itself in present(); the sleep to three

@@ -33,6 +33,13 @@ void Input::release_mouse(MouseButton button) {
 void Input::move_mouse_to(Vec2 screen_position) { queued_.push_back({EventKind::MouseMove, 0, screen_position}); }
 void Input::set_touch_count(int fingers) { queued_.push_back({EventKind::Touches, 0, {}, std::max(0, fingers)}); }
 
+void Input::type_text(std::string_view utf8) {
+    // Bounded: a frame's worth of typing is short; a flood is cut, not stored.
+    constexpr std::size_t kMaxQueuedText = 64 * 1024;
+    if (queued_text_.size() + utf8.size() > kMaxQueuedText) return;
+    queued_text_.append(utf8);
+}
+
 void Input::tap_key(Key key) {
     press_key(key);
     release_key(key);
@@ -52,6 +59,8 @@ void Input::begin_frame() {
     mouse_delta_ = Vec2::zero();
     std::vector<Event> events = std::move(queued_);
     queued_.clear();
+    text_typed_ = std::move(queued_text_);
+    queued_text_.clear();
     for (const Event& event : events) {
         switch (event.kind) {
         case EventKind::KeyDown:

@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/vec.h"
@@ -41,6 +43,12 @@ public:
     // Fingers on the screen this frame (touch taps also arrive as the left
     // mouse button, as on phones).
     int touch_count() const { return touch_count_; }
+    // The text typed this frame, UTF-8, in typing order. Each erasure
+    // (Backspace, with its key repeats) is one kBackspaceChar in the stream,
+    // so typing and erasing within one frame keep their order. Return and Tab
+    // are keys only: they never appear here.
+    const std::string& text_typed() const { return text_typed_; }
+    static constexpr char kBackspaceChar = '\b';
 
     // ---- Feeding (window layer, tests) ----
     // Queued until the next frame's input phase, applied in the order fed. A
@@ -51,6 +59,9 @@ public:
     void release_mouse(MouseButton button);
     void move_mouse_to(Vec2 screen_position);  // the delta is the difference
     void set_touch_count(int fingers);
+    // Appends to the next frame's typed text (the platform's text-input
+    // events; kBackspaceChar for an erasure).
+    void type_text(std::string_view utf8);
 
     // Press-and-release in one frame, for tests: a key tap, or a mouse click
     // at a screen position.
@@ -72,6 +83,8 @@ private:
     static constexpr int kButtons = 3;
 
     std::vector<Event> queued_;
+    std::string queued_text_;
+    std::string text_typed_;
     std::array<bool, kKeys> held_{};
     std::array<bool, kKeys> down_{};
     std::array<bool, kKeys> up_{};

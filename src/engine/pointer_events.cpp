@@ -43,7 +43,9 @@ void PointerEvents::update_gaze_pointer() {
 
 void PointerEvents::update_mouse_pointer(Vec2 screen_size) {
     Object* hit_object = nullptr;
-    Camera* camera = mouse_pointer_.enabled ? cameras_.main_camera() : nullptr;
+    if (mouse_pointer_.enabled && mouse_pointer_.screen_ray_cast)
+        hit_object = mouse_pointer_.screen_ray_cast(input_.mouse_position());
+    Camera* camera = mouse_pointer_.enabled && !hit_object ? cameras_.main_camera() : nullptr;
     if (camera) {
         Ray ray = camera->screen_point_to_ray(input_.mouse_position(), screen_size);
         if (auto hit = physics_.ray_cast(ray, mouse_pointer_.max_distance, mouse_pointer_.layer_mask))

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "engine/camera.h"
 #include "engine/collider.h"
@@ -41,10 +42,16 @@ private:
 // on_mouse_up on the pressed object and, when the pointer is still over that
 // same object, on_pointer_click/on_mouse_up_as_button. Order within a frame:
 // hover change, then down, then up.
+//
+// Screen overlays lie over the scene and are not in it: when
+// `screen_ray_cast` is set (by whoever lays the overlays out), it is asked
+// first with the pointer's screen position, and an object it returns is the
+// hit, whatever the scene ray would hit behind it.
 struct MousePointer {
     bool enabled = true;
     float max_distance = 1000.0f;
     std::uint32_t layer_mask = kAllLayers;
+    std::function<Object*(Vec2 screen_position)> screen_ray_cast;
 
     Object* hovered() const { return hovered_.get(); }
     Object* pressed() const { return pressed_.get(); }

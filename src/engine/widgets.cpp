@@ -18,7 +18,66 @@ int utf8_length(const std::string& text) {
     return count;
 }
 
+// The length of the well-formed UTF-8 sequence at `at` (no overlongs, no
+// surrogates, nothing above U+10FFFF), or 0.
+std::size_t utf8_sequence(std::string_view text, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // range of the second byte
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size()) return 0;
+    if (byte(at + 1) < low || byte(at + 1) > high) return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if ((byte(at + i) & 0xC0) != 0x80) return 0;
+    return length;
+}
+
 }  // namespace
+
+bool InputField::type(std::string_view typed) {
+    bool changed = false;
+    int length = utf8_length(text);
+    for (std::size_t at = 0; at < typed.size();) {
+        const unsigned char c = static_cast<unsigned char>(typed[at]);
+        if (c == '\b') {
+            if (!text.empty()) {
+                std::size_t cut = text.size() - 1;
+                while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+                text.erase(cut);
+                --length;
+                changed = true;
+            }
+            ++at;
+            continue;
+        }
+        const std::size_t sequence = utf8_sequence(typed, at);
+        if (sequence == 0) {  // a stray byte: skip it alone
+            ++at;
+            continue;
+        }
+        const bool control = c < 0x20 || c == 0x7F;
+        if (!control && (character_limit <= 0 || length < character_limit)) {
+            text.append(typed.substr(at, sequence));
+            ++length;
+            changed = true;
+        }
+        at += sequence;
+    }
+    return changed;
+}
 
 float Text::preferred_height(float width) const {
     if (text.empty()) return 0.0f;

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -141,6 +142,12 @@ public:
     // What the field shows: the text, or one '*' per character (UTF-8 code
     // point) for Password and Pin.
     std::string display_text() const;
+
+    // Types into the field (the frame's Input::text_typed()): characters are
+    // appended while the field holds fewer than character_limit code points;
+    // '\b' erases the last code point; other control characters and
+    // malformed UTF-8 are dropped. True when the text changed.
+    bool type(std::string_view typed);
 
     // The label that shows display_text() in its own style (its own `text`
     // is not drawn while the field is enabled); may be empty.

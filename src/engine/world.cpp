@@ -406,6 +406,7 @@ void World::remove_present_pass(PresentPassId id) { present_passes_.remove(id); 
 void World::run_input() {
     input_.begin_frame();
     pointer_events_.update(screen_size_);
+    text_focus_.update(input_, pointer_events_.mouse_pointer());
 }
 
 }  // namespace engine

@@ -27,6 +27,7 @@
 #include "engine/physics_queries.h"
 #include "engine/pointer_events.h"
 #include "engine/pointers.h"
+#include "engine/text_focus.h"
 #include "engine/quat.h"
 #include "engine/scene_load.h"
 #include "engine/scene_loader.h"
@@ -45,7 +46,8 @@ using PresentPassId = HookId;
 //   1. clock advance; start() of components pending their first frame
 //   2. frame pumps (platform services deliver their events here, e.g. HTTP
 //      completions), in the order added
-//   3. input: the fed events take effect; gaze pointer, then mouse pointer
+//   3. input: the fed events take effect; gaze pointer, then mouse pointer,
+//      then the typed text into the focused input field (text_focus.h)
 //   4. update() of enabled components on active objects, in creation order;
 //      components added during this phase first update next frame
 //   5. due delayed calls and routine wakes, in due-time order (ties in
@@ -154,6 +156,8 @@ public:
     Input& input() { return input_; }
     GazePointer& gaze_pointer() { return pointer_events_.gaze_pointer(); }
     MousePointer& mouse_pointer() { return pointer_events_.mouse_pointer(); }
+    // The input field that takes the typed text (after the pointers).
+    TextFocus& text_focus() { return text_focus_; }
 
     // ---- Physics (physics_queries.h) ----
     PhysicsQueries& physics() { return physics_; }
@@ -215,6 +219,7 @@ private:
     PhysicsQueries physics_;
     CameraRegistry camera_registry_;
     PointerEvents pointer_events_;
+    TextFocus text_focus_;
     SceneLoader scenes_;
     HookList pumps_;
     HookList present_passes_;

@@ -2,6 +2,7 @@
 // defaults that a template leaves in place when it names no colour.
 #include "lobby/SignInPanel.h"
 
+#include "engine/event_trigger.h"
 #include "engine/rect_transform.h"
 
 namespace signin {
@@ -11,6 +12,7 @@ namespace {
 const engine::Color kPanelColour = engine::Color::from_bytes(0x1E, 0x24, 0x2E);
 const engine::Color kButtonColour = engine::Color::from_bytes(0x2F, 0x80, 0xED);
 const engine::Color kCaptionColour = engine::Color::from_bytes(0xE8, 0xEC, 0xF2);
+const engine::Color kFieldTextColour = engine::Color::from_bytes(0x1E, 0x24, 0x2E);
 
 // Positions are the centre of each rectangle from its parent's centre, in the
 // layout units of a 1280 x 720 canvas, y up.
@@ -39,7 +41,28 @@ engine::InputField& field(engine::World& world, engine::Object* parent, const st
     auto& input = object.add_component<engine::InputField>();
     input.content_type = type;
     input.character_limit = 256;
+    // What the field holds (masked for the password), inset from its edges.
+    auto& shown = child(world, &object, "Text", {284.0f, 36.0f}).add_component<engine::Text>();
+    shown.color = kFieldTextColour;
+    shown.font_size = 18;
+    shown.alignment = engine::TextAnchor::MiddleLeft;
+    shown.word_wrap = false;
+    input.text_component = engine::Weak<engine::Text>(shown);
+    // Pressing the field gives it the typed text.
+    object.add_component<engine::BoxCollider>();
     return input;
+}
+
+// The mark a toggle shows while it is on.
+engine::Weak<engine::Object> check_mark(engine::World& world, engine::Object& toggle) {
+    engine::Object& mark = child(world, &toggle, "Checkmark", {14.0f, 14.0f});
+    mark.add_component<engine::Image>().color = kButtonColour;
+    return mark.weak();
+}
+
+engine::Text& centred(engine::Text& label) {
+    label.alignment = engine::TextAnchor::MiddleCenter;
+    return label;
 }
 
 }  // namespace
@@ -50,7 +73,7 @@ SignInPanel build_sign_in_panel(engine::World& world, engine::Object* parent, Si
     engine::Object& root = child(world, parent, "SignIn", {1280.0f, 720.0f});
 
     auto& templating_object = child(world, &root, "AutomaticTemplating", {0.0f, 0.0f});
-    // Shown once a logo is applied (AutomaticTemplating).
+    // Shown once a logo is applied (AutomaticTemplating): no blank block before.
     auto& logo_object = child(world, &root, "logo", {256.0f, 140.0f}, false, {0.0f, 270.0f});
     p.logo = &logo_object.add_component<engine::RawImage>();
 
@@ -68,35 +91,40 @@ SignInPanel build_sign_in_panel(engine::World& world, engine::Object* parent, Si
     remember_object.add_component<engine::Image>().color = engine::Color::white();
     p.remember_me = &remember_object.add_component<engine::Toggle>();
     p.remember_me->set_without_notify(false);
+    p.remember_me->graphic = check_mark(world, remember_object);
     caption(world, &panel, "remember_me_caption", "Remember me", {18.0f, -24.0f}, {264.0f, 24.0f});
     auto& auto_object = child(world, &panel, "auto_login_toggle", {24.0f, 24.0f}, true, {-138.0f, -60.0f});
     auto_object.add_component<engine::Image>().color = engine::Color::white();
     p.auto_login = &auto_object.add_component<engine::Toggle>();
     p.auto_login->set_without_notify(false);
+    p.auto_login->graphic = check_mark(world, auto_object);
     caption(world, &panel, "auto_login_caption", "Sign in automatically", {18.0f, -60.0f}, {264.0f, 24.0f});
     engine::Object& button = child(world, &panel, "sign_in_btn", {300.0f, 44.0f}, true, {0.0f, -120.0f});
     p.sign_in_btn = &button;
     auto& button_image = button.add_component<engine::Image>();
     button_image.color = kButtonColour;
-    caption(world, &button, "sign_in_caption", "Sign In", {0.0f, 0.0f}, {120.0f, 24.0f});
+    centred(caption(world, &button, "sign_in_caption", "Sign In", {0.0f, 0.0f}, {300.0f, 44.0f}));
     p.sign_in_col = &button.add_component<engine::BoxCollider>();
     engine::Object& signing = child(world, &panel, "signing_in_label", {300.0f, 44.0f}, false, {0.0f, -120.0f});
     p.signing_in_label = &signing;
-    caption(world, &signing, "signing_in_caption", "Signing in... (select to cancel)");
+    centred(caption(world, &signing, "signing_in_caption", "Signing in... (select to cancel)", {0.0f, 0.0f},
+                    {400.0f, 44.0f}));
     p.cancel_col = &signing.add_component<engine::BoxCollider>();
     p.cancel_col->set_enabled(false);
     auto& line = child(world, &panel, "message_label", {400.0f, 24.0f}, true, {0.0f, -180.0f});
     p.message_label = &line.add_component<engine::Text>();
     p.message_label->color = kCaptionColour;
+    centred(*p.message_label);
     p.message_anim = &line.add_component<engine::Animator>();
 
     engine::Object& offline = child(world, &root, "offline_login_panel", {420.0f, 300.0f}, false, {0.0f, -70.0f});
     p.offline_login_panel = &offline;
     offline.add_component<engine::Image>().color = kPanelColour;
-    p.last_login_label = &caption(world, &offline, "last_login_label", "", {0.0f, 60.0f}, {380.0f, 120.0f});
+    p.last_login_label = &centred(caption(world, &offline, "last_login_label", "", {0.0f, 60.0f}, {380.0f, 120.0f}));
     p.offline_signin_button = &child(world, &offline, "offline_signin_button", {300.0f, 44.0f}, true, {0.0f, -90.0f});
     p.offline_signin_button->add_component<engine::Image>().color = kButtonColour;
-    caption(world, p.offline_signin_button, "offline_signin_caption", "Sign In Offline", {0.0f, 0.0f}, {200.0f, 24.0f});
+    centred(caption(world, p.offline_signin_button, "offline_signin_caption", "Sign In Offline", {0.0f, 0.0f},
+                    {300.0f, 44.0f}));
 
     p.loading_panel = &child(world, &root, "loading_panel", {1280.0f, 720.0f}, false);
     caption(world, p.loading_panel, "loading_caption", "Loading...");
@@ -107,7 +135,7 @@ SignInPanel build_sign_in_panel(engine::World& world, engine::Object* parent, Si
     p.no_stories_assigned_label->add_component<engine::Text>().text = "No stories assigned";
     p.sign_out_btn = &child(world, &root, "sign_out_btn", {160.0f, 40.0f}, false, {540.0f, 320.0f});
     p.sign_out_btn->add_component<engine::Image>().color = kButtonColour;
-    caption(world, p.sign_out_btn, "sign_out_caption", "Sign Out", {0.0f, 0.0f}, {120.0f, 24.0f});
+    centred(caption(world, p.sign_out_btn, "sign_out_caption", "Sign Out", {0.0f, 0.0f}, {160.0f, 40.0f}));
 
     const std::string logo_folder = services.data_folder.empty() ? std::string() : services.data_folder + "/Zarn360Data/ClientLogos";
     auto& templating = templating_object.add_component<AutomaticTemplating>(logo_folder, [] {
@@ -159,6 +187,18 @@ SignInPanel build_sign_in_panel(engine::World& world, engine::Object* parent, Si
     login.cencel_sign_in_col = engine::Weak<engine::Collider>(p.cancel_col);
     login.last_login_label = p.last_login_label;
     login.offline_signin_button = p.offline_signin_button;
+
+    // Mouse and touch: pressing a control runs what it stands for.
+    auto on_click = [](engine::Object& object, Callback_Delegate action) {
+        if (!object.get_component<engine::Collider>()) object.add_component<engine::BoxCollider>();
+        object.add_component<engine::EventTrigger>().add(engine::PointerEvent::Click, std::move(action));
+    };
+    on_click(button, Callback_Delegate(login, &UserLogin::Sign_In));
+    on_click(signing, Callback_Delegate(login, &UserLogin::Cancel_Sign_In));
+    on_click(remember_object, Callback_Delegate(*p.remember_me, &engine::Toggle::toggle));
+    on_click(auto_object, Callback_Delegate(*p.auto_login, &engine::Toggle::toggle));
+    on_click(*p.offline_signin_button, Callback_Delegate(login, &UserLogin::Offline_Login));
+    on_click(*p.sign_out_btn, Callback_Delegate(login, &UserLogin::Sign_Out));
     return p;
 }
 

@@ -13,11 +13,16 @@ struct ReticleSettings {
     float speed = 1.0f;          // fill amount per second: a control is selected after fill_time / speed s
     bool threeD_lobby = true;    // false: fills never complete (a scene without gaze selection)
     float distance = 2.0f;       // metres in front of the parent (the camera)
+    float world_units_per_point = 0.002f;  // the canvas's scale when it is a panel in the scene (VR view)
 };
+
+// Above every other canvas of the scene.
+inline constexpr int kReticleSortingOrder = 100;
 
 // The canvas object ("Reticle Canvas") under `parent` with children "Reticle"
 // (the dot, an Image with the Animator) and "FillBar" under it (the ring, an
-// Image). Returns the reticle component, on the canvas.
+// Image). The canvas follows the view mode (CanvasViewMode). Returns the
+// reticle component, on the canvas.
 ReticleAndFillbar& build_reticle(engine::World& world, engine::Object* parent, const ReticleSettings& settings = {});
 
 }  // namespace input

@@ -11,6 +11,7 @@ InfoLabel& build_info_label(engine::World& world, engine::Object* parent, const 
     object.add_component<engine::RectTransform>().size_delta = {600.0f, 40.0f};
     engine::Text& text = object.add_component<engine::Text>();
     text.font_size = settings.font_size;
+    text.alignment = engine::TextAnchor::MiddleCenter;
     text.set_enabled(false);
     InfoLabel& label = object.add_component<InfoLabel>();
     label.info_label = engine::Weak<engine::Text>(text);

@@ -26,13 +26,22 @@ Notify& build_notification_panel(engine::World& world, engine::Object* parent, c
     trigger.add(engine::PointerEvent::Enter, Callback_Delegate(notify, &Notify::On_Enter));
     trigger.add(engine::PointerEvent::Exit, Callback_Delegate(notify, &Notify::On_Exit));
 
+    // A dark card, the icon at its left and the message beside it.
+    panel.add_component<engine::Image>().color = engine::Color::from_bytes(0x1E, 0x24, 0x2E, 0xE6);
     engine::Object& icon = world.create_object("Icon", &panel);
-    icon.add_component<engine::RectTransform>().size_delta = {64.0f, 64.0f};
+    auto& icon_rect = icon.add_component<engine::RectTransform>();
+    icon_rect.size_delta = {64.0f, 64.0f};
+    icon_rect.set_anchored_position({-152.0f, 0.0f});
     notify.icon_component = engine::Weak<engine::RawImage>(icon.add_component<engine::RawImage>());
 
     engine::Object& text = world.create_object("Text", &panel);
-    text.add_component<engine::RectTransform>().size_delta = {300.0f, 100.0f};
-    notify.info_txt = engine::Weak<engine::Text>(text.add_component<engine::Text>());
+    auto& text_rect = text.add_component<engine::RectTransform>();
+    text_rect.size_delta = {290.0f, 100.0f};
+    text_rect.set_anchored_position({42.0f, 0.0f});
+    engine::Text& line = text.add_component<engine::Text>();
+    line.font_size = 20;
+    line.alignment = engine::TextAnchor::MiddleLeft;
+    notify.info_txt = engine::Weak<engine::Text>(line);
 
     notify.notification_panel = panel.weak();
     panel.set_active(false);

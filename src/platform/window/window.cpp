@@ -133,6 +133,9 @@ struct Window::Impl {
         fullscreen = options.fullscreen;
         // A 360-degree story is watched, not typed at: the screen must not blank.
         SDL_DisableScreenSaver();
+        // Typed text (with the keyboard layout and compose keys applied) for
+        // the sign-in fields; the keys themselves still arrive as keys.
+        SDL_StartTextInput();
         update_size();
         return true;
     }
@@ -208,8 +211,10 @@ bool Window::pump_events(engine::Input& input) {
                 if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) impl_->update_size();
                 break;
             case SDL_KEYDOWN: {
-                if (event.key.repeat) break;
                 SDL_Keycode code = event.key.keysym.sym;
+                // Erasing repeats while the key is held, as typing does.
+                if (code == SDLK_BACKSPACE) input.type_text(std::string_view(&engine::Input::kBackspaceChar, 1));
+                if (event.key.repeat) break;
                 if (code == SDLK_F11 || (code == SDLK_RETURN && (event.key.keysym.mod & KMOD_ALT))) {
                     toggle_fullscreen();
                     break;
@@ -223,6 +228,7 @@ bool Window::pump_events(engine::Input& input) {
                 if (map_key(event.key.keysym.sym, key)) input.release_key(key);
                 break;
             }
+            case SDL_TEXTINPUT: input.type_text(event.text.text); break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
                 engine::MouseButton button;

@@ -2,8 +2,8 @@
 // fullscreen toggle on F11 or Alt+Enter, screensaver inhibited while open),
 // or, when no display is available, an off-screen context (said in one log
 // line) so the viewer runs the same on a machine without one. It pumps SDL's
-// events once a frame and feeds mouse, keys and touch count into the
-// engine's Input. SDL's game-controller and sensor subsystems are started
+// events once a frame and feeds mouse, keys, typed text (Backspace as an
+// erasure in it) and touch count into the engine's Input. SDL's game-controller and sensor subsystems are started
 // here so device code can poll them; this file reads neither.
 #pragma once
 

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/collider.h"
 #include "engine/object.h"
 #include "engine/rect_transform.h"
 #include "engine/widgets.h"
@@ -54,6 +55,7 @@ struct Parts {
     const engine::ScrollRect* scroll = nullptr;  // the first enabled one
     std::uint32_t first_widget = 0;              // into CanvasBuild::widgets_
     std::uint32_t widget_count = 0;
+    bool pointer_target = false;                 // carries an enabled collider
 };
 
 enum class WidgetKind { Image, RawImage, Text };
@@ -73,8 +75,9 @@ struct Node {
 
 class CanvasBuild {
 public:
-    CanvasBuild(TextEngine& text, const engine::Canvas& canvas, Vec2 screen_size, UiDrawList& list)
-        : text_(text), canvas_(canvas), list_(list) {
+    CanvasBuild(TextEngine& text, const engine::Canvas& canvas, Vec2 screen_size, UiDrawList& list,
+                std::vector<UiBuilder::PointerTarget>* targets)
+        : text_(text), canvas_(canvas), list_(list), targets_(targets) {
         const engine::Object& root = canvas.object();
         const auto* rect = root.get_component<engine::RectTransform>();
         if (canvas.render_mode == engine::CanvasRenderMode::ScreenSpaceOverlay) {
@@ -127,6 +130,10 @@ private:
                     return;
                 }
             if (!c->enabled()) continue;
+            if (dynamic_cast<const engine::Collider*>(c)) {
+                parts.pointer_target = true;
+                continue;
+            }
             if (dynamic_cast<const engine::Image*>(c)) {
                 widgets_.push_back({WidgetKind::Image, c});
             } else if (dynamic_cast<const engine::RawImage*>(c)) {
@@ -183,7 +190,9 @@ private:
 
     void visit(const Node& node, const Parts& parts) {
         const engine::Object& object = *node.object;
-        if (!overrides_.hidden.count(&object)) draw_widgets(node, parts);
+        const bool hidden = overrides_.hidden.count(&object) > 0;
+        if (!hidden) draw_widgets(node, parts);
+        if (!hidden && parts.pointer_target && targets_ && list_.space == UiSpace::Screen) record_target(node);
 
         Node inner = node;
         if (const engine::ScrollRect* scroll = parts.scroll) {
@@ -225,6 +234,16 @@ private:
         return {x0, y0, x1 - x0, y1 - y0};
     }
 
+    // The node's drawn rect in screen pixels, as a pointer target.
+    void record_target(const Node& node) {
+        engine::Rect r = canvas_rect(node);
+        if (node.clip) r = intersect(r, *node.clip);
+        if (!(r.width > 0.0f) || !(r.height > 0.0f)) return;
+        const Vec3 low = to_output({r.x, r.y, 0});
+        const Vec3 high = to_output({r.x + r.width, r.y + r.height, 0});
+        targets_->push_back({engine::Weak<const engine::Object>(node.object), {low.x, low.y, high.x - low.x, high.y - low.y}});
+    }
+
     void draw_widgets(const Node& node, const Parts& parts) {
         const engine::Rect rect = local_rect(node);
         for (std::uint32_t i = 0; i < parts.widget_count; ++i) {
@@ -234,8 +253,10 @@ private:
                     draw_image(node, rect, static_cast<const engine::Image&>(*widget.component));
                     break;
                 case WidgetKind::RawImage: {
+                    // A raw image shows its texture: without one (an icon or
+                    // logo not loaded) there is nothing to show, not a blank block.
                     const auto& raw = static_cast<const engine::RawImage&>(*widget.component);
-                    emit_quad(node, rect, {0, 0, 1, 1}, raw.color, raw.texture);
+                    if (raw.texture) emit_quad(node, rect, {0, 0, 1, 1}, raw.color, raw.texture);
                     break;
                 }
                 case WidgetKind::Text:
@@ -322,6 +343,7 @@ private:
     TextEngine& text_;
     const engine::Canvas& canvas_;
     UiDrawList& list_;
+    std::vector<UiBuilder::PointerTarget>* targets_;
     float scale_ = 1.0f;
     Vec2 root_size_;
     Vec2 root_pivot_{0.5f, 0.5f};
@@ -336,6 +358,10 @@ private:
 }  // namespace
 
 UiDrawList UiBuilder::build_canvas(const engine::Canvas& canvas, Vec2 screen_size) {
+    return build_one(canvas, screen_size, nullptr);
+}
+
+UiDrawList UiBuilder::build_one(const engine::Canvas& canvas, Vec2 screen_size, std::vector<PointerTarget>* targets) {
     UiDrawList list;
     list.space = canvas.render_mode == engine::CanvasRenderMode::WorldSpace ? UiSpace::World : UiSpace::Screen;
     list.sorting_order = canvas.sorting_order;
@@ -343,7 +369,7 @@ UiDrawList UiBuilder::build_canvas(const engine::Canvas& canvas, Vec2 screen_siz
     SizeHint& hint = size_hints_[&canvas];
     list.vertices.reserve(hint.vertices);
     list.indices.reserve(hint.indices);
-    CanvasBuild(text_, canvas, screen_size, list).run();
+    CanvasBuild(text_, canvas, screen_size, list, targets).run();
     hint = {list.vertices.size(), list.indices.size()};
     return list;
 }
@@ -357,13 +383,30 @@ std::vector<UiDrawList> UiBuilder::build(engine::World& world, Vec2 screen_size)
                      [](const engine::Canvas* a, const engine::Canvas* b) { return a->sorting_order < b->sorting_order; });
     std::vector<UiDrawList> lists;
     lists.reserve(canvases.size());
-    for (const engine::Canvas* canvas : canvases) lists.push_back(build_canvas(*canvas, screen_size));
+    targets_.clear();
+    for (const engine::Canvas* canvas : canvases) lists.push_back(build_one(*canvas, screen_size, &targets_));
     // Hints only for the canvases that still exist.
     std::unordered_map<const engine::Canvas*, SizeHint> kept;
     for (const engine::Canvas* canvas : canvases) kept[canvas] = size_hints_[canvas];
     size_hints_ = std::move(kept);
     text_.end_frame();
     return lists;
+}
+
+const engine::Object* UiBuilder::hit_test(Vec2 screen_position) const {
+    for (auto it = targets_.rbegin(); it != targets_.rend(); ++it) {
+        const engine::Rect& r = it->screen_rect;
+        if (screen_position.x < r.x || screen_position.x >= r.x + r.width || screen_position.y < r.y ||
+            screen_position.y >= r.y + r.height)
+            continue;
+        // Checked again now: the build may be a frame old (a button switched
+        // off since takes no more clicks).
+        const engine::Object* object = it->object.get();
+        if (!object || object->destroying() || !object->active_in_hierarchy()) continue;
+        const auto* collider = object->get_component<engine::Collider>();
+        if (collider && collider->enabled()) return object;
+    }
+    return nullptr;
 }
 
 }  // namespace render

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "engine/canvas.h"
+#include "engine/object.h"
+#include "engine/resources.h"
 #include "engine/vec.h"
 #include "engine/world.h"
 #include "render/text/text_engine.h"
@@ -30,12 +32,18 @@ namespace render {
 //    (clipped on the CPU, texture coordinates with it), and shifts its
 //    content up by (1 - vertical_normalized_position) x the content's excess
 //    height over the scroll rect.
+//  - A raw image without a texture draws nothing (an image without a
+//    sprite draws its colour).
 //  - Image fills: Horizontal from the left, Vertical from the bottom;
 //    Radial90 about the lower-left corner from the left edge's top end
 //    (clockwise) or the bottom edge's right end; Radial180 about the bottom
 //    centre from the left (clockwise) or the right; Radial360 about the
 //    centre from the top.
 //  - A canvas inside another canvas's tree makes its own list.
+//
+// Pointer targets: an object in a screen overlay that carries an enabled
+// collider takes pointer events where its rect is drawn (clipped by scroll
+// masks like its drawing); build() records them for hit_test().
 class UiBuilder {
 public:
     explicit UiBuilder(TextEngine& text) : text_(text) {}
@@ -48,7 +56,20 @@ public:
     // The list of one canvas; empty when it is disabled or its object inactive.
     UiDrawList build_canvas(const engine::Canvas& canvas, engine::Vec2 screen_size);
 
+    // The topmost pointer target of the last build() under `screen_position`
+    // (pixels from the lower-left corner), or null: the mouse pointer's screen
+    // ray cast. An object destroyed, made inactive or without an enabled
+    // collider since that build is skipped.
+    const engine::Object* hit_test(engine::Vec2 screen_position) const;
+
+    struct PointerTarget {
+        engine::Weak<const engine::Object> object;
+        engine::Rect screen_rect;
+    };
+
 private:
+    UiDrawList build_one(const engine::Canvas& canvas, engine::Vec2 screen_size, std::vector<PointerTarget>* targets);
+
     struct SizeHint {
         std::size_t vertices = 0;
         std::size_t indices = 0;
@@ -57,6 +78,7 @@ private:
     // Each canvas's list sizes of its last build, reserved up front next
     // time (only a hint: a canvas that went away leaves a stale entry).
     std::unordered_map<const engine::Canvas*, SizeHint> size_hints_;
+    std::vector<PointerTarget> targets_;  // in drawing order: the last drawn is on top
 };
 
 }  // namespace render

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/canvas.h"
+#include "engine/collider.h"
 #include "engine/object.h"
 #include "engine/rect_transform.h"
 #include "engine/widgets.h"
@@ -453,6 +454,59 @@ TEST_F(UiBuilderTest, RenderedLabelAndRadialFillReadInThePicture) {
         }
     EXPECT_GT(bright, 300);
     EXPECT_EQ(stray, 0);
+}
+
+TEST_F(UiBuilderTest, RawImageDrawsItsTextureOrNothing) {
+    engine::Object& root = make_canvas(engine::CanvasRenderMode::ScreenSpaceOverlay);
+    auto& raw = child(root, "Logo", {100, 40}).add_component<engine::RawImage>();
+    EXPECT_TRUE(build(root, {640, 480}).vertices.empty());
+    raw.texture = std::make_shared<engine::Texture>(engine::Texture{"logo", 2, 2, std::vector<std::uint8_t>(16, 255), 0});
+    const render::UiDrawList list = build(root, {640, 480});
+    ASSERT_EQ(list.commands.size(), 1u);
+    EXPECT_EQ(list.commands[0].texture, raw.texture);
+    EXPECT_EQ(bounds(list).count, 4);
+}
+
+// Pointer targets: what an overlay draws with a collider on its object takes
+// the pointer where it is drawn - the last drawn on top, masks applied,
+// world-space canvases and disabled colliders left out, and a target that
+// went away since the build skipped.
+TEST_F(UiBuilderTest, OverlayTargetsAreHitWhereTheyAreDrawn) {
+    engine::Object& root = make_canvas(engine::CanvasRenderMode::ScreenSpaceOverlay);
+    engine::Object& button = child(root, "Button", {100, 40});  // pixels 270..370 x 220..260 on 640 x 480
+    image(button, Color::grey());
+    button.add_component<engine::BoxCollider>();
+    engine::Object& cover = child(root, "Cover", {100, 40}, {50, 0});  // 320..420, drawn after the button
+    cover.add_component<engine::BoxCollider>();
+    engine::Object& view = child(root, "View", {100, 100}, {0, -150});  // 270..370 x 40..140, a mask
+    view.add_component<engine::ScrollRect>();
+    engine::Object& inside = child(view, "Inside", {100, 300});  // runs past the mask
+    inside.add_component<engine::BoxCollider>();
+    engine::Object& world_root = make_canvas(engine::CanvasRenderMode::WorldSpace);
+    child(world_root, "WorldButton", {1000, 1000}).add_component<engine::BoxCollider>();
+    engine::Object& top_root = make_canvas(engine::CanvasRenderMode::ScreenSpaceOverlay);
+    top_root.get_component<engine::Canvas>()->sorting_order = 5;
+    engine::Object& popup = child(top_root, "Popup", {40, 40}, {-250, 150});  // 50..90 x 370..410
+    popup.add_component<engine::BoxCollider>();
+    engine::Object& under = child(root, "Under", {40, 40}, {-250, 150});
+    under.add_component<engine::BoxCollider>();
+
+    builder.build(world, {640, 480});
+    struct Case {
+        Vec2 at;
+        const engine::Object* expected;
+    };
+    for (const Case& c : {Case{{290, 240}, &button}, Case{{340, 240}, &cover}, Case{{410, 250}, &cover},
+                          Case{{200, 240}, nullptr}, Case{{320, 100}, &inside}, Case{{320, 160}, nullptr},
+                          Case{{70, 390}, &popup}, Case{{5, 5}, nullptr}})
+        EXPECT_EQ(builder.hit_test(c.at), c.expected) << c.at.x << ", " << c.at.y;
+
+    // Changed since the build: a collider switched off, an object hidden.
+    cover.get_component<engine::BoxCollider>()->set_enabled(false);
+    popup.set_active(false);
+    EXPECT_EQ(builder.hit_test({340, 240}), &button);
+    EXPECT_EQ(builder.hit_test({70, 390}), &under);
+    EXPECT_EQ(builder.hit_test({410, 250}), nullptr);
 }
 
 }  // namespace
