@@ -19,7 +19,9 @@
 #include "lobby/DirectoryStructureCreation.h"
 #include "lobby/InternetConnectionCheck.h"
 #include "lobby/SessionSinglton.h"
+#include "lobby/ServerSettingsPanel.h"
 #include "lobby/SignInPanel.h"
+#include "lobby/VirtualKeyboard.h"
 
 namespace app {
 
@@ -50,7 +52,9 @@ void build_lobby_scene(engine::World& world, AppContext& context) {
     world.create_object("SessionSinglton").add_component<SessionSinglton>();
     signin::SignInPanelOptions sign_in;
     sign_in.client_url = context.client_lookup_url;
-    signin::build_sign_in_panel(world, &lobby, sign_in_services(context), sign_in);
+    signin::SignInPanel panel = signin::build_sign_in_panel(world, &lobby, sign_in_services(context), sign_in);
+    keyboard::build_virtual_keyboard(world, panel, std::make_shared<const keyboard::KeyboardServices>(keyboard_services()));
+    server_settings::build_server_settings_panel(world, panel, reset_services(context), {});
 }
 
 }  // namespace app

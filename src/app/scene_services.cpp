@@ -113,4 +113,32 @@ ViewModeServices view_mode_services(const AppContext& context) {
     return services;
 }
 
+keyboard::KeyboardServices keyboard_services() {
+    keyboard::KeyboardServices services;
+    services.use_gaze = &Oculus_Check::gaze_mode_on;
+    services.gaze_append = [](std::function<void()> action) {
+        ReticleAndFillbar* reticle = ReticleAndFillbar::ins.get();
+        if (reticle == nullptr) return;
+        reticle->callback_delegate += Callback_Delegate::unbound(std::move(action));
+        reticle->Grow_With_Call_Back();
+    };
+    services.gaze_clear = [] {
+        ReticleAndFillbar* reticle = ReticleAndFillbar::ins.get();
+        if (reticle == nullptr) return;
+        reticle->callback_delegate = nullptr;
+        reticle->Shrink();
+    };
+    return services;
+}
+
+server_settings::ResetServices reset_services(const AppContext& context) {
+    server_settings::ResetServices services;
+    services.settings = context.settings;
+    services.credentials = context.credentials;
+    services.data_folder = context.data_folder.path();
+    return services;
+}
+
+story_panel::StoryPanelActions story_panel_actions() { return {}; }
+
 }  // namespace app
