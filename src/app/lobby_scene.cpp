@@ -21,6 +21,7 @@
 #include "lobby/SessionSinglton.h"
 #include "lobby/ServerSettingsPanel.h"
 #include "lobby/SignInPanel.h"
+#include "lobby/UpdateStory.h"
 #include "lobby/VirtualKeyboard.h"
 
 namespace app {
@@ -55,6 +56,10 @@ void build_lobby_scene(engine::World& world, AppContext& context) {
     signin::SignInPanel panel = signin::build_sign_in_panel(world, &lobby, sign_in_services(context), sign_in);
     keyboard::build_virtual_keyboard(world, panel, std::make_shared<const keyboard::KeyboardServices>(keyboard_services()));
     server_settings::build_server_settings_panel(world, panel, reset_services(context), {});
+    // Moves onto the download session's object once that lands.
+    engine::Object& updates = world.create_object("StoryUpdates", &lobby);
+    updates.add_component<UpdateStory>(update_services(context));
+    updates.add_component<XML_Download>(update_services(context));
 }
 
 }  // namespace app

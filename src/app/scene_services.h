@@ -10,6 +10,7 @@
 #include "lobby/KeyboardServices.h"
 #include "lobby/OculusGoViewPanel.h"
 #include "lobby/SettingsOpener.h"
+#include "lobby/UpdateStory.h"
 #include "lobby/UserLogin.h"
 
 namespace app {
@@ -47,5 +48,11 @@ server_settings::ResetServices reset_services(const AppContext& context);
 // The story panels' controller rows. The preview, the 3D strip, the pop-up and
 // the download session are not in this lobby yet: every row is unset.
 story_panel::StoryPanelActions story_panel_actions();
+
+// The story updates' fetches, the story reader and the story session
+// (ScenesManager), the info label and the reticle. The download session has
+// not landed: the session is unset, so the check and the update do nothing
+// until StoryDownloadingManager is wired in as the UpdateSession.
+story_update::UpdateServices update_services(const AppContext& context);
 
 }  // namespace app
