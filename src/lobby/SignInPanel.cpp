@@ -39,6 +39,13 @@ engine::InputField& field(engine::World& world, engine::Object* parent, const st
     auto& input = object.add_component<engine::InputField>();
     input.content_type = type;
     input.character_limit = 256;
+    // The label that shows what the field holds (masked for a password).
+    auto& shown = child(world, &object, "Text", {284.0f, 36.0f}).add_component<engine::Text>();
+    shown.color = engine::Color::from_bytes(0x20, 0x20, 0x20);
+    shown.font_size = 18;
+    shown.alignment = engine::TextAnchor::MiddleLeft;
+    shown.word_wrap = false;
+    input.text_component = engine::Weak<engine::Text>(&shown);
     return input;
 }
 
