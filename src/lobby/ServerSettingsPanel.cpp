@@ -36,6 +36,11 @@ engine::InputField& field(engine::World& world, engine::Object* parent, const st
     object.add_component<engine::Image>().color = engine::Color::white();
     auto& input = object.add_component<engine::InputField>();
     input.character_limit = 2048;
+    auto& shown = rect_object(world, &object, "Text", {344.0f, 32.0f}, {0.0f, 0.0f}).add_component<engine::Text>();
+    shown.color = engine::Color::from_bytes(0x20, 0x20, 0x20);
+    shown.alignment = engine::TextAnchor::MiddleLeft;
+    shown.word_wrap = false;
+    input.text_component = engine::Weak<engine::Text>(&shown);
     return input;
 }
 
@@ -44,7 +49,9 @@ engine::Object& button(engine::World& world, engine::Object* parent, const std::
                        engine::Vec2 position, C* target, void (C::*action)()) {
     auto& object = rect_object(world, parent, name, {110.0f, 36.0f}, position);
     object.add_component<engine::Image>().color = kButtonColour;
-    label(world, &object, name + "_caption", text, {0.0f, 0.0f});
+    auto& caption = rect_object(world, &object, name + "_caption", {110.0f, 36.0f}, {0.0f, 0.0f}).add_component<engine::Text>();
+    caption.text = text;
+    caption.alignment = engine::TextAnchor::MiddleCenter;
     auto& collider = object.add_component<engine::BoxCollider>();
     collider.size = {110.0f, 36.0f, 1.0f};
     engine::Weak<C> self(target);
@@ -64,7 +71,8 @@ ServerSettingsPanel build_server_settings_panel(engine::World& world, const sign
     auto& opener = opener_object.add_component<SettingsOpener>(services);
     p.opener = &opener;
 
-    engine::Object& panel = rect_object(world, root, "settings_panel", {420.0f, 400.0f}, {0.0f, -70.0f}, false);
+    // As large as the sign-in panel it covers.
+    engine::Object& panel = rect_object(world, root, "settings_panel", {420.0f, 480.0f}, {0.0f, -70.0f}, false);
     p.settings_panel = &panel;
     panel.add_component<engine::Image>().color = kPanelColour;
     label(world, &panel, "domain_label", "Server address", {0.0f, 170.0f});
@@ -78,7 +86,10 @@ ServerSettingsPanel build_server_settings_panel(engine::World& world, const sign
     toggle_object.add_component<engine::Image>().color = engine::Color::white();
     auto& toggle = toggle_object.add_component<engine::Toggle>();
     toggle.set_without_notify(false);
-    label(world, &panel, "ignore_ssl_caption", "Ignore certificate checks", {24.0f, -44.0f});
+    engine::Object& check = rect_object(world, &toggle_object, "Checkmark", {14.0f, 14.0f}, {0.0f, 0.0f});
+    check.add_component<engine::Image>().color = kButtonColour;
+    toggle.graphic = check.weak();
+    label(world, &panel, "ignore_ssl_caption", "Ignore certificate checks", {36.0f, -44.0f});
     auto& error = label(world, &panel, "debug_message", "", {0.0f, -90.0f});
     p.save = &button(world, &panel, "Save", "Save", {-130.0f, -150.0f}, &opener, &SettingsOpener::Save_Settings);
     p.reset = &button(world, &panel, "Reset", "Reset", {0.0f, -150.0f}, &opener, &SettingsOpener::Reset_Server_Data);
