@@ -165,7 +165,21 @@ VirtualKeyboard build_virtual_keyboard(engine::World& world, const signin::SignI
     b.key(&controls, "-", "-", {100.0f, 0.0f});
     b.key(&controls, "del", "del", {140.0f, 0.0f});
     b.key(&controls, "clear", "clr", {180.0f, 0.0f});
+    b.key(&root, "RemeberMeToggle", "Remember", {-152.0f, -125.0f}, 96.0f);
+    b.key(&root, "AutoLoginToggle", "Auto", {-54.0f, -125.0f}, 96.0f);
     b.key(&root, "SignIn", "Sign In", {100.0f, -125.0f}, 196.0f);
+
+    // The sign-in panel's own buttons answer the controller by these names.
+    for (auto [button, name] : {std::pair{panel.sign_in_btn, "SignIn"}, std::pair{panel.signing_in_label, "CancelSigningIn"},
+                                std::pair{panel.sign_out_btn, "Sign_Out"}}) {
+        if (button == nullptr) continue;
+        const auto* rect = button->get_component<engine::RectTransform>();
+        const engine::Vec2 size = rect ? engine::Vec2{rect->rect_width(), rect->rect_height()} : engine::Vec2{100.0f, 40.0f};
+        engine::Object& target = rect_object(world, button, name, size, {0.0f, 0.0f});
+        add_collider(target, size);
+        target.add_component<OculusKeyboardAction>(services);
+        k.controller_buttons.push_back(&target);
+    }
 
     auto& keyboard_object = rect_object(world, &root, "OnLetterGaze", {0.0f, 0.0f}, {0.0f, 0.0f});
     k.keys = &keyboard_object.add_component<OnLetterGaze>(services);

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "engine/object.h"
 #include "engine/widgets.h"
@@ -29,6 +31,9 @@ struct VirtualKeyboard {
     engine::Object* letter_keyboard = nullptr;
     engine::Object* capital_letter_keyboard = nullptr;
     engine::Object* num_keyboard = nullptr;
+    // Controller targets on the sign-in panel's buttons: "SignIn",
+    // "CancelSigningIn", "Sign_Out" (absent buttons are skipped).
+    std::vector<engine::Object*> controller_buttons;
     // The key object of that name (the first one built), or nullptr.
     engine::Object* key(std::string_view name) const;
 };

@@ -164,3 +164,45 @@ TEST_F(SignInActionsTest, KeysTakeTheirBackgroundAndLabelBeforeTheFirstFrame) {
 
 }  // namespace
 }  // namespace keyboard_test
+
+namespace keyboard_test {
+namespace {
+
+class PanelButtonsTest : public KeyboardFixture {
+protected:
+    void SetUp() override {
+        KeyboardFixture::SetUp();
+        build_keyboard();
+    }
+    engine::Object* target(const char* name) {
+        for (engine::Object* o : kb.controller_buttons)
+            if (o->name() == name) return o;
+        return nullptr;
+    }
+};
+
+TEST_F(PanelButtonsTest, SignInPanelButtonsAndToggleKeysAnswerTheController) {
+    ASSERT_NE(target("SignIn"), nullptr);
+    ASSERT_NE(target("CancelSigningIn"), nullptr);
+    ASSERT_NE(target("Sign_Out"), nullptr);
+    const bool remember = panel.remember_me->is_on();
+    click("RemeberMeToggle");
+    EXPECT_NE(panel.remember_me->is_on(), remember);
+    const bool automatic = panel.auto_login->is_on();
+    click("AutoLoginToggle");
+    EXPECT_NE(panel.auto_login->is_on(), automatic);
+
+    type("demo", "demo", "demo360");
+    target("SignIn")->send_message("OculusAction");
+    EXPECT_EQ(panel.login->state(), signin::SignInState::Waiting);
+    target("CancelSigningIn")->send_message("OculusAction");  // the cancel control is shown while waiting
+    EXPECT_EQ(panel.login->state(), signin::SignInState::Idle);
+    target("SignIn")->send_message("OculusAction");
+    run(4.0f);
+    ASSERT_TRUE(panel.login->logged_in);
+    target("Sign_Out")->send_message("OculusAction");
+    EXPECT_FALSE(panel.login->logged_in);
+}
+
+}  // namespace
+}  // namespace keyboard_test
