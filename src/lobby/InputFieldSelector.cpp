@@ -16,7 +16,6 @@ const keyboard::KeyboardServices& defaults() {
     return none;
 }
 
-template <typename T>
 void add_selector_methods(engine::MethodTable& table) {
     table.add("Select_input_Field", &InputFieldSelector::Select_input_Field);
     table.add("Tap_To_Select", &InputFieldSelector::Tap_To_Select);
@@ -59,17 +58,17 @@ void InputFieldSelector::take_branding_colours() {
     }
 }
 
-void PasswordIF::register_methods(engine::MethodTable& table) { add_selector_methods<PasswordIF>(table); }
+void PasswordIF::register_methods(engine::MethodTable& table) { add_selector_methods(table); }
 const engine::MethodTable& PasswordIF::methods() const { return engine::methods_of<PasswordIF>(); }
 void PasswordIF::awake() { engine::claim_newest(ins, *this); }
 std::vector<InputFieldSelector*> PasswordIF::others() const { return {NameIF::ins.get(), ClientIF::ins.get()}; }
 
-void NameIF::register_methods(engine::MethodTable& table) { add_selector_methods<NameIF>(table); }
+void NameIF::register_methods(engine::MethodTable& table) { add_selector_methods(table); }
 const engine::MethodTable& NameIF::methods() const { return engine::methods_of<NameIF>(); }
 void NameIF::awake() { engine::claim_newest(ins, *this); }
 std::vector<InputFieldSelector*> NameIF::others() const { return {PasswordIF::ins.get(), ClientIF::ins.get()}; }
 
-void ClientIF::register_methods(engine::MethodTable& table) { add_selector_methods<ClientIF>(table); }
+void ClientIF::register_methods(engine::MethodTable& table) { add_selector_methods(table); }
 const engine::MethodTable& ClientIF::methods() const { return engine::methods_of<ClientIF>(); }
 void ClientIF::awake() { engine::claim_newest(ins, *this); }
 std::vector<InputFieldSelector*> ClientIF::others() const { return {PasswordIF::ins.get(), NameIF::ins.get()}; }

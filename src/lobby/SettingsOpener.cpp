@@ -167,7 +167,6 @@ void SettingsOpener::Save_Settings() {
     if (!long_enough(key)) return error("Incorrect SSL Code!");
     if (!long_enough(storage_key)) return error("Incorrect Storage SSL Code!");
     if (const Server_Data* profile = profile_named(address)) {
-        // Copied first: applying to the sign-in component may not touch the list, but the copy costs nothing.
         const Server_Data chosen = *profile;
         store(chosen.name, chosen.public_ssl, chosen.public_ssl_storage);
         apply_to_sign_in(chosen.name, chosen.public_ssl, chosen.public_ssl_storage);
