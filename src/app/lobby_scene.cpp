@@ -20,9 +20,12 @@
 #include "lobby/DirectoryStructureCreation.h"
 #include "lobby/InternetConnectionCheck.h"
 #include "lobby/SessionSinglton.h"
+#include "lobby/ServerSettingsPanel.h"
 #include "lobby/SignInPanel.h"
 #include "lobby/UserLogin.h"
 #include "lobby/catalogue/catalogue_prefab.h"
+#include "lobby/UpdateStory.h"
+#include "lobby/VirtualKeyboard.h"
 
 namespace app {
 
@@ -49,7 +52,13 @@ void build_lobby_scene(engine::World& world, AppContext& context) {
     world.create_object("SessionSinglton").add_component<SessionSinglton>();
     signin::SignInPanelOptions sign_in;
     sign_in.client_url = context.client_lookup_url;
-    signin::build_sign_in_panel(world, &lobby, sign_in_services(context), sign_in);
+    signin::SignInPanel panel = signin::build_sign_in_panel(world, &lobby, sign_in_services(context), sign_in);
+    keyboard::build_virtual_keyboard(world, panel, std::make_shared<const keyboard::KeyboardServices>(keyboard_services()));
+    server_settings::build_server_settings_panel(world, panel, reset_services(context), {});
+    // Moves onto the download session's object once that lands.
+    engine::Object& updates = world.create_object("StoryUpdates", &lobby);
+    updates.add_component<UpdateStory>(update_services(context));
+    updates.add_component<XML_Download>(update_services(context));
     // The story bar, preview and catalogue. Sign-in hands its story ids to
     // Story3DListing::ins and fills `domain`; the download session fills the
     // hooks (until then they are logged no-ops).

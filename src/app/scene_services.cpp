@@ -9,6 +9,7 @@
 #include "lobby/catalogue/StoriesHorizontalBar.h"
 #include "lobby/catalogue/StoriesVerticalBar.h"
 #include "lobby/catalogue/Story3DListing.h"
+#include "core/story/story_xml_reader.h"
 
 namespace app {
 
@@ -118,6 +119,74 @@ ViewModeServices view_mode_services(const AppContext& context) {
         if (AnalyticsManager* recorder = AnalyticsManager::ins.get())
             recorder->Add_Action(action, identifier, hotspot_id, identifier_answer, answer);
     };
+    return services;
+}
+
+keyboard::KeyboardServices keyboard_services() {
+    keyboard::KeyboardServices services;
+    services.use_gaze = &Oculus_Check::gaze_mode_on;
+    services.gaze_append = [](std::function<void()> action) {
+        ReticleAndFillbar* reticle = ReticleAndFillbar::ins.get();
+        if (reticle == nullptr) return;
+        reticle->callback_delegate += Callback_Delegate::unbound(std::move(action));
+        reticle->Grow_With_Call_Back();
+    };
+    services.gaze_clear = [] {
+        ReticleAndFillbar* reticle = ReticleAndFillbar::ins.get();
+        if (reticle == nullptr) return;
+        reticle->callback_delegate = nullptr;
+        reticle->Shrink();
+    };
+    return services;
+}
+
+server_settings::ResetServices reset_services(const AppContext& context) {
+    server_settings::ResetServices services;
+    services.settings = context.settings;
+    services.credentials = context.credentials;
+    services.data_folder = context.data_folder.path();
+    return services;
+}
+
+story_panel::StoryPanelActions story_panel_actions() { return {}; }
+
+story_update::UpdateServices update_services(const AppContext& context) {
+    story_update::UpdateServices services;
+    services.http = context.http;
+    services.certificate_handler = certificate_handler_factory(context.settings);
+    services.data_folder = context.data_folder.path();
+    services.connected = &InternetConnectionCheck::Last_Decision;
+    services.read_document = [](const std::string& text) -> std::optional<story_update::StoryDocument> {
+        auto tree = story_xml::read_story_bytes(text);
+        if (!tree.ok() || !*tree) return std::nullopt;
+        story_update::StoryDocument document;
+        const auto& story = (*tree)->_story;
+        if (story && story->_sceneList) {
+            // The last scene with the starting id names the thumbnail.
+            for (const auto& scene : story->_sceneList->scene_List)
+                if (scene && scene->id == story->startingMedia) document.thumbnail_url = scene->downloadThumbURL.value_or("");
+        }
+        return document;
+    };
+    services.rebuild_session = [](const std::string& story_xml_path) {
+        ScenesManager* session = ScenesManager::ins.get();
+        if (session == nullptr) return;
+        auto tree = Export::Load_Xml(story_xml_path);
+        if (!tree.ok()) {
+            base::log_warning("updated story not read: " + tree.error().describe());
+            return;
+        }
+        session->scenes.clear();
+        session->Get_All_Scenes(*tree);
+        session->Extract_Scene_Index_By_ID((*tree)->_story->startingMedia);
+    };
+    services.info_label = [](const std::string& text, float seconds, engine::Color color) {
+        if (InfoLabel* label = InfoLabel::ins.get()) label->Activate_Info_Label(text, seconds, color);
+    };
+    services.gaze_headset = [] { return Oculus_Check::ins.get() != nullptr && !Oculus_Check::standalone_headset(); };
+    const keyboard::KeyboardServices gaze = keyboard_services();
+    services.gaze_append = gaze.gaze_append;
+    services.gaze_clear = gaze.gaze_clear;
     return services;
 }
 

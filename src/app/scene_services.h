@@ -7,6 +7,10 @@
 #include "core/input/CardboardSwitcher.h"
 #include "core/shell/AnalyticsManager.h"
 #include "lobby/InternetConnectionCheck.h"
+#include "lobby/KeyboardServices.h"
+#include "lobby/OculusGoViewPanel.h"
+#include "lobby/SettingsOpener.h"
+#include "lobby/UpdateStory.h"
 #include "lobby/UserLogin.h"
 
 namespace app {
@@ -32,5 +36,22 @@ analytics::AnalyticsServices analytics_services(const AppContext& context);
 // AnalyticsManager::ins. The open story's GUID comes from the download
 // session, which has not landed: it reads as empty until it is wired here.
 ViewModeServices view_mode_services(const AppContext& context);
+
+// The virtual keyboard's gaze mode and reticle (Oculus_Check, ReticleAndFillbar).
+// A desktop has no headset quit dialog and the lobby no quit panel yet: both
+// are left unset (a click logs or does nothing).
+keyboard::KeyboardServices keyboard_services();
+// The settings panel's stores and p. Until the download session lands, the
+// writers stopped before a wipe are the sign-in alone.
+server_settings::ResetServices reset_services(const AppContext& context);
+// The story panels' controller rows. The preview, the 3D strip, the pop-up and
+// the download session are not in this lobby yet: every row is unset.
+story_panel::StoryPanelActions story_panel_actions();
+
+// The story updates' fetches, the story reader and the story session
+// (ScenesManager), the info label and the reticle. The download session has
+// not landed: the session is unset, so the check and the update do nothing
+// until StoryDownloadingManager is wired in as the UpdateSession.
+story_update::UpdateServices update_services(const AppContext& context);
 
 }  // namespace app

@@ -138,6 +138,7 @@ public:
     std::string text;
     ContentType content_type = ContentType::Standard;
     int character_limit = 0;  // 0: none
+    bool interactable = true;  // false: shown greyed, the user cannot edit it
 
     // What the field shows: the text, or one '*' per character (UTF-8 code
     // point) for Password and Pin.
