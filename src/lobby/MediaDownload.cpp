@@ -309,7 +309,7 @@ void MediaDownload::On_Transfer_Complete(const platform::HttpCall& call) {
         // A file the server does not have is skipped; the check after the
         // queue asks once more, and a second 404 ends the phase.
         if (m.missing_files_to_download.empty()) {
-            Download_Complete();
+            Finish_Phase_Five();
         } else {
             Start_Downloading_Missing_Files();
         }
@@ -379,6 +379,11 @@ void MediaDownload::Check_For_Missing_Files() {
         Start_Downloading_Missing_Files();
         return;
     }
+    Finish_Phase_Five();
+}
+
+void MediaDownload::Finish_Phase_Five() {
+    StoryDownloadingManager& m = manager();
     Download_Complete();
     StoryDownloadingManager::set_shown(m.downloading_another_story_label, false);
     m.currently_downloading_story_guid.clear();
@@ -397,7 +402,9 @@ void MediaDownload::Start_Downloading_Missing_Files() {
     m.missing_files_to_download.pop_front();
     const std::string name = downloads::tail_after_last_slash(address);
     base::log_debug("STARTING " + name);
-    Download_Story_Media(std::string(), address, m.downloading_story_path + "/media/Media/" + name);
+    const std::string folder = m.downloading_story_path + "/media/Media";
+    if (m.services().data_folder) (void)m.services().data_folder->create_folders(folder);
+    Download_Story_Media(std::string(), address, folder + "/" + name);
 }
 
 void MediaDownload::Download_Complete() {

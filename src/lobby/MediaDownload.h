@@ -73,6 +73,8 @@ private:
     engine::Routine Zip_Address_Routine();
     void On_Transfer_Complete(const platform::HttpCall& call);
     void Transfer_Failed(const std::string& text);
+    // The end of phase 5: the finish, then the preview's title block.
+    void Finish_Phase_Five();
     StoryDownloadingManager& manager() const;
 
     std::shared_ptr<platform::HttpCall> address_request_;
