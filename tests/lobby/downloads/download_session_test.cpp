@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "download_fixture.h"
 #include "platform/archive/fake_archive_extractor.h"
@@ -52,8 +53,13 @@ protected:
         lobby->download->Start_Download();
     }
 
-    bool run_until(const std::function<bool()>& done, int max_frames = 400) {
-        for (int i = 0; i < max_frames && !done(); ++i) lobby->frames(1);
+    // Frames of 0.1 s; the extraction worker is a real thread, so each frame
+    // also gives it a moment.
+    bool run_until(const std::function<bool()>& done, int max_frames = 3000) {
+        for (int i = 0; i < max_frames && !done(); ++i) {
+            lobby->frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         if (!done()) {
             for (const auto& text : lobby->info) ADD_FAILURE() << "shown: " << text;
             ADD_FAILURE() << "state " << static_cast<int>(lobby->manager->download_state) << " status "
@@ -315,8 +321,7 @@ TEST_F(DownloadSessionTest, ExtractionFailuresAreShownAndLeaveNothing) {
         c.set_up(*extractor);
         SetUp();
         start_direct();
-        lobby->frames(60);
-        ASSERT_FALSE(lobby->info.empty());
+        ASSERT_TRUE(run_until([&] { return !lobby->info.empty(); }));
         EXPECT_EQ(lobby->info.back().rfind("Extraction failed: ", 0), 0u) << lobby->info.back();
         EXPECT_FALSE(lobby->extraction->worker_running());
         EXPECT_FALSE(sent(kVideo1));
