@@ -13,10 +13,15 @@
 #include "core/input/GeneralSettings.h"
 #include "core/input/Oculus_Check.h"
 #include "core/shell/analytics_prefab.h"
+#include "core/media/ZarnGifExtractor.h"
 #include "core/shell/info_label_prefab.h"
 #include "core/story/ScenesManager.h"
 #include "engine/world.h"
 #include "lobby/DirectoryStructureCreation.h"
+#include "lobby/DownloadRessolutionSwitch.h"
+#include "lobby/MediaDownload.h"
+#include "lobby/MediaExtraction.h"
+#include "lobby/StoryDownloadingManager.h"
 #include "lobby/InternetConnectionCheck.h"
 #include "lobby/SessionSinglton.h"
 #include "lobby/SignInPanel.h"
@@ -51,6 +56,20 @@ void build_lobby_scene(engine::World& world, AppContext& context) {
     signin::SignInPanelOptions sign_in;
     sign_in.client_url = context.client_lookup_url;
     signin::build_sign_in_panel(world, &lobby, sign_in_services(context), sign_in);
+
+    // The download session on one object; the preview panel's controls are
+    // handed to it when the preview lands.
+    engine::Object& downloads = world.create_object("StoryDownloadingManager", &lobby);
+    downloads.add_component<StoryDownloadingManager>(download_services(context));
+    downloads.add_component<MediaDownload>();
+    downloads.add_component<MediaExtraction>();
+    world.create_object("DownloadRessolutionSwitch", &lobby).add_component<DownloadRessolutionSwitch>();
+    ZarnGifExtractor& gifs =
+        world.create_object("ZarnGifExtractor", &lobby).add_component<ZarnGifExtractor>(context.data_folder.path());
+    gifs.currently_downloading_story_guid = [] {
+        const StoryDownloadingManager* session = StoryDownloadingManager::ins.get();
+        return session ? session->currently_downloading_story_guid : std::string();
+    };
 }
 
 }  // namespace app

@@ -3,9 +3,12 @@
 
 #include "base/log.h"
 #include "core/input/Oculus_Check.h"
+#include "core/media/ZarnGifExtractor.h"
 #include "core/input/ReticleAndFillbar.h"
 #include "core/shell/InfoLabel.h"
 #include "core/story/ScenesManager.h"
+#include "lobby/DNS_Resolver.h"
+#include "platform/archive/zip_extractor.h"
 
 namespace app {
 
@@ -110,6 +113,40 @@ ViewModeServices view_mode_services(const AppContext& context) {
         if (AnalyticsManager* recorder = AnalyticsManager::ins.get())
             recorder->Add_Action(action, identifier, hotspot_id, identifier_answer, answer);
     };
+    return services;
+}
+
+std::shared_ptr<downloads::DownloadServices> download_services(const AppContext& context) {
+    auto services = std::make_shared<downloads::DownloadServices>();
+    services->http = context.http;
+    services->settings = context.settings;
+    services->extractor = std::make_shared<platform::ZipExtractor>();
+    services->data_folder = context.data_folder;
+    services->certificate_handler = certificate_handler_factory(context.settings);
+    services->connected = [] {
+        const InternetConnectionCheck* check = InternetConnectionCheck::ins.get();
+        return check != nullptr && check->connected;
+    };
+    services->current_domain = [] {
+        const UserLogin* login = UserLogin::ins.get();
+        return login ? login->current_domain : std::string();
+    };
+    if (std::shared_ptr<platform::HostResolver> resolver = context.host_resolver) {
+        services->host_to_ip = [resolver](std::string_view host) { return DNS_Resolver::HostName2IP(host, *resolver); };
+    }
+    services->info_label = [](const std::string& text, float seconds, engine::Color color) {
+        if (InfoLabel* label = InfoLabel::ins.get()) label->Activate_Info_Label(text, seconds, color);
+    };
+    services->add_action = [](const std::string& action, const std::string& story_id) {
+        if (AnalyticsManager* recorder = AnalyticsManager::ins.get()) recorder->Add_Action(action, "STORY_GUID", story_id);
+    };
+    services->start_gif_extraction = [] {
+        if (ZarnGifExtractor* gifs = ZarnGifExtractor::ins.get()) {
+            if (base::Status started = gifs->Start_Gif_Extraction(); !started.ok())
+                base::log_warning("GIF frames not prepared: " + started.error().describe());
+        }
+    };
+    services->device_check_or_android = [] { return Oculus_Check::ins.get() != nullptr; };
     return services;
 }
 

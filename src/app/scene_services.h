@@ -8,6 +8,7 @@
 #include "core/shell/AnalyticsManager.h"
 #include "lobby/InternetConnectionCheck.h"
 #include "lobby/UserLogin.h"
+#include "lobby/download_session_services.h"
 
 namespace app {
 
@@ -33,5 +34,13 @@ analytics::AnalyticsServices analytics_services(const AppContext& context);
 // AnalyticsManager::ins. The open story's GUID comes from the download
 // session, which has not landed: it reads as empty until it is wired here.
 ViewModeServices view_mode_services(const AppContext& context);
+
+// The download session's services: the HTTP client, settings, the zip
+// extractor, p, the connectivity flag, the content server's address and
+// name look-up, the info label, analytics and the GIF frames reached through
+// their `ins`. The story session, the document re-fetches and the preview's
+// options menu belong to the catalogue and preview, not built here: their
+// hooks stay unset (logged no-ops) until they are wired.
+std::shared_ptr<downloads::DownloadServices> download_services(const AppContext& context);
 
 }  // namespace app
