@@ -150,4 +150,37 @@ std::shared_ptr<downloads::DownloadServices> download_services(const AppContext&
     return services;
 }
 
+downloads::StoryDownloadDocument download_document(const Export& document) {
+    downloads::StoryDownloadDocument out;
+    const auto text = [](const story_text& value) { return value.value_or(std::string()); };
+    const std::shared_ptr<story> record = document._story;
+    if (!record) return out;
+    if (const auto& res = record->_available_Resolutions) {
+        out.zip_images = text(res->zip_images);
+        out.zip_720 = text(res->zip_720);
+        out.zip_1080 = text(res->zip_1080);
+        out.zip_1440 = text(res->zip_1440);
+        out.zip_2160 = text(res->zip_2160);
+    }
+    out.zip_novideos = text(record->zip_novideos);
+    if (record->_sceneList) {
+        for (const auto& item : record->_sceneList->scene_List) {
+            downloads::StoryDownloadDocument::SceneVideos videos;
+            if (item && item->_files) {
+                videos.has_files = true;
+                videos.file_720 = text(item->_files->file_720);
+                videos.file_1080 = text(item->_files->file_1080);
+                videos.file_1440 = text(item->_files->file_1440);
+                videos.file_2160 = text(item->_files->file_2160);
+            }
+            out.scenes.push_back(std::move(videos));
+        }
+    }
+    if (record->_mediaList) {
+        for (const auto& item : record->_mediaList->media_List)
+            if (item && item->downloadURL) out.media_download_urls.push_back(*item->downloadURL);
+    }
+    return out;
+}
+
 }  // namespace app

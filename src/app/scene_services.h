@@ -6,6 +6,7 @@
 #include "app/app_context.h"
 #include "core/input/CardboardSwitcher.h"
 #include "core/shell/AnalyticsManager.h"
+#include "core/story/story_records.h"
 #include "lobby/InternetConnectionCheck.h"
 #include "lobby/UserLogin.h"
 #include "lobby/download_session_services.h"
@@ -42,5 +43,11 @@ ViewModeServices view_mode_services(const AppContext& context);
 // options menu belong to the catalogue and preview, not built here: their
 // hooks stay unset (logged no-ops) until they are wired.
 std::shared_ptr<downloads::DownloadServices> download_services(const AppContext& context);
+
+// What the download session reads of a parsed story document (archive
+// addresses, scene videos per resolution, media addresses), for the preview
+// to hand to StoryDownloadingManager::On_Story_Info_Panel_Open_Or_Segment_Slide
+// and the resolution chooser.
+downloads::StoryDownloadDocument download_document(const Export& document);
 
 }  // namespace app

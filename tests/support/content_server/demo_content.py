@@ -111,7 +111,7 @@ def story_xml(story_id, title, scene_file):
   <document><version>1.5</version><exportDateTime>2026-12-01 10:00</exportDateTime></document>
   <author><id>1</id><firstName>Demo</firstName><secondName>Author</secondName><authorVisible>1</authorVisible></author>
   <story>
-    <id>{sid}</id>
+    <id>{number}</id>
     <title>{title}</title>
     <description>A generated demo story.</description>
     <startingMedia>1</startingMedia>
@@ -137,7 +137,8 @@ def story_xml(story_id, title, scene_file):
 {zips}    </availableResolutions>
 {no_videos}  </story>
 </export>
-""".format(sid=story_id, title=title, scene=scene_file, count=2 if video else 1, video_scene=video_scene,
+""".format(sid=story_id, number=[entry[0] for entry in STORIES].index(story_id) + 1, title=title,
+           scene=scene_file, count=2 if video else 1, video_scene=video_scene,
            zips=zips, no_videos=no_videos)
 
 
