@@ -63,7 +63,7 @@ void build_lobby_scene(engine::World& world, AppContext& context) {
     downloads.add_component<StoryDownloadingManager>(download_services(context));
     downloads.add_component<MediaDownload>();
     downloads.add_component<MediaExtraction>();
-    world.create_object("DownloadRessolutionSwitch", &lobby).add_component<DownloadRessolutionSwitch>();
+    world.create_object("DownloadRessolutionSwitch", &lobby).add_component<DownloadRessolutionSwitch>(chooser_hooks());
     ZarnGifExtractor& gifs =
         world.create_object("ZarnGifExtractor", &lobby).add_component<ZarnGifExtractor>(context.data_folder.path());
     gifs.currently_downloading_story_guid = [] {

@@ -8,6 +8,7 @@
 #include "core/shell/InfoLabel.h"
 #include "core/story/ScenesManager.h"
 #include "lobby/DNS_Resolver.h"
+#include "lobby/StoryDownloadingManager.h"
 #include "platform/archive/zip_extractor.h"
 
 namespace app {
@@ -27,6 +28,14 @@ connectivity::ConnectivityServices connectivity_services(const AppContext& conte
         if (ScenesManager* session = ScenesManager::ins.get()) session->cellular_already_presented = true;
     };
     services.reachability = context.reachability;
+    services.download_button = []() -> engine::Object* {
+        const StoryDownloadingManager* session = StoryDownloadingManager::ins.get();
+        return session ? session->download_button.get() : nullptr;
+    };
+    services.play_button = []() -> engine::Object* {
+        const StoryDownloadingManager* session = StoryDownloadingManager::ins.get();
+        return session ? session->play_button.get() : nullptr;
+    };
     services.sign_in = []() -> connectivity::SignInView* {
         UserLogin* login = UserLogin::ins.get();
         return login ? &login->sign_in_view() : nullptr;
@@ -75,6 +84,9 @@ signin::SignInServices sign_in_services(const AppContext& context) {
     services.stories_check = [](const std::vector<std::string>& ids) {
         story_ids() = ids;
         base::log_debug("stories for the catalogue: " + std::to_string(ids.size()));
+    };
+    services.cancel_downloading = [] {
+        if (StoryDownloadingManager* session = StoryDownloadingManager::ins.get()) session->Cancel_Downloading();
     };
     services.is_oculus_go = [] {
         const Oculus_Check* check = Oculus_Check::ins.get();
@@ -148,6 +160,22 @@ std::shared_ptr<downloads::DownloadServices> download_services(const AppContext&
     };
     services->device_check_or_android = [] { return Oculus_Check::ins.get() != nullptr; };
     return services;
+}
+
+downloads::ChooserHooks chooser_hooks() {
+    downloads::ChooserHooks hooks;
+    hooks.is_oculus_go = [] {
+        const Oculus_Check* check = Oculus_Check::ins.get();
+        return check != nullptr && check->is_oculus_go;
+    };
+    hooks.gaze_append = [](std::function<void()> action) {
+        ReticleAndFillbar* reticle = ReticleAndFillbar::ins.get();
+        if (reticle == nullptr) return false;
+        reticle->callback_delegate += Callback_Delegate::unbound(std::move(action));
+        reticle->Grow_With_Call_Back();
+        return true;
+    };
+    return hooks;
 }
 
 downloads::StoryDownloadDocument download_document(const Export& document) {

@@ -8,21 +8,22 @@
 #include "core/shell/AnalyticsManager.h"
 #include "core/story/story_records.h"
 #include "lobby/InternetConnectionCheck.h"
+#include "lobby/DownloadRessolutionSwitch.h"
 #include "lobby/UserLogin.h"
 #include "lobby/download_session_services.h"
 
 namespace app {
 
-// The probe's client, the reachability flag and the story session's flags
-// (read through ScenesManager::ins at each use). No sign-in component and no
-// download session exist yet: the check finds them absent.
+// The probe's client, the reachability flag, the story session's flags
+// (read through ScenesManager::ins at each use), the sign-in component and
+// the download session's buttons, each found through its `ins` when asked.
 connectivity::ConnectivityServices connectivity_services(const AppContext& context);
 
 // The sign-in's services: stores, the HTTP client, a certificate handler per
 // request, and the story session, analytics, info label and reticle reached
-// through their `ins`. The catalogue and the download session are not built
-// yet: the story ids are logged and kept for it (last_story_ids), and a
-// sign-out has no download to cancel.
+// through their `ins`. The catalogue is not built yet: the story ids are
+// logged and kept for it (last_story_ids). A sign-out cancels the download
+// through StoryDownloadingManager::ins.
 signin::SignInServices sign_in_services(const AppContext& context);
 // The story ids the last sign-in handed to the catalogue seam.
 const std::vector<std::string>& last_story_ids();
@@ -43,6 +44,10 @@ ViewModeServices view_mode_services(const AppContext& context);
 // options menu belong to the catalogue and preview, not built here: their
 // hooks stay unset (logged no-ops) until they are wired.
 std::shared_ptr<downloads::DownloadServices> download_services(const AppContext& context);
+
+// The resolution chooser's gaze: Oculus_Check::is_oculus_go and the reticle's
+// pending action.
+downloads::ChooserHooks chooser_hooks();
 
 // What the download session reads of a parsed story document (archive
 // addresses, scene videos per resolution, media addresses), for the preview
