@@ -285,6 +285,62 @@ TEST_F(DownloadSessionTest, PhaseFiveFetchesTheDownloadingStorysOwnFiles) {
     EXPECT_FALSE(platform::path_exists(lobby->story_path("story-b") + "/media"));
 }
 
+TEST_F(DownloadSessionTest, ReopeningTheDownloadingStoryShowsItsProgressAgain) {
+    hold.insert(kArchive);
+    start_direct(false);
+    lobby->frames(1);
+    (void)platform::create_directories(lobby->story_path("story-b"));
+    lobby->open_preview("story-b", {});
+    EXPECT_FALSE(lobby->manager->cancel_download_button->active_self());
+    lobby->open_preview(kStory, document);
+    EXPECT_TRUE(lobby->manager->downloading_story_opened);
+    EXPECT_TRUE(lobby->manager->cancel_download_button->active_self());
+    EXPECT_TRUE(lobby->manager->downloading_panel->active_self());
+    EXPECT_FALSE(lobby->manager->downloading_another_story_label->active_self());
+}
+
+TEST_F(DownloadSessionTest, WithoutVideosTheExtractionEndTellsAndAnUpdateIsRecordedAsOne) {
+    document.media_download_urls.clear();
+    lobby->open_preview(kStory, document);
+    start_direct(false);
+    ASSERT_TRUE(run_until([&] { return lobby->gif_starts > 0; }));
+    EXPECT_EQ(std::count(lobby->info.begin(), lobby->info.end(), "Story Downloaded!"), 1);
+    EXPECT_EQ(lobby->actions, std::vector<std::string>{"STORY_DOWNLOADED story-a"});
+
+    lobby->actions.clear();
+    lobby->manager->url = kArchive;
+    lobby->manager->direct_url_download = true;
+    lobby->download->Start_Update_Download(kStory);
+    EXPECT_TRUE(lobby->manager->updating_story);
+    ASSERT_TRUE(run_until([&] { return lobby->gif_starts > 1; }));
+    EXPECT_EQ(lobby->actions, std::vector<std::string>{"STORY_UPDATED story-a"});
+    EXPECT_FALSE(lobby->manager->updating_story);
+}
+
+// Each extraction has its own state: story A's worker, cancelled while it
+// runs, cannot finish story B's extraction, which ends only on its own result.
+TEST_F(DownloadSessionTest, ACancelledExtractionCannotFinishTheNextOne) {
+    extractor->set_gated(true);
+    start_direct(false);
+    ASSERT_TRUE(run_until([&] { return extractor->running(); }));
+    extractor->release_files(1);
+    lobby->manager->Cancel_Downloading();
+    EXPECT_EQ(lobby->actions, std::vector<std::string>{"DELETE_STORY story-a"});
+
+    (void)platform::create_directories(lobby->story_path("story-b"));
+    lobby->open_preview("story-b", {});
+    start_direct(false);
+    ASSERT_TRUE(run_until([&] { return extractor->running(); }));
+    EXPECT_EQ(lobby->progress->text, "0%");  // a fresh bar
+    lobby->frames(60);                    // well past the 3 s completion delay
+    EXPECT_EQ(lobby->manager->download_state, Download_State::EXTRACTING);
+    EXPECT_EQ(lobby->gif_starts, 0);
+    extractor->set_gated(false);
+    ASSERT_TRUE(run_until([&] { return lobby->gif_starts > 0; }));
+    EXPECT_TRUE(downloads::looks_downloaded(lobby->story_path("story-b")));
+    EXPECT_FALSE(platform::path_exists(lobby->story_path() + "/media"));
+}
+
 TEST_F(DownloadSessionTest, ASecondStartWhileOneRunsIsRefused) {
     hold.insert(kArchive);
     start_direct();
