@@ -18,9 +18,9 @@
 #include "core/story/ScenesManager.h"
 #include "engine/world.h"
 #include "lobby/DirectoryStructureCreation.h"
-#include "lobby/DownloadRessolutionSwitch.h"
 #include "lobby/MediaDownload.h"
 #include "lobby/MediaExtraction.h"
+#include "lobby/ResolutionChooserPanel.h"
 #include "lobby/StoryDownloadingManager.h"
 #include "lobby/InternetConnectionCheck.h"
 #include "lobby/SessionSinglton.h"
@@ -63,7 +63,7 @@ void build_lobby_scene(engine::World& world, AppContext& context) {
     downloads.add_component<StoryDownloadingManager>(download_services(context));
     downloads.add_component<MediaDownload>();
     downloads.add_component<MediaExtraction>();
-    world.create_object("DownloadRessolutionSwitch", &lobby).add_component<DownloadRessolutionSwitch>(chooser_hooks());
+    downloads::build_resolution_chooser(world, &lobby, chooser_hooks());
     ZarnGifExtractor& gifs =
         world.create_object("ZarnGifExtractor", &lobby).add_component<ZarnGifExtractor>(context.data_folder.path());
     gifs.currently_downloading_story_guid = [] {
