@@ -86,7 +86,11 @@ void MediaDownload::Start_Update_Download(const std::string& /*id*/) {
     if (!sdm) return;
     StoryDownloadingManager& m = manager();
     if (!(m.services().connected && m.services().connected())) return;
-    Start_Download();
+    if (m.services().preview.start_download_action) {
+        m.services().preview.start_download_action();
+    } else {
+        Start_Download();
+    }
     m.updating_story = true;
 }
 

@@ -64,6 +64,10 @@ struct PreviewHooks {
     std::function<void()> after_delete;
     // KeshTAD::Update_UI of the preview panel (or of every 3D preview segment).
     std::function<void()> update_title_block;
+    // The preview's start-download action (the chooser when it offers
+    // buttons, else MediaDownload::Start_Download), for a story update.
+    // Unset: Start_Download.
+    std::function<void()> start_download_action;
 };
 
 struct DownloadServices {
