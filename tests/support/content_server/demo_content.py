@@ -149,6 +149,20 @@ def write(folder, relative, data):
         handle.write(data)
 
 
+# Raised whenever what generate() writes changes, so a content folder an
+# older version wrote is written again.
+DEMO_VERSION = 2
+
+
+def is_current(folder):
+    """The folder holds demo content of this version."""
+    try:
+        with open(os.path.join(folder, "content.json"), "r", encoding="utf-8") as handle:
+            return json.load(handle).get("demo_version") == DEMO_VERSION
+    except (OSError, ValueError):
+        return False
+
+
 def generate(folder, password=DEMO_PASSWORD):
     """Writes the demo content into `folder` (created when missing)."""
     os.makedirs(folder, exist_ok=True)
@@ -198,6 +212,7 @@ def generate(folder, password=DEMO_PASSWORD):
         "color_secondary_text": "#142440", "message": "Client data", "type": "success",
     }
     content = {
+        "demo_version": DEMO_VERSION,
         "clients": {
             DEMO_CLIENT: {
                 "template": template,
