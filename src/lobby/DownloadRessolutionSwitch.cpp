@@ -35,8 +35,10 @@ void DownloadRessolutionSwitch::Spawn_Thumbs(const downloads::StoryDownloadDocum
         }
         return;
     }
-    const std::pair<const char*, const std::string*> offered[] = {
-        {"720", &export_.zip_720}, {"1080", &export_.zip_1080}, {"1440", &export_.zip_1440}, {"2160", &export_.zip_2160}};
+    const std::pair<const char*, const std::string*> offered[] = {{"720", &export_.zip_720},
+                                                                  {"1080", &export_.zip_1080},
+                                                                  {"1440", &export_.zip_1440},
+                                                                  {"2160", &export_.zip_2160}};
     for (const auto& [value, address] : offered) {
         if (address->empty() || address->find("failed") != std::string::npos) continue;
         if (!thumb_template) {

@@ -356,8 +356,8 @@ void MediaDownload::Start_Downloading_Videos() {
     }
     const std::string address = m.videos_to_download.front();
     m.videos_to_download.pop_front();
-    auto destination = platform::join_checked(m.downloading_story_path + "/media/Scene",
-                                              downloads::tail_after_last_slash(address));
+    auto destination =
+        platform::join_checked(m.downloading_story_path + "/media/Scene", downloads::tail_after_last_slash(address));
     if (!destination.ok()) {
         Transfer_Failed("Bad video address: " + destination.error().reason);
         return;

@@ -21,9 +21,9 @@ class MediaDownload : public engine::Component {
 public:
     engine::Weak<StoryDownloadingManager> sdm;  // taken at creation (same object)
     bool use_new_webclient_for_downloading = true;
-    std::shared_ptr<platform::HttpCall> client;  // the file transfer in progress
-    std::uint64_t progress = 0;  // last transfer progress in percent (0 with an unknown total)
-    std::string bytes;           // "<received>MB / <total>MB"
+    std::shared_ptr<platform::HttpCall> client;         // the file transfer in progress
+    std::uint64_t progress = 0;                         // last transfer progress in percent (0 with an unknown total)
+    std::string bytes;                                  // "<received>MB / <total>MB"
     engine::Weak<engine::Object> processing_animation;  // hidden when extraction starts
     bool downloading_videos = false;
     bool downloadig_missing_files = false;

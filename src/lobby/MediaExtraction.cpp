@@ -176,7 +176,8 @@ void MediaExtraction::Continuee() {
         download->Check_For_Missing_Files();
         return;
     }
-    if (m.services().data_folder) (void)m.services().data_folder->create_folders(m.downloading_story_path + "/media/Scene");
+    if (m.services().data_folder)
+        (void)m.services().data_folder->create_folders(m.downloading_story_path + "/media/Scene");
     download->downloading_videos = true;
     invoke("Start_Video_Downloading", 1.0f);
     UI_Download_Mode();

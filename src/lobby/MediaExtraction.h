@@ -21,11 +21,11 @@ public:
     engine::Weak<StoryDownloadingManager> sdm;  // taken at creation (same object)
     // Before the first extraction: a leftover buffer it names is deleted at creation.
     std::string zip_file_path;
-    std::string extract_path;        // downloading_story_path + "/media"
-    float files_extracted = 0;       // the file count last read from the worker
-    float overall_file_count = 0;    // files in the archive
-    int unzip_result = 0;            // 1 success, -1 failure, 0 running (as last read)
-    bool extracted = false;          // the finished extraction has been handled
+    std::string extract_path;      // downloading_story_path + "/media"
+    float files_extracted = 0;     // the file count last read from the worker
+    float overall_file_count = 0;  // files in the archive
+    int unzip_result = 0;          // 1 success, -1 failure, 0 running (as last read)
+    bool extracted = false;        // the finished extraction has been handled
 
     static constexpr float kCompletionDelaySeconds = 3.0f;
     static constexpr float kContinueDelaySeconds = 1.0f;

@@ -46,7 +46,8 @@ void RessolutionSwitchThumb::Inject_New_Download_Url() {
                                    : ressolution == "2160*" ? &scene.file_2160
                                                             : nullptr;
         if (video == nullptr || video->empty()) continue;
-        if (std::find(m->videos_to_download.begin(), m->videos_to_download.end(), *video) == m->videos_to_download.end())
+        if (std::find(m->videos_to_download.begin(), m->videos_to_download.end(), *video) ==
+            m->videos_to_download.end())
             m->videos_to_download.push_back(*video);
     }
     // The archive without scene videos, when the story has one; the videos

@@ -32,11 +32,11 @@ public:
     bool direct_url_download = false;
     std::deque<std::string> videos_to_download;         // scene-video addresses, first in first out
     std::deque<std::string> missing_files_to_download;  // media addresses of phase 5
-    bool downloading_story_opened = false;  // the open preview shows the story being downloaded
-    bool download_story_update = false;     // never set; cleared by a cancel and after an extraction
-    bool updating_story = false;            // the running download is a story update
-    std::string url;                // zip-address request address, or the archive address when direct
-    std::string zip_download_url;   // the zip-address reply as received
+    bool downloading_story_opened = false;              // the open preview shows the story being downloaded
+    bool download_story_update = false;                 // never set; cleared by a cancel and after an extraction
+    bool updating_story = false;                        // the running download is a story update
+    std::string url;                     // zip-address request address, or the archive address when direct
+    std::string zip_download_url;        // the zip-address reply as received
     std::string downloading_story_path;  // folder of the story being downloaded
     std::string previewing_story_path;   // folder of the story whose preview is open
     std::string currently_downloading_story_guid, currently_opened_story_guid, guid;

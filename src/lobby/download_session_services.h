@@ -47,7 +47,7 @@ struct StoryDownloadDocument {
         bool has_files = false;  // the scene has a "files" element
         std::string file_720, file_1080, file_1440, file_2160;
     };
-    std::vector<SceneVideos> scenes;           // in scene-list order
+    std::vector<SceneVideos> scenes;               // in scene-list order
     std::vector<std::string> media_download_urls;  // mediaList/media/downloadURL, in list order
 };
 
@@ -71,8 +71,8 @@ struct PreviewHooks {
 };
 
 struct DownloadServices {
-    std::shared_ptr<platform::HttpClient> http;          // unset: every transfer fails
-    std::shared_ptr<platform::Settings> settings;        // unset: nothing is stored
+    std::shared_ptr<platform::HttpClient> http;             // unset: every transfer fails
+    std::shared_ptr<platform::Settings> settings;           // unset: nothing is stored
     std::shared_ptr<platform::ArchiveExtractor> extractor;  // unset: every extraction fails
     // p; unset: nothing is deleted and no archive has a place to go.
     std::optional<platform::DataFolder> data_folder;

@@ -121,8 +121,9 @@ protected:
     bool downloaded() {
         StoryDownloadingManager* session = StoryDownloadingManager::ins.get();
         return run_until([&] {
-            return session->download_state == Download_State::NONE && session->currently_downloading_story_guid.empty() &&
-                   context_->http->active_count() == 0 && !session->media_started;
+            return session->download_state == Download_State::NONE &&
+                   session->currently_downloading_story_guid.empty() && context_->http->active_count() == 0 &&
+                   !session->media_started;
         });
     }
 
@@ -144,7 +145,8 @@ TEST_F(ViewerDownloadTest, DemoStoriesDownloadThenOpenOfflineAfterARestart) {
     const std::string city_media = story_folder("demo-city") + "/media";
     EXPECT_TRUE(downloads::looks_downloaded(story_folder("demo-city")));
     EXPECT_TRUE(platform::file_exists(city_media + "/Scene/scene1.png"));
-    EXPECT_NE(platform::read_text(city_media + "/Scene/scene2.mp4").value_or("").find("demo video 1440"), std::string::npos);
+    EXPECT_NE(platform::read_text(city_media + "/Scene/scene2.mp4").value_or("").find("demo video 1440"),
+              std::string::npos);
     EXPECT_TRUE(platform::file_exists(city_media + "/Media/icon.png"));
     EXPECT_TRUE(platform::file_exists(city_media + "/page.html"));
     EXPECT_FALSE(platform::path_exists(context_->data_folder.path() + "/Zarn360Data/story.zip"));

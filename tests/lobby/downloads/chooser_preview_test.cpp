@@ -41,10 +41,15 @@ TEST(ChooserPreviewTest, TwoResolutionsShowTwoRowsAndTheWarning) {
     // Between the rows the panel shows through.
     EXPECT_EQ(preview.at(static_cast<int>(first_x) - 140, static_cast<int>((first_y + second_y) / 2)), panel);
     // "1080" and "2160*": four and five characters.
-    EXPECT_EQ(preview.runs_of(ink, static_cast<int>(first_y), static_cast<int>(first_x - 150), static_cast<int>(first_x + 150)), 4);
-    EXPECT_EQ(preview.runs_of(ink, static_cast<int>(second_y), static_cast<int>(second_x - 150), static_cast<int>(second_x + 150)), 5);
+    EXPECT_EQ(preview.runs_of(ink, static_cast<int>(first_y), static_cast<int>(first_x - 150),
+                              static_cast<int>(first_x + 150)),
+              4);
+    EXPECT_EQ(preview.runs_of(ink, static_cast<int>(second_y), static_cast<int>(second_x - 150),
+                              static_cast<int>(second_x + 150)),
+              5);
     const auto [wx, wy] = PanelPreview::centre_of(*chooser._4k_warning);
-    EXPECT_GT(preview.runs_of(warning, static_cast<int>(wy), static_cast<int>(wx - 180), static_cast<int>(wx + 180)), 10);
+    EXPECT_GT(preview.runs_of(warning, static_cast<int>(wy), static_cast<int>(wx - 180), static_cast<int>(wx + 180)),
+              10);
 }
 
 }  // namespace

@@ -97,9 +97,9 @@ TEST_F(ChooserTest, ChoiceQueuesEachVideoOnceInSceneOrderAndStartsTheDownload) {
     ASSERT_EQ(chooser->ressolution_thumbs.size(), 1u);
     chooser->ressolution_thumbs[0]->Inject_New_Download_Url();
     EXPECT_EQ(lobby->settings->get_string("Resolution for story-a"), "1080");
-    EXPECT_EQ(std::vector<std::string>(lobby->manager->videos_to_download.begin(),
-                                       lobby->manager->videos_to_download.end()),
-              (std::vector<std::string>{"http://h/a.mp4", "http://h/b.mp4"}));
+    EXPECT_EQ(
+        std::vector<std::string>(lobby->manager->videos_to_download.begin(), lobby->manager->videos_to_download.end()),
+        (std::vector<std::string>{"http://h/a.mp4", "http://h/b.mp4"}));
     ASSERT_EQ(http->sent().size(), 1u);
     EXPECT_EQ(http->sent()[0].request.url, "http://h/z1080.zip");
     EXPECT_FALSE(chooser->panel->active_self());

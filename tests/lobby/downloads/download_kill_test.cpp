@@ -92,8 +92,11 @@ TEST(DownloadKillTest, KilledAtRandomMomentsTheStoryIsWholeOrAbsent) {
     std::ofstream(content.path() + "/videos/s2.mp4") << std::string(200000, 'v');
     std::ofstream(content.path() + "/media/m3.mp3") << "m3";
     ASSERT_TRUE(server->route({{"path", "/"}, {"match", "prefix"}, {"dir", content.path()}}).ok());
-    ASSERT_TRUE(server->route({{"path", "/videos/s2.mp4"}, {"file", content.path() + "/videos/s2.mp4"},
-                               {"piece_bytes", 20000}, {"piece_delay_ms", 20}})
+    ASSERT_TRUE(server
+                    ->route({{"path", "/videos/s2.mp4"},
+                             {"file", content.path() + "/videos/s2.mp4"},
+                             {"piece_bytes", 20000},
+                             {"piece_delay_ms", 20}})
                     .ok());
 
     test_support::TempFolder data;
@@ -125,7 +128,8 @@ TEST(DownloadKillTest, KilledAtRandomMomentsTheStoryIsWholeOrAbsent) {
             EXPECT_EQ(platform::file_size(story + "/media/Scene/s2.mp4").value_or(0), 200000u);
             EXPECT_EQ(platform::read_text(story + "/media/Media/m3.mp3").value_or(""), "m3");
             for (int i = 0; i < 40; ++i)
-                EXPECT_EQ(platform::file_size(story + "/media/Scene/s" + std::to_string(i) + ".jpg").value_or(0), 65536u);
+                EXPECT_EQ(platform::file_size(story + "/media/Scene/s" + std::to_string(i) + ".jpg").value_or(0),
+                          65536u);
         } else {
             ++absent;
             EXPECT_FALSE(platform::path_exists(story + "/media"));

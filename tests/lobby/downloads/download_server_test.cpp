@@ -38,14 +38,17 @@ protected:
         // media files and the scene video; the no-video archive lacks the video.
         for (const char* res : kResolutions) {
             ASSERT_TRUE(zip_fixtures::make_zip(root + "/stories_zip/story_" + res + ".zip",
-                                               {{"Scene/"}, {"Scene/s1.jpg", "scene image"},
+                                               {{"Scene/"},
+                                                {"Scene/s1.jpg", "scene image"},
                                                 {"Scene/s2_" + std::string(res) + ".mp4", "video " + std::string(res)},
-                                                {"Media/"}, {"Media/m1.jpg", "m1"}, {"Media/m2.png", "m2"}}));
+                                                {"Media/"},
+                                                {"Media/m1.jpg", "m1"},
+                                                {"Media/m2.png", "m2"}}));
             write_file(root + "/videos/s2_" + std::string(res) + ".mp4", "video " + std::string(res));
         }
-        ASSERT_TRUE(zip_fixtures::make_zip(root + "/stories_zip/novideos.zip",
-                                           {{"Scene/s1.jpg", "scene image"}, {"Media/m1.jpg", "m1"},
-                                            {"Media/m2.png", "m2"}}));
+        ASSERT_TRUE(
+            zip_fixtures::make_zip(root + "/stories_zip/novideos.zip",
+                                   {{"Scene/s1.jpg", "scene image"}, {"Media/m1.jpg", "m1"}, {"Media/m2.png", "m2"}}));
         ASSERT_TRUE(zip_fixtures::make_zip(root + "/stories_zip/slip.zip",
                                            {{"Scene/s1.jpg", "x"}, {"../../evil.txt", "evil"}}));
         ASSERT_TRUE(zip_fixtures::make_zip(root + "/stories_zip/link.zip",
@@ -78,10 +81,9 @@ protected:
         d.zip_1440 = base + "stories_zip/story_1440.zip";
         d.zip_2160 = base + "stories_zip/story_2160.zip";
         downloads::StoryDownloadDocument::SceneVideos image_scene;
-        downloads::StoryDownloadDocument::SceneVideos video_scene{true, base + "videos/s2_720.mp4",
-                                                                  base + "videos/s2_1080.mp4",
-                                                                  base + "videos/s2_1440.mp4",
-                                                                  base + "videos/s2_2160.mp4"};
+        downloads::StoryDownloadDocument::SceneVideos video_scene{
+            true, base + "videos/s2_720.mp4", base + "videos/s2_1080.mp4", base + "videos/s2_1440.mp4",
+            base + "videos/s2_2160.mp4"};
         d.scenes = {image_scene, video_scene};
         d.media_download_urls = {base + "media/m1.jpg", base + "media/m2.png", base + "media/m3.mp3"};
         return d;
@@ -109,8 +111,9 @@ protected:
         return done();
     }
     bool finished_or_failed() {
-        return lobby->gif_starts > 0 || (!lobby->info.empty() && lobby->manager->download_state == Download_State::NONE &&
-                                         !lobby->extraction->worker_running() && http->active_count() == 0);
+        return lobby->gif_starts > 0 ||
+               (!lobby->info.empty() && lobby->manager->download_state == Download_State::NONE &&
+                !lobby->extraction->worker_running() && http->active_count() == 0);
     }
     bool ended() {
         return run_until([&] { return finished_or_failed(); });
@@ -152,10 +155,11 @@ TEST_F(DownloadServerTest, CompleteDownloadInEachResolutionFetchesTheMissingFile
         EXPECT_EQ(lobby->gif_starts, 1) << (lobby->info.empty() ? "" : lobby->info.back());
         expect_complete(res);
         // The archive, the scene video into media/Scene, then the missing file.
-        EXPECT_EQ(request_paths(), (std::vector<std::string>{"/stories_zip/story_" + std::string(res) + ".zip",
-                                                             "/videos/s2_" + std::string(res) + ".mp4",
-                                                             "/media/m3.mp3"}));
-        EXPECT_EQ(lobby->settings->get_string("Resolution for story-a"), std::string(res) + (res == std::string("2160") ? "*" : ""));
+        EXPECT_EQ(request_paths(),
+                  (std::vector<std::string>{"/stories_zip/story_" + std::string(res) + ".zip",
+                                            "/videos/s2_" + std::string(res) + ".mp4", "/media/m3.mp3"}));
+        EXPECT_EQ(lobby->settings->get_string("Resolution for story-a"),
+                  std::string(res) + (res == std::string("2160") ? "*" : ""));
     }
 }
 
@@ -169,13 +173,17 @@ TEST_F(DownloadServerTest, TheNoVideoArchiveGetsItsVideosFromTheQueue) {
 }
 
 TEST_F(DownloadServerTest, ZipAddressRequestAndTheServerFormOnTheServersPort) {
-    ASSERT_TRUE(server_->route_text("GET", "/story/story-a/zip", 200,
-                                    R"({"success":"https:\/\/content.test\/storage\/app\/stories_zip\/story_720.zip"})")
+    ASSERT_TRUE(server_
+                    ->route_text("GET", "/story/story-a/zip", 200,
+                                 R"({"success":"https:\/\/content.test\/storage\/app\/stories_zip\/story_720.zip"})")
                     .ok());
-    ASSERT_TRUE(server_->route({{"path", "/storage/app/stories_zip/story_720.zip"},
-                                {"file", content_->path() + "/stories_zip/story_720.zip"}})
+    ASSERT_TRUE(server_
+                    ->route({{"path", "/storage/app/stories_zip/story_720.zip"},
+                             {"file", content_->path() + "/stories_zip/story_720.zip"}})
                     .ok());
-    lobby->services->host_to_ip = [](std::string_view) -> base::Result<std::string> { return std::string("127.0.0.1"); };
+    lobby->services->host_to_ip = [](std::string_view) -> base::Result<std::string> {
+        return std::string("127.0.0.1");
+    };
     lobby->manager->url = server_->http_base() + "story/story-a/zip?test_case=true";
     lobby->manager->videos_to_download = {server_->http_base() + "videos/s2_720.mp4"};
     lobby->download->Start_Download();
@@ -189,7 +197,7 @@ TEST_F(DownloadServerTest, ZipAddressRequestAndTheServerFormOnTheServersPort) {
 TEST_F(DownloadServerTest, FailuresInEachPhaseLeaveNothing) {
     struct Case {
         const char* name;
-        json route;          // added over the content folder; empty: none
+        json route;           // added over the content folder; empty: none
         std::string archive;  // the archive's name under stories_zip
         bool disk_full = false;
     };
@@ -202,11 +210,15 @@ TEST_F(DownloadServerTest, FailuresInEachPhaseLeaveNothing) {
         {"archive stalls", {{"path", zip}, {"stall_after_headers_ms", 5000}, {"file", zip_file}}, "story_1080.zip"},
         {"archive 500", {{"path", zip}, {"status", 500}, {"body", "oops"}}, "story_1080.zip"},
         {"archive 404", {{"path", zip}, {"status", 404}, {"body", "gone"}}, "story_1080.zip"},
-        {"video cut off", {{"path", video}, {"body", std::string(5000, 'v')}, {"close_after_bytes", 10}}, "story_1080.zip"},
+        {"video cut off",
+         {{"path", video}, {"body", std::string(5000, 'v')}, {"close_after_bytes", 10}},
+         "story_1080.zip"},
         {"video stalls", {{"path", video}, {"stall_after_headers_ms", 5000}, {"body", "v"}}, "story_1080.zip"},
         {"video 500", {{"path", video}, {"status", 500}, {"body", "oops"}}, "story_1080.zip"},
         {"video 404", {{"path", video}, {"status", 404}, {"body", "gone"}}, "story_1080.zip"},
-        {"media cut off", {{"path", media}, {"body", std::string(5000, 'm')}, {"close_after_bytes", 10}}, "story_1080.zip"},
+        {"media cut off",
+         {{"path", media}, {"body", std::string(5000, 'm')}, {"close_after_bytes", 10}},
+         "story_1080.zip"},
         {"media stalls", {{"path", media}, {"stall_after_headers_ms", 5000}, {"body", "m"}}, "story_1080.zip"},
         {"media 500", {{"path", media}, {"status", 500}, {"body", "oops"}}, "story_1080.zip"},
         {"zip slip", json(), "slip.zip"},
@@ -261,13 +273,17 @@ TEST_F(DownloadServerTest, CancelDuringEachPhaseThenANewDownloadSucceeds) {
         const char* name;
         std::string slow_path;  // served slowly, so the cancel lands during it
     };
-    const Case cases[] = {{"archive", "/stories_zip/story_1080.zip"}, {"video", "/videos/s2_1080.mp4"},
+    const Case cases[] = {{"archive", "/stories_zip/story_1080.zip"},
+                          {"video", "/videos/s2_1080.mp4"},
                           {"missing file", "/media/m3.mp3"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        ASSERT_TRUE(server_->route({{"path", c.slow_path}, {"file", content_->path() + c.slow_path},
-                                    {"piece_bytes", 4}, {"piece_delay_ms", 200}})
+        ASSERT_TRUE(server_
+                        ->route({{"path", c.slow_path},
+                                 {"file", content_->path() + c.slow_path},
+                                 {"piece_bytes", 4},
+                                 {"piece_delay_ms", 200}})
                         .ok());
         choose("1080", document);
         ASSERT_TRUE(run_until([&] {

@@ -199,10 +199,19 @@ TEST_F(DownloadSessionTest, EveryArchiveTransferFailureIsShownAndEndsTheDownload
              h.fail(0, base::make_error(base::ErrorKind::Network, "transfer cut off after 10 bytes"));
          },
          "Download failed: transfer cut off after 10 bytes"},
-        {"stalled", [](platform::FakeHttpClient& h) { h.fail(0, base::make_error(base::ErrorKind::Timeout, "timed out")); },
+        {"stalled",
+         [](platform::FakeHttpClient& h) { h.fail(0, base::make_error(base::ErrorKind::Timeout, "timed out")); },
          "Download failed: timed out"},
-        {"500", [](platform::FakeHttpClient& h) { h.reply(0, {500, "oops", {}}); }, "Download failed: HTTP 500"},
-        {"404", [](platform::FakeHttpClient& h) { h.reply(0, {404, "gone", {}}); }, "Server Error: 404"},
+        {"500",
+         [](platform::FakeHttpClient& h) {
+             h.reply(0, {500, "oops", {}});
+         },
+         "Download failed: HTTP 500"},
+        {"404",
+         [](platform::FakeHttpClient& h) {
+             h.reply(0, {404, "gone", {}});
+         },
+         "Server Error: 404"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -229,7 +238,8 @@ TEST_F(DownloadSessionTest, AddressesFromStoriesMustBeWebAddresses) {
         lobby->download->Start_Download();
         EXPECT_TRUE(downloads_sent().empty());
         ASSERT_FALSE(lobby->info.empty());
-        EXPECT_TRUE(lobby->info.back() == "Server Error: 404" || lobby->info.back() == "Error: 505") << lobby->info.back();
+        EXPECT_TRUE(lobby->info.back() == "Server Error: 404" || lobby->info.back() == "Error: 505")
+            << lobby->info.back();
         lobby->expect_nothing_left();
     }
 }
@@ -240,10 +250,10 @@ TEST_F(DownloadSessionTest, WholeRoadInOrderAndOnlyTheFinishMakesItLookDownloade
     ASSERT_TRUE(run_until([&] { return lobby->gif_starts > 0; }));
     // The 404 on the second of three: the third is still fetched, the check
     // after the queue asks once more, and the second 404 ends the phase.
-    EXPECT_EQ(downloads_sent(), (std::vector<std::string>{kArchive, kVideo1, kVideo2, "http://content.test/media/m1.jpg",
-                                                          "http://content.test/media/m2.png",
-                                                          "http://content.test/media/m3.mp3",
-                                                          "http://content.test/media/m2.png"}));
+    EXPECT_EQ(downloads_sent(),
+              (std::vector<std::string>{kArchive, kVideo1, kVideo2, "http://content.test/media/m1.jpg",
+                                        "http://content.test/media/m2.png", "http://content.test/media/m3.mp3",
+                                        "http://content.test/media/m2.png"}));
     EXPECT_EQ(http->sent()[1].target.string(), lobby->story_path() + "/media/Scene/v1_1080.mp4");
     EXPECT_TRUE(downloads::looks_downloaded(lobby->story_path()));
     EXPECT_FALSE(platform::path_exists(lobby->buffer()));
@@ -332,7 +342,7 @@ TEST_F(DownloadSessionTest, ACancelledExtractionCannotFinishTheNextOne) {
     start_direct(false);
     ASSERT_TRUE(run_until([&] { return extractor->running(); }));
     EXPECT_EQ(lobby->progress->text, "0%");  // a fresh bar
-    lobby->frames(60);                    // well past the 3 s completion delay
+    lobby->frames(60);                       // well past the 3 s completion delay
     EXPECT_EQ(lobby->manager->download_state, Download_State::EXTRACTING);
     EXPECT_EQ(lobby->gif_starts, 0);
     extractor->set_gated(false);
@@ -360,14 +370,17 @@ TEST_F(DownloadSessionTest, ExtractionFailuresAreShownAndLeaveNothing) {
         std::function<void(platform::FakeArchiveExtractor&)> set_up;
     };
     const Case cases[] = {
-        {"damaged", [](platform::FakeArchiveExtractor& e) {
+        {"damaged",
+         [](platform::FakeArchiveExtractor& e) {
              e.set_result(base::make_error(base::ErrorKind::Malformed, "bad checksum"));
          }},
-        {"disk full", [](platform::FakeArchiveExtractor& e) {
+        {"disk full",
+         [](platform::FakeArchiveExtractor& e) {
              e.set_result(base::make_error(base::ErrorKind::Io, "No space left on device"));
          }},
         {"no files", [](platform::FakeArchiveExtractor& e) { e.set_file_count(0); }},
-        {"unreadable", [](platform::FakeArchiveExtractor& e) {
+        {"unreadable",
+         [](platform::FakeArchiveExtractor& e) {
              e.set_count_error(base::make_error(base::ErrorKind::Malformed, "not a zip archive"));
          }},
     };
