@@ -6,6 +6,7 @@
 #include "base/log.h"
 #include "lobby/DirectoryStructureCreation.h"
 #include "lobby/UserLogin.h"
+#include "lobby/download_session_services.h"
 #include "platform/archive/zip_extractor.h"
 #include "platform/credentials/settings_with_secrets.h"
 #include "platform/device/desktop_device_layer.h"
@@ -65,6 +66,10 @@ void remove_partial_files(const platform::DataFolder& data_folder) {
         else base::log_warning("viewer360: " + swept.error().describe());
     }
     if (removed > 0) base::log_debug("viewer360: removed " + std::to_string(removed) + " partial files of an earlier run");
+    // A story whose download was killed before its last phase is not half
+    // there: its media goes, so it shows as not downloaded.
+    if (int unfinished = downloads::remove_unfinished_downloads(data_folder); unfinished > 0)
+        base::log_debug("viewer360: removed " + std::to_string(unfinished) + " unfinished story downloads");
 }
 
 }  // namespace

@@ -14,10 +14,15 @@
 #include "core/input/GeneralSettings.h"
 #include "core/input/Oculus_Check.h"
 #include "core/shell/analytics_prefab.h"
+#include "core/media/ZarnGifExtractor.h"
 #include "core/shell/info_label_prefab.h"
 #include "core/story/ScenesManager.h"
 #include "engine/world.h"
 #include "lobby/DirectoryStructureCreation.h"
+#include "lobby/MediaDownload.h"
+#include "lobby/MediaExtraction.h"
+#include "lobby/ResolutionChooserPanel.h"
+#include "lobby/StoryDownloadingManager.h"
 #include "lobby/InternetConnectionCheck.h"
 #include "lobby/SessionSinglton.h"
 #include "lobby/ServerSettingsPanel.h"
@@ -59,6 +64,19 @@ void build_lobby_scene(engine::World& world, AppContext& context) {
     engine::Object& updates = world.create_object("StoryUpdates", &lobby);
     updates.add_component<UpdateStory>(update_services(context));
     updates.add_component<XML_Download>(update_services(context));
+    // The download session on one object; the preview panel's controls are
+    // handed to it when the preview lands.
+    engine::Object& download_session = world.create_object("StoryDownloadingManager", &lobby);
+    download_session.add_component<StoryDownloadingManager>(download_services(context));
+    download_session.add_component<MediaDownload>();
+    download_session.add_component<MediaExtraction>();
+    downloads::build_resolution_chooser(world, &lobby, chooser_hooks());
+    ZarnGifExtractor& gifs =
+        world.create_object("ZarnGifExtractor", &lobby).add_component<ZarnGifExtractor>(context.data_folder.path());
+    gifs.currently_downloading_story_guid = [] {
+        const StoryDownloadingManager* session = StoryDownloadingManager::ins.get();
+        return session ? session->currently_downloading_story_guid : std::string();
+    };
     // The story bar, preview and catalogue. Sign-in hands its story ids to
     // Story3DListing::ins and fills `domain`; the download session fills the
     // hooks (until then they are logged no-ops).

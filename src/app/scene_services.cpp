@@ -3,6 +3,7 @@
 
 #include "base/log.h"
 #include "core/input/Oculus_Check.h"
+#include "core/media/ZarnGifExtractor.h"
 #include "core/input/ReticleAndFillbar.h"
 #include "core/shell/InfoLabel.h"
 #include "core/story/ScenesManager.h"
@@ -10,6 +11,9 @@
 #include "lobby/catalogue/StoriesVerticalBar.h"
 #include "lobby/catalogue/Story3DListing.h"
 #include "core/story/story_xml_reader.h"
+#include "lobby/DNS_Resolver.h"
+#include "lobby/StoryDownloadingManager.h"
+#include "platform/archive/zip_extractor.h"
 
 namespace app {
 
@@ -28,6 +32,14 @@ connectivity::ConnectivityServices connectivity_services(const AppContext& conte
         if (ScenesManager* session = ScenesManager::ins.get()) session->cellular_already_presented = true;
     };
     services.reachability = context.reachability;
+    services.download_button = []() -> engine::Object* {
+        const StoryDownloadingManager* session = StoryDownloadingManager::ins.get();
+        return session ? session->download_button.get() : nullptr;
+    };
+    services.play_button = []() -> engine::Object* {
+        const StoryDownloadingManager* session = StoryDownloadingManager::ins.get();
+        return session ? session->play_button.get() : nullptr;
+    };
     services.sign_in = []() -> connectivity::SignInView* {
         UserLogin* login = UserLogin::ins.get();
         return login ? &login->sign_in_view() : nullptr;
@@ -81,6 +93,9 @@ signin::SignInServices sign_in_services(const AppContext& context) {
     services.clear_story_bars = [] {
         if (StoriesHorizontalBar* bar = StoriesHorizontalBar::ins.get()) bar->Clear_The_Bar();
         if (StoriesVerticalBar* bar = StoriesVerticalBar::ins.get()) bar->Clear_The_Bar();
+    };
+    services.cancel_downloading = [] {
+        if (StoryDownloadingManager* session = StoryDownloadingManager::ins.get()) session->Cancel_Downloading();
     };
     services.is_oculus_go = [] {
         const Oculus_Check* check = Oculus_Check::ins.get();
@@ -188,6 +203,89 @@ story_update::UpdateServices update_services(const AppContext& context) {
     services.gaze_append = gaze.gaze_append;
     services.gaze_clear = gaze.gaze_clear;
     return services;
+}
+
+std::shared_ptr<downloads::DownloadServices> download_services(const AppContext& context) {
+    auto services = std::make_shared<downloads::DownloadServices>();
+    services->http = context.http;
+    services->settings = context.settings;
+    services->extractor = std::make_shared<platform::ZipExtractor>();
+    services->data_folder = context.data_folder;
+    services->certificate_handler = certificate_handler_factory(context.settings);
+    services->connected = [] {
+        const InternetConnectionCheck* check = InternetConnectionCheck::ins.get();
+        return check != nullptr && check->connected;
+    };
+    services->current_domain = [] {
+        const UserLogin* login = UserLogin::ins.get();
+        return login ? login->current_domain : std::string();
+    };
+    if (std::shared_ptr<platform::HostResolver> resolver = context.host_resolver) {
+        services->host_to_ip = [resolver](std::string_view host) { return DNS_Resolver::HostName2IP(host, *resolver); };
+    }
+    services->info_label = [](const std::string& text, float seconds, engine::Color color) {
+        if (InfoLabel* label = InfoLabel::ins.get()) label->Activate_Info_Label(text, seconds, color);
+    };
+    services->add_action = [](const std::string& action, const std::string& story_id) {
+        if (AnalyticsManager* recorder = AnalyticsManager::ins.get()) recorder->Add_Action(action, "STORY_GUID", story_id);
+    };
+    services->start_gif_extraction = [] {
+        if (ZarnGifExtractor* gifs = ZarnGifExtractor::ins.get()) {
+            if (base::Status started = gifs->Start_Gif_Extraction(); !started.ok())
+                base::log_warning("GIF frames not prepared: " + started.error().describe());
+        }
+    };
+    services->device_check_or_android = [] { return Oculus_Check::ins.get() != nullptr; };
+    return services;
+}
+
+downloads::ChooserHooks chooser_hooks() {
+    downloads::ChooserHooks hooks;
+    hooks.is_oculus_go = [] {
+        const Oculus_Check* check = Oculus_Check::ins.get();
+        return check != nullptr && check->is_oculus_go;
+    };
+    hooks.gaze_append = [](std::function<void()> action) {
+        ReticleAndFillbar* reticle = ReticleAndFillbar::ins.get();
+        if (reticle == nullptr) return false;
+        reticle->callback_delegate += Callback_Delegate::unbound(std::move(action));
+        reticle->Grow_With_Call_Back();
+        return true;
+    };
+    return hooks;
+}
+
+downloads::StoryDownloadDocument download_document(const Export& document) {
+    downloads::StoryDownloadDocument out;
+    const auto text = [](const story_text& value) { return value.value_or(std::string()); };
+    const std::shared_ptr<story> record = document._story;
+    if (!record) return out;
+    if (const auto& res = record->_available_Resolutions) {
+        out.zip_images = text(res->zip_images);
+        out.zip_720 = text(res->zip_720);
+        out.zip_1080 = text(res->zip_1080);
+        out.zip_1440 = text(res->zip_1440);
+        out.zip_2160 = text(res->zip_2160);
+    }
+    out.zip_novideos = text(record->zip_novideos);
+    if (record->_sceneList) {
+        for (const auto& item : record->_sceneList->scene_List) {
+            downloads::StoryDownloadDocument::SceneVideos videos;
+            if (item && item->_files) {
+                videos.has_files = true;
+                videos.file_720 = text(item->_files->file_720);
+                videos.file_1080 = text(item->_files->file_1080);
+                videos.file_1440 = text(item->_files->file_1440);
+                videos.file_2160 = text(item->_files->file_2160);
+            }
+            out.scenes.push_back(std::move(videos));
+        }
+    }
+    if (record->_mediaList) {
+        for (const auto& item : record->_mediaList->media_List)
+            if (item && item->downloadURL) out.media_download_urls.push_back(*item->downloadURL);
+    }
+    return out;
 }
 
 }  // namespace app

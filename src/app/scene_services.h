@@ -6,24 +6,28 @@
 #include "app/app_context.h"
 #include "core/input/CardboardSwitcher.h"
 #include "core/shell/AnalyticsManager.h"
+#include "core/story/story_records.h"
 #include "lobby/InternetConnectionCheck.h"
 #include "lobby/KeyboardServices.h"
 #include "lobby/OculusGoViewPanel.h"
 #include "lobby/SettingsOpener.h"
 #include "lobby/UpdateStory.h"
+#include "lobby/DownloadRessolutionSwitch.h"
 #include "lobby/UserLogin.h"
+#include "lobby/download_session_services.h"
 
 namespace app {
 
-// The probe's client, the reachability flag and the story session's flags
-// (read through ScenesManager::ins at each use). No sign-in component and no
-// download session exist yet: the check finds them absent.
+// The probe's client, the reachability flag, the story session's flags
+// (read through ScenesManager::ins at each use), the sign-in component and
+// the download session's buttons, each found through its `ins` when asked.
 connectivity::ConnectivityServices connectivity_services(const AppContext& context);
 
 // The sign-in's services: stores, the HTTP client, a certificate handler per
 // request, and the story session, analytics, info label and reticle reached
 // through their `ins`. The story ids go to the catalogue (and are kept:
-// last_story_ids); a sign-out clears the story bars.
+// last_story_ids); a sign-out clears the story bars and cancels the download
+// through StoryDownloadingManager::ins.
 signin::SignInServices sign_in_services(const AppContext& context);
 // The story ids the last sign-in handed to the catalogue seam.
 const std::vector<std::string>& last_story_ids();
@@ -53,5 +57,22 @@ story_panel::StoryPanelActions story_panel_actions();
 // not landed: the session is unset, so the check and the update do nothing
 // until StoryDownloadingManager is wired in as the UpdateSession.
 story_update::UpdateServices update_services(const AppContext& context);
+// The download session's services: the HTTP client, settings, the zip
+// extractor, p, the connectivity flag, the content server's address and
+// name look-up, the info label, analytics and the GIF frames reached through
+// their `ins`. The story session, the document re-fetches and the preview's
+// options menu belong to the catalogue and preview, not built here: their
+// hooks stay unset (logged no-ops) until they are wired.
+std::shared_ptr<downloads::DownloadServices> download_services(const AppContext& context);
+
+// The resolution chooser's gaze: Oculus_Check::is_oculus_go and the reticle's
+// pending action.
+downloads::ChooserHooks chooser_hooks();
+
+// What the download session reads of a parsed story document (archive
+// addresses, scene videos per resolution, media addresses), for the preview
+// to hand to StoryDownloadingManager::On_Story_Info_Panel_Open_Or_Segment_Slide
+// and the resolution chooser.
+downloads::StoryDownloadDocument download_document(const Export& document);
 
 }  // namespace app

@@ -141,6 +141,27 @@ TEST(AppContext, StartRemovesPartialFilesOfAKilledRun) {
     ::close(writer);
 }
 
+// A story whose download was killed before its last phase shows as not
+// downloaded after the start: its media goes with its marker; a finished
+// story beside it keeps everything.
+TEST(AppContext, StartRemovesTheMediaOfAnUnfinishedDownload) {
+    test_support::TempFolder temp;
+    const std::string users = temp / "data/Zarn360Data/Users";
+    std::filesystem::create_directories(users + "/half/media/Scene");
+    std::filesystem::create_directories(users + "/whole/media/Scene");
+    std::ofstream(users + "/half/media/Scene/pano.jpg") << "bytes";
+    std::ofstream(users + "/half/download.unfinished") << "unfinished";
+    std::ofstream(users + "/half/Story.xml") << "<export/>";
+    std::ofstream(users + "/whole/media/Scene/pano.jpg") << "bytes";
+
+    auto opened = app::open_app_context(folders_in(temp), environment({}));
+    ASSERT_TRUE(opened.ok()) << opened.error().describe();
+    EXPECT_FALSE(std::filesystem::exists(users + "/half/media"));
+    EXPECT_FALSE(std::filesystem::exists(users + "/half/download.unfinished"));
+    EXPECT_TRUE(std::filesystem::exists(users + "/half/Story.xml"));
+    EXPECT_TRUE(std::filesystem::exists(users + "/whole/media/Scene/pano.jpg"));
+}
+
 TEST(AppContext, WithoutOptionsFollowsTheEnvironment) {
     test_support::TempFolder temp;
     auto opened = app::open_app_context(

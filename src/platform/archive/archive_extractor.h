@@ -33,6 +33,14 @@ std::optional<FreeSpace> system_free_space(const std::string& folder);
 struct ArchiveLimits {
     uint64_t max_total_bytes = uint64_t{8} * 1024 * 1024 * 1024;  // sum of the entries' uncompressed sizes
     uint64_t max_entries = 100000;                                   // files and folders together
+    // Story media (JPEG, PNG, MP4, MP3) is compressed already, so an entry
+    // that unpacks to more than this many times its compressed size, or an
+    // archive to more than this many times its size on disk, is a bomb. Sizes
+    // up to ratio_free_bytes are not judged (small texts compress well).
+    // 0: no ratio check. The archive's size on disk cannot be claimed
+    // falsely, and no entry writes more than its declared size.
+    uint64_t max_expansion_ratio = 100;
+    uint64_t ratio_free_bytes = uint64_t{4} * 1024 * 1024;
 };
 
 // Shared between the extracting thread (the only writer) and any reader.
@@ -54,7 +62,8 @@ public:
     // on the calling thread. Fails as a whole, before writing anything, when
     // any entry name is unsafe (absolute, drive letter, "..", backslash, NUL,
     // empty, or the name of the extractor's own temporary files), any entry
-    // is a link or encrypted, or the limits are exceeded.
+    // is a link or encrypted, or the limits (sizes, count, expansion ratio)
+    // are exceeded.
     // The destination's file system must hold every file rounded up to whole
     // blocks, one inode per file and folder, and a margin; else nothing is
     // written (Io, "not enough free space").

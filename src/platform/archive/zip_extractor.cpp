@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <set>
 #include <string_view>
@@ -190,12 +191,26 @@ base::Result<std::vector<Entry>> checked_entries(zip_t* archive, const std::stri
             return make_error(ErrorKind::TooLarge, path + " unpacks to more than " +
                                                        std::to_string(limits.max_total_bytes) + " bytes");
         total += entry.size;
+        if (limits.max_expansion_ratio > 0 && entry.size > limits.ratio_free_bytes && (stat.valid & ZIP_STAT_COMP_SIZE) != 0 &&
+            entry.size / std::max<uint64_t>(stat.comp_size, 1) > limits.max_expansion_ratio)
+            return make_error(ErrorKind::TooLarge, "entry " + shown(name) + " unpacks to " + std::to_string(entry.size) +
+                                                       " bytes from " + std::to_string(stat.comp_size) +
+                                                       ": more than " + std::to_string(limits.max_expansion_ratio) +
+                                                       " to 1, a zip bomb");
         // Every parent of an entry must be a folder, never also a file.
         const std::string own = entry.folder ? entry.path.substr(0, entry.path.size() - 1) : entry.path;
         for (size_t slash = own.find('/'); slash != std::string::npos; slash = own.find('/', slash + 1))
             folders.insert(own.substr(0, slash));
         (entry.folder ? folders : files).insert(own);
         entries.push_back(std::move(entry));
+    }
+    if (limits.max_expansion_ratio > 0 && total > limits.ratio_free_bytes) {
+        std::error_code ignored;
+        const uint64_t on_disk = std::filesystem::file_size(path, ignored);
+        if (!ignored && total / std::max<uint64_t>(on_disk, 1) > limits.max_expansion_ratio)
+            return make_error(ErrorKind::TooLarge, path + " unpacks to " + std::to_string(total) + " bytes from " +
+                                                       std::to_string(on_disk) + ": more than " +
+                                                       std::to_string(limits.max_expansion_ratio) + " to 1, a zip bomb");
     }
     for (const std::string& file : files)
         if (folders.count(file) != 0)

@@ -220,9 +220,37 @@ TEST_F(ZipExtractorTest, SizeAndEntryLimitsAreCheckedBeforeWriting) {
     EXPECT_TRUE(extract({}, limits).ok());
 }
 
+// Story media is compressed already: zeros that deflate a thousand to one
+// are a bomb, whether in one entry or spread over many small ones.
+TEST_F(ZipExtractorTest, ExpansionFarBeyondTheCompressedSizeIsRefusedBeforeWriting) {
+    std::vector<FixtureEntry> spread;
+    for (int i = 0; i < 20; ++i) spread.push_back({"Media/z" + std::to_string(i), std::string(size_t{3} << 20, '\0')});
+    const struct {
+        const char* name;
+        std::vector<FixtureEntry> entries;
+        bool refused;
+    } cases[] = {
+        {"one entry of 64 MiB zeros", {{"Scene/video.mp4", std::string(size_t{64} << 20, '\0')}}, true},
+        {"twenty entries of 3 MiB zeros", spread, true},
+        {"3 MiB of zeros, under the judged size", {{"Media/a.bin", std::string(size_t{3} << 20, '\0')}}, false},
+        {"64 MiB stored", {{"Scene/video.mp4", std::string(size_t{64} << 20, '\0'), std::nullopt, false}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(target_);
+        ASSERT_TRUE(make_zip(archive_, c.entries));
+        base::Status status = extract();
+        EXPECT_EQ(status.ok(), !c.refused) << (status.ok() ? "" : status.error().describe());
+        if (c.refused) {
+            EXPECT_EQ(status.error().kind, base::ErrorKind::TooLarge);
+            EXPECT_TRUE(tree(target_).empty());
+        }
+    }
+}
+
 TEST_F(ZipExtractorTest, AStopRequestEndsExtractionBetweenFiles) {
     std::vector<FixtureEntry> entries;
-    for (int i = 0; i < 400; ++i) entries.push_back({"Media/f" + std::to_string(i), std::string(20000, 'x')});
+    for (int i = 0; i < 400; ++i) entries.push_back({"Media/f" + std::to_string(i), std::string(20000, 'x'), std::nullopt, false});
     ASSERT_TRUE(make_zip(archive_, entries));
     std::stop_source before;
     before.request_stop();
@@ -248,7 +276,8 @@ TEST_F(ZipExtractorTest, AStopRequestEndsExtractionBetweenFiles) {
 }
 
 TEST_F(ZipExtractorTest, AStopRequestEndsALargeFileBetweenChunks) {
-    ASSERT_TRUE(make_zip(archive_, {{"Scene/video.mp4", std::string(size_t{96} << 20, '\0')}}));
+    // Stored, as a real video would be: zeros deflated would pass for a zip bomb.
+    ASSERT_TRUE(make_zip(archive_, {{"Scene/video.mp4", std::string(size_t{96} << 20, '\0'), std::nullopt, false}}));
     std::stop_source source;
     std::atomic<bool> returned{false};
     std::jthread stopper([&] {
@@ -538,7 +567,7 @@ void kill_mid_extraction(const std::string& archive, const std::string& target) 
 
 TEST_F(ZipExtractorTest, AKilledExtractionLeavesNothingPartialOnceCleanedOrRedone) {
     ASSERT_TRUE(make_zip(archive_, {{"small.txt", "fits"},
-                                    {"Scene/video.mp4", std::string(size_t{64} << 20, '\0')},
+                                    {"Scene/video.mp4", std::string(size_t{64} << 20, '\0'), std::nullopt, false},
                                     {"Media/after.png", "png"}}));
     kill_mid_extraction(archive_, target_);
     ASSERT_FALSE(partial_files(sandbox_.path()).empty()) << "the kill left no partial file to find";

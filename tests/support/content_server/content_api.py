@@ -83,6 +83,13 @@ class ContentApi:
             return True
         if len(parts) == 5 and parts[:3] == ["storage", "app", "stories_zip"] and method in ("GET", "HEAD"):
             return self.archive(handler, parts[3], parts[4])
+        if len(parts) == 4 and parts[:3] == ["storage", "app", "stories_zip"] and method in ("GET", "HEAD"):
+            # The viewer's server form names the archive without its story folder.
+            for story_id in self.content.get("stories", {}):
+                if self.has_archive(story_id, parts[3]):
+                    return self.archive(handler, story_id, parts[3])
+            handler.send_bytes(404, b"not found", "text/plain")
+            return True
         if len(parts) >= 3 and parts[0] == "c":
             client = self.content.get("clients", {}).get(parts[1])
             if client is None:
@@ -146,6 +153,11 @@ class ContentApi:
             if len(rest) == 4 and rest[2] in ("media", "videos"):
                 files = story.get(rest[2], {})
                 return self.send_content_file(handler, files.get(rest[3]), "application/octet-stream")
+            if len(rest) == 5 and rest[2] == "videos":
+                # A scene video per resolution: videos/<resolution>/<name>.
+                files = story.get("scene_videos", {}).get(rest[3], {})
+                relative = files.get(rest[4]) if isinstance(files, dict) else None
+                return self.send_content_file(handler, relative, "video/mp4")
             handler.send_bytes(404, b"not found", "text/plain")
             return True
         if "/".join(rest) == client.get("template", {}).get("logo"):
@@ -188,6 +200,11 @@ class ContentApi:
                     handler.send_json(200, {"success": [self.story_address(handler, name, s) for s in stories]})
                 return
         handler.send_json(200, {"error": "no stories"})
+
+    def has_archive(self, story_id, file_name):
+        story = self.content.get("stories", {}).get(story_id, {})
+        return SAFE_SEGMENT.match(file_name) is not None and any(
+            os.path.basename(a) == file_name for a in story.get("zip", {}).values())
 
     def archive(self, handler, story_id, file_name):
         story = self.content.get("stories", {}).get(story_id)

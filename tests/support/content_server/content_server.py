@@ -521,7 +521,7 @@ def main():
 
     api_for = None
     if args.content:
-        if args.demo and not os.path.isfile(os.path.join(args.content, "content.json")):
+        if args.demo and not demo_content.is_current(args.content):
             demo_content.generate(args.content)
         api_for = args.content
     log = None

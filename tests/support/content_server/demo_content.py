@@ -1,7 +1,9 @@
 """Writes the demo content of the local content server: one client ("demo")
 with its branding template and logo, a demo account and an account without
-stories, and three small stories (documents, thumbnails, archives for two
-resolutions). Everything is generated here; nothing is taken from elsewhere.
+stories, and three small stories (documents, thumbnails, archives for four
+resolutions; demo-city with a video scene per resolution and an archive
+without it, demo-forest with archives that lack its icon). Everything is
+generated here; nothing is taken from elsewhere.
 Pictures are PNG, written with zlib; the archives with zipfile.
 """
 
@@ -72,26 +74,57 @@ def logo_png():
     return png(320, 120, pixel)
 
 
+RESOLUTIONS = (("720", 768), ("1080", 1024), ("1440", 1536), ("2160", 2048))
+# demo-city has a video scene and an archive without it; demo-forest's
+# archives lack its icon, which the download then fetches on its own.
+VIDEO_STORY = "demo-city"
+ICONLESS_STORY = "demo-forest"
+
+
+def placeholder_mp4(resolution):
+    """An MP4 file-type box and a marker: the bytes a scene video download
+    moves, not a playable video (nothing here encodes video)."""
+    return b"\x00\x00\x00\x18ftypisom\x00\x00\x02\x00isomiso2" + ("demo video " + resolution).encode("ascii")
+
+
 def story_xml(story_id, title, scene_file):
+    video = story_id == VIDEO_STORY
+    zips = "".join(
+        "      <zip_{res}>{{{{origin}}}}/storage/app/stories_zip/{sid}/{sid}_{res}.zip</zip_{res}>\n".format(res=res, sid=story_id)
+        for res, _ in RESOLUTIONS)
+    video_scene = ""
+    no_videos = ""
+    if video:
+        files = "".join(
+            "<file_{res}>{{{{base}}}}story/{sid}/videos/{res}/scene2.mp4</file_{res}>".format(res=res, sid=story_id)
+            for res, _ in RESOLUTIONS)
+        video_scene = """      <scene>
+        <row>2</row><id>2</id><title>{title} by night</title><type>VIDEO</type>
+        <downloadURL>{{{{base}}}}story/{sid}/videos/1080/scene2.mp4</downloadURL>
+        <files>{files}</files>
+      </scene>
+""".format(title=title, sid=story_id, files=files)
+        no_videos = "    <zip_novideos>{{{{origin}}}}/storage/app/stories_zip/{sid}/{sid}_novideos.zip</zip_novideos>\n".format(
+            sid=story_id)
     return """<?xml version="1.0" encoding="utf-8"?>
 <export>
   <document><version>1.5</version><exportDateTime>2026-12-01 10:00</exportDateTime></document>
   <author><id>1</id><firstName>Demo</firstName><secondName>Author</secondName><authorVisible>1</authorVisible></author>
   <story>
-    <id>{sid}</id>
+    <id>{number}</id>
     <title>{title}</title>
     <description>A generated demo story.</description>
     <startingMedia>1</startingMedia>
     <videoControls>0</videoControls>
     <storyURL>{{{{base}}}}story/{sid}/play</storyURL>
-    <sceneCount>1</sceneCount>
+    <sceneCount>{count}</sceneCount>
     <sceneList>
       <scene>
         <row>1</row><id>1</id><title>{title}</title><type>IMAGE</type>
         <downloadURL>{{{{base}}}}story/{sid}/media/{scene}</downloadURL>
         <downloadThumbURL>{{{{base}}}}story/{sid}/thumb</downloadThumbURL>
       </scene>
-    </sceneList>
+{video_scene}    </sceneList>
     <mediaList>
       <media><row>1</row><id>101</id><type>image</type><downloadURL>{{{{base}}}}story/{sid}/media/icon.png</downloadURL></media>
     </mediaList>
@@ -101,12 +134,12 @@ def story_xml(story_id, title, scene_file):
     </hotspotList>
     <mediaCount>1</mediaCount>
     <availableResolutions>
-      <zip_1080>{{{{origin}}}}/storage/app/stories_zip/{sid}/{sid}_1080.zip</zip_1080>
-      <zip_2160>{{{{origin}}}}/storage/app/stories_zip/{sid}/{sid}_2160.zip</zip_2160>
-    </availableResolutions>
-  </story>
+{zips}    </availableResolutions>
+{no_videos}  </story>
 </export>
-""".format(sid=story_id, title=title, scene=scene_file)
+""".format(sid=story_id, number=[entry[0] for entry in STORIES].index(story_id) + 1, title=title,
+           scene=scene_file, count=2 if video else 1, video_scene=video_scene,
+           zips=zips, no_videos=no_videos)
 
 
 def write(folder, relative, data):
@@ -114,6 +147,20 @@ def write(folder, relative, data):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as handle:
         handle.write(data)
+
+
+# Raised whenever what generate() writes changes, so a content folder an
+# older version wrote is written again.
+DEMO_VERSION = 2
+
+
+def is_current(folder):
+    """The folder holds demo content of this version."""
+    try:
+        with open(os.path.join(folder, "content.json"), "r", encoding="utf-8") as handle:
+            return json.load(handle).get("demo_version") == DEMO_VERSION
+    except (OSError, ValueError):
+        return False
 
 
 def generate(folder, password=DEMO_PASSWORD):
@@ -128,15 +175,25 @@ def generate(folder, password=DEMO_PASSWORD):
         write(folder, base + "scene1.png", gradient(colour, 1024, 512))
         write(folder, base + "icon.png", icon)
         archives = {}
-        for resolution, width in (("1080", 1024), ("2160", 2048)):
+        scene_videos = {}
+        variants = list(RESOLUTIONS) + ([("novideos", 1024)] if story_id == VIDEO_STORY else [])
+        for resolution, width in variants:
             name = base + story_id + "_" + resolution + ".zip"
             path = os.path.join(folder, name)
             with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as archive:
                 archive.writestr("Scene/scene1.png", gradient(colour, width, width // 2))
-                archive.writestr("Media/icon.png", icon)
+                if story_id == VIDEO_STORY and resolution != "novideos":
+                    archive.writestr("Scene/scene2.mp4", placeholder_mp4(resolution))
+                if story_id != ICONLESS_STORY:
+                    archive.writestr("Media/icon.png", icon)
                 archive.writestr("page.html", "<!DOCTYPE html><html><body>" + title + "</body></html>")
             archives[resolution] = name
+            if story_id == VIDEO_STORY and resolution != "novideos":
+                video = base + "videos/" + resolution + "/scene2.mp4"
+                write(folder, video, placeholder_mp4(resolution))
+                scene_videos[resolution] = {"scene2.mp4": video}
         stories[story_id] = {
+            "scene_videos": scene_videos,
             "title": title,
             "xml": base + "story.xml",
             "thumb": base + "thumb.png",
@@ -155,6 +212,7 @@ def generate(folder, password=DEMO_PASSWORD):
         "color_secondary_text": "#142440", "message": "Client data", "type": "success",
     }
     content = {
+        "demo_version": DEMO_VERSION,
         "clients": {
             DEMO_CLIENT: {
                 "template": template,
