@@ -45,7 +45,13 @@ private:
         size_t next_field;  // where the next child is looked for first
     };
 
+    // Texts up to this long are looked up among those read recently, so that
+    // repeated values ("0", "1", "#ffffff") share one block.
+    static constexpr size_t kMaxSharedTextBytes = 64;
+    static constexpr size_t kSharedTextSlots = 4096;  // a power of two
+
     const FieldDescriptor* find_field(Frame& frame, std::string_view name) const;
+    story_text shared_text();
     bool finish_scalar();
     std::string path() const;
 
@@ -61,6 +67,7 @@ private:
     const FieldDescriptor* scalar_ = nullptr;  // the int, float or text member being read
     size_t scalar_depth_ = 0;  // elements open inside it (their text counts too)
     std::string text_;
+    std::vector<story_text> shared_texts_;  // kSharedTextSlots, by hash of the text
     std::optional<base::Error> error_;
 };
 
