@@ -12,7 +12,8 @@ RecordFiller::RecordFiller(std::string_view root_element, void* root, const Reco
     : root_element_(root_element), root_(root), root_type_(&root_type),
       max_record_bytes_(max_record_bytes),
       record_bytes_left_(max_record_bytes),
-      shared_texts_(kSharedTextSlots) {
+      shared_texts_(kSharedTextSlots),
+      shared_hashes_(kSharedTextSlots, 0) {
     frames_.reserve(16);
 }
 
@@ -161,8 +162,12 @@ story_text RecordFiller::shared_text() {
     // repeated value is nearly always found; a unique one costs a compare.
     uint32_t hash = 2166136261u;
     for (char c : text_) hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
-    story_text& slot = shared_texts_[hash & (kSharedTextSlots - 1)];
-    if (slot && *slot == text_) return slot;
+    hash |= 1;  // 0 marks an empty slot
+    const size_t at = hash & (kSharedTextSlots - 1);
+    story_text& slot = shared_texts_[at];
+    // The hash beside the slot spares a look into the text for most misses.
+    if (shared_hashes_[at] == hash && *slot == text_) return slot;
+    shared_hashes_[at] = hash;
     slot = story_text(std::string(text_));
     return slot;
 }

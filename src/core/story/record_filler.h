@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,6 +69,7 @@ private:
     size_t scalar_depth_ = 0;  // elements open inside it (their text counts too)
     std::string text_;
     std::vector<story_text> shared_texts_;  // kSharedTextSlots, by hash of the text
+    std::vector<uint32_t> shared_hashes_;   // the full hash of each slot's text, 0 when empty
     std::optional<base::Error> error_;
 };
 
