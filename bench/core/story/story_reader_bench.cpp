@@ -39,6 +39,7 @@ namespace {
 std::atomic<bool> g_counting{false};
 std::atomic<int64_t> g_current{0};
 std::atomic<int64_t> g_peak{0};
+double g_initialize_seconds = 0;  // of the timed rounds: Initialize_Scenes alone
 
 // What the block takes of the heap: its usable size and malloc's header.
 int64_t chunk_bytes(void* p) { return static_cast<int64_t>(malloc_usable_size(p) + sizeof(size_t)); }
@@ -128,7 +129,9 @@ std::shared_ptr<void> open_story(const Document& document) {
     auto meta = std::make_shared<Story_MetaData>(folder + "/thumb.jpg", std::move(*tree), "guid-77", folder,
                                                  folder + "/Story.xml");
     auto session = std::make_shared<ScenesManager>();
+    const auto start = side_by_side::Clock::now();
     session->Initialize_Scenes(meta->story_folder_path, meta);
+    g_initialize_seconds += std::chrono::duration<double>(side_by_side::Clock::now() - start).count();
     if (session->scenes.empty()) return nullptr;
     return session;  // the session alone keeps the tree now
 }
@@ -159,6 +162,7 @@ void BM_OpenStory(benchmark::State& state, const Document& (*document_of)()) {
     if (!measure_heap(open_story, document, ours) || ours[0] < 0 || !measure_heap(pugixml_dom, document, peer))
         return state.SkipWithError("the heap measurement failed");
     for (auto _ : state) {
+        g_initialize_seconds = 0;
         side_by_side::Rounds full, load_only;
         for (int round = 0; round < side_by_side::rounds(); ++round) {
             std::shared_ptr<void> built;
@@ -177,6 +181,7 @@ void BM_OpenStory(benchmark::State& state, const Document& (*document_of)()) {
             load_only.add(peer_again, loaded);
         }
         full.report(state);
+        state.counters["initialize_ms"] = g_initialize_seconds / side_by_side::rounds() * 1e3;
         load_only.report(state, "load_");
     }
     const double mib = 1024.0 * 1024.0;

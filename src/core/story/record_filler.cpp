@@ -12,8 +12,7 @@ RecordFiller::RecordFiller(std::string_view root_element, void* root, const Reco
     : root_element_(root_element), root_(root), root_type_(&root_type),
       max_record_bytes_(max_record_bytes),
       record_bytes_left_(max_record_bytes),
-      shared_texts_(kSharedTextSlots),
-      shared_hashes_(kSharedTextSlots, 0) {
+      shared_texts_(kSharedTextSlots) {
     frames_.reserve(16);
 }
 
@@ -107,7 +106,7 @@ bool RecordFiller::finish_scalar() {
     std::string reason;
     switch (descriptor->kind) {
         case FieldKind::Text:
-            descriptor->set_text(record, shared_text());
+            descriptor->set_text(record, shared_text(descriptor));
             text_.clear();
             return true;
         case FieldKind::Int: {
@@ -156,18 +155,16 @@ bool RecordFiller::end_element() {
     return true;
 }
 
-story_text RecordFiller::shared_text() {
+story_text RecordFiller::shared_text(const FieldDescriptor* field) {
     if (text_.size() > kMaxSharedTextBytes) return story_text(std::string(text_));
-    // A cache, not a table: one slot per hash, the newest text wins it. A
-    // repeated value is nearly always found; a unique one costs a compare.
-    uint32_t hash = 2166136261u;
-    for (char c : text_) hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
-    hash |= 1;  // 0 marks an empty slot
-    const size_t at = hash & (kSharedTextSlots - 1);
-    story_text& slot = shared_texts_[at];
-    // The hash beside the slot spares a look into the text for most misses.
-    if (shared_hashes_[at] == hash && *slot == text_) return slot;
-    shared_hashes_[at] = hash;
+    // A few slots per member, the newest text of the member taking its slot:
+    // a value a member repeats from record to record is found, and a text
+    // pushed out is one read a few records ago, still at hand in the cache.
+    const size_t way =
+        text_.empty() ? 0 : (text_.size() + static_cast<uint8_t>(text_.front()) + static_cast<uint8_t>(text_.back()));
+    const size_t member = reinterpret_cast<uintptr_t>(field) / sizeof(FieldDescriptor);
+    story_text& slot = shared_texts_[(member * kSharedTextWays + way % kSharedTextWays) & (kSharedTextSlots - 1)];
+    if (slot && *slot == text_) return slot;
     slot = story_text(std::string(text_));
     return slot;
 }
