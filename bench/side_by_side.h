@@ -90,6 +90,7 @@ bool in_fresh_process(double* values, size_t count, F&& measure) {
     if (child < 0) return false;
     if (child == 0) {
         ::close(pipe_ends[0]);
+        ::malloc_trim(0);  // what earlier work freed goes back, so that growth shows
         std::vector<double> out(count, 0.0);
         measure(out.data());
         const ssize_t wrote = ::write(pipe_ends[1], out.data(), count * sizeof(double));
