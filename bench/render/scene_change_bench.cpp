@@ -4,8 +4,9 @@
 // decode of the same bytes alone (the floor), both in every iteration of the
 // same run, on whatever GL the machine offers (Mesa llvmpipe without a GPU).
 //
-// Ratio measured: scene change time divided by tjDecompress2 time (counter
-// "ratio"). Goal: ratio <= 1.2. Also reported: the GPU textures alive after
+// Ratio measured: scene change time divided by tjDecompress2 time, the median
+// of the per-change ratios (counter "ratio", its range beside it; the two
+// alternate, see side_by_side.h). Goal: ratio <= 1.2. Also reported: the GPU textures alive after
 // the last change (goal: 1, the earlier scenes' freed), the resident memory
 // after the first change and after the last (goal: the same), the peak, and ours split
 // into the load (scene build, file read, decode) and the upload with the frame.
@@ -31,6 +32,7 @@
 #include "platform/files/file_system.h"
 #include "platform/window/offscreen_gl_context.h"
 #include "render/renderer.h"
+#include "side_by_side.h"
 
 namespace {
 
@@ -126,6 +128,8 @@ void BM_SceneChange(benchmark::State& state) {
         std::unique_ptr<engine::World> world;
         tjhandle handle = tjInitDecompress();
         int changes = 0;
+        side_by_side::Rounds rounds;
+        side_by_side::Rounds uploads;  // the upload and first frame alone, against the same floor
         for (auto _ : state) {
             const auto floor_start = Clock::now();
             auto* pixels = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(kWidth) * kHeight * 3));
@@ -153,6 +157,10 @@ void BM_SceneChange(benchmark::State& state) {
             ours_seconds += std::chrono::duration<double>(end - ours_start).count();
             load_seconds += std::chrono::duration<double>(loaded - ours_start).count();
             state.SetIterationTime(std::chrono::duration<double>(end - ours_start).count());
+            rounds.add(std::chrono::duration<double>(ours_start - floor_start).count(),
+                       std::chrono::duration<double>(end - ours_start).count());
+            uploads.add(std::chrono::duration<double>(ours_start - floor_start).count(),
+                        std::chrono::duration<double>(end - loaded).count());
             // A steady frame of the same view, for scale (not in the ratio).
             const auto frame_start = Clock::now();
             renderer.render_frame(*world, {}, target);
@@ -162,6 +170,8 @@ void BM_SceneChange(benchmark::State& state) {
             rss_after_last = rss_mb();
         }
         tjDestroy(handle);
+        rounds.report(state);
+        uploads.report(state, "upload_frame_");
         textures_after = renderer.gpu_texture_count();
         world.reset();
     }
@@ -170,7 +180,6 @@ void BM_SceneChange(benchmark::State& state) {
     const double n = static_cast<double>(state.iterations());
     state.counters["floor_ms"] = floor_seconds / n * 1e3;
     state.counters["ours_ms"] = ours_seconds / n * 1e3;
-    state.counters["ratio"] = ours_seconds / floor_seconds;
     // Of ours: the scene build and Load_Image (read, decode, texture), then upload and first frame.
     state.counters["load_ms"] = load_seconds / n * 1e3;
     state.counters["upload_frame_ms"] = (ours_seconds - load_seconds) / n * 1e3;

@@ -1,10 +1,13 @@
 // Extracting a 200 MB story-like archive of 2,000 files with ZipExtractor,
-// against `unzip -q` of the same archive into another folder, both in every
-// iteration of the same run (the output folders are removed between steps,
-// untimed).
+// against `bsdtar -xf` of the same archive into another folder (libarchive's
+// tool, package libarchive-tools, a developer tool here), the two alternating
+// in rounds and which goes first alternating too, so that neither always
+// meets the other's dirty pages being written back (see side_by_side.h).
+// Output folders are removed between steps, untimed, then `sync` runs.
 //
-// Ratio measured: extractor time divided by unzip time (counter "ratio").
-// Goal: ratio <= 1.0.
+// Ratio measured: extractor time over bsdtar time, the median of per-round
+// ratios (counter "ratio"). Goal: ratio <= 0.95. `unzip -q` is measured in
+// the same rounds for reference ("unzip_ratio": ours over unzip).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -21,6 +24,7 @@
 #include <vector>
 
 #include "platform/archive/zip_extractor.h"
+#include "side_by_side.h"
 
 extern char** environ;
 
@@ -88,39 +92,55 @@ struct Fixture {
 
 void BM_StoryArchiveExtract(benchmark::State& state) {
     Fixture& fixture = Fixture::get();
+    const fs::path by_peer = fixture.folder / "bsdtar";
     const fs::path by_unzip = fixture.folder / "unzip";
     const fs::path by_us = fixture.folder / "ours";
     platform::ZipExtractor extractor;
-    double unzip_seconds = 0;
-    double ours_seconds = 0;
-    for (auto _ : state) {
-        const auto unzip_start = Clock::now();
-        if (!run({"unzip", "-q", "-o", fixture.archive.string(), "-d", by_unzip.string()})) {
-            state.SkipWithError("unzip failed");
-            break;
-        }
-        const auto unzip_end = Clock::now();
+    bool failed = false;
+    auto peer = [&] {
+        fs::create_directories(by_peer);
+        failed |= !run({"bsdtar", "-xf", fixture.archive.string(), "-C", by_peer.string()});
+    };
+    auto unzip = [&] { failed |= !run({"unzip", "-q", "-o", fixture.archive.string(), "-d", by_unzip.string()}); };
+    auto ours = [&] {
         platform::ExtractionProgress progress;
-        const auto ours_start = Clock::now();
         base::Status status = extractor.extract(fixture.archive.string(), by_us.string(), progress);
-        const auto ours_end = Clock::now();
-        if (!status.ok() || progress.files_done.load() != kFiles) {
-            state.SkipWithError(status.ok() ? "wrong file count" : status.error().describe().c_str());
-            break;
-        }
+        failed |= !status.ok() || progress.files_done.load() != kFiles;
+    };
+    auto clean = [&] {
+        fs::remove_all(by_peer);
         fs::remove_all(by_unzip);
         fs::remove_all(by_us);
-        unzip_seconds += std::chrono::duration<double>(unzip_end - unzip_start).count();
-        ours_seconds += std::chrono::duration<double>(ours_end - ours_start).count();
-        state.SetIterationTime(std::chrono::duration<double>(ours_end - ours_start).count());
+        run({"sync"});
+    };
+    for (auto _ : state) {
+        side_by_side::Rounds rounds, against_unzip;
+        clean();
+        for (int round = 0; round < side_by_side::rounds(); ++round) {
+            double peer_seconds = 0, ours_seconds = 0;
+            if (round % 2 == 0) {
+                peer_seconds = side_by_side::seconds_of(peer);
+                clean();
+                ours_seconds = side_by_side::seconds_of(ours);
+            } else {
+                ours_seconds = side_by_side::seconds_of(ours);
+                clean();
+                peer_seconds = side_by_side::seconds_of(peer);
+            }
+            clean();
+            const double unzip_seconds = side_by_side::seconds_of(unzip);
+            clean();
+            if (failed) return state.SkipWithError("an extraction failed");
+            rounds.add(peer_seconds, ours_seconds);
+            against_unzip.add(unzip_seconds, ours_seconds);
+        }
+        rounds.report(state);
+        state.counters["unzip_ratio"] = side_by_side::median(against_unzip.ratios);
+        state.counters["unzip_ms"] = side_by_side::median(against_unzip.peer_seconds) * 1e3;
     }
-    const double n = static_cast<double>(state.iterations());
     state.counters["archive_MB"] = static_cast<double>(fs::file_size(fixture.archive)) / 1e6;
-    state.counters["unzip_ms"] = unzip_seconds / n * 1e3;
-    state.counters["ours_ms"] = ours_seconds / n * 1e3;
-    state.counters["ratio"] = ours_seconds / unzip_seconds;
 }
-BENCHMARK(BM_StoryArchiveExtract)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_StoryArchiveExtract)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

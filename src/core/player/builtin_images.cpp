@@ -30,21 +30,21 @@ engine::TextureHandle load_rgb_texture_file(const std::string& path, unsigned lo
     platform::DecodeOptions options;
     options.channels = platform::ChannelChoice::Rgb;
     options.max_pixels = max_pixels;
-    base::Result<platform::Texture> decoded = platform::decode_image_file(path, options);
+    auto texture = std::make_shared<engine::Texture>();
+    // Decoded straight into the texture's own storage: no second copy of an
+    // 8K panorama's 100 MB.
+    base::Result<platform::DecodedSize> decoded = platform::decode_image_file_into(path, texture->pixels, options);
     if (!decoded.ok()) {
         if (reason) *reason = decoded.error().describe();
         return nullptr;
     }
-    auto texture = std::make_shared<engine::Texture>();
     texture->name = path;
-    texture->width = decoded->width();
-    texture->height = decoded->height();
+    texture->width = decoded->width;
+    texture->height = decoded->height;
     texture->format = engine::TextureFormat::Rgb8;
     texture->mipmaps = false;
     texture->filter = engine::FilterMode::Bilinear;
     texture->wrap = engine::WrapMode::Clamp;
-    // One copy pass (a resize would first zero 100 MB for an 8K panorama).
-    texture->pixels.assign(decoded->data(), decoded->data() + decoded->size_bytes());
     return texture;
 }
 

@@ -13,12 +13,14 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/story/story_text.h"
+
 namespace story_xml {
 
 enum class FieldKind : uint8_t {
     Int,     // int32_t member: decimal text, blanks around allowed
     Float,   // float member: XML float text
-    Text,    // std::optional<std::string> member: the element's text
+    Text,    // story_text member: the element's text
     Record,  // std::shared_ptr<C> member: a fresh C filled from the element replaces it
     List,    // std::vector<std::shared_ptr<C>> member: each repeated element appends one C
 };
@@ -32,7 +34,7 @@ struct FieldDescriptor {
     FieldKind kind = FieldKind::Text;
     void (*set_int)(void* record, int32_t value) = nullptr;
     void (*set_float)(void* record, float value) = nullptr;
-    void (*set_text)(void* record, std::string&& value) = nullptr;
+    void (*set_text)(void* record, story_text&& value) = nullptr;
     // Record: puts a new default record in place of the member's one; List:
     // appends a new default record. Either way returns the new record, which
     // stays where it is while the list grows.
@@ -45,9 +47,26 @@ struct FieldDescriptor {
 };
 
 struct RecordType {
+    constexpr RecordType(std::string_view type_name, std::span<const FieldDescriptor> type_fields)
+        : name(type_name), fields(type_fields), text_members(count_texts(type_fields)) {}
+
     std::string_view name;  // the record class, for error reasons
     std::span<const FieldDescriptor> fields;
+    size_t text_members;  // fields of kind Text
+
+private:
+    static constexpr size_t count_texts(std::span<const FieldDescriptor> list) {
+        size_t count = 0;
+        for (const FieldDescriptor& field : list) count += field.kind == FieldKind::Text ? 1 : 0;
+        return count;
+    }
 };
+
+// What a text member is charged beside its record's own size: a text that
+// the filler could not share takes a block of its own, about what an inline
+// string took in the record, so the records a document may make are bounded
+// as if each text were stored in place.
+inline constexpr size_t kTextMemberCharge = sizeof(std::optional<std::string>) - sizeof(story_text);
 
 // The table of record R; defined for every record reachable from Export.
 template <class R>
@@ -100,9 +119,9 @@ constexpr FieldDescriptor field(std::string_view element) {
     } else if constexpr (std::is_same_v<V, float>) {
         descriptor.kind = FieldKind::Float;
         descriptor.set_float = [](void* record, float value) { static_cast<R*>(record)->*Member = value; };
-    } else if constexpr (std::is_same_v<V, std::optional<std::string>>) {
+    } else if constexpr (std::is_same_v<V, story_text>) {
         descriptor.kind = FieldKind::Text;
-        descriptor.set_text = [](void* record, std::string&& value) { static_cast<R*>(record)->*Member = std::move(value); };
+        descriptor.set_text = [](void* record, story_text&& value) { static_cast<R*>(record)->*Member = std::move(value); };
     } else if constexpr (detail::SharedChild<V>::value) {
         using C = typename detail::SharedChild<V>::Child;
         descriptor.kind = FieldKind::Record;

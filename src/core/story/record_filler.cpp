@@ -11,7 +11,8 @@ RecordFiller::RecordFiller(std::string_view root_element, void* root, const Reco
                            size_t max_record_bytes)
     : root_element_(root_element), root_(root), root_type_(&root_type),
       max_record_bytes_(max_record_bytes),
-      record_bytes_left_(max_record_bytes) {
+      record_bytes_left_(max_record_bytes),
+      shared_texts_(kSharedTextSlots) {
     frames_.reserve(16);
 }
 
@@ -81,15 +82,17 @@ bool RecordFiller::start_element(std::string_view name, bool in_namespace) {
             return true;
         case FieldKind::Record:
         case FieldKind::List: {
-            if (descriptor->child_bytes > record_bytes_left_) {
+            const RecordType& child_type = descriptor->child_type();
+            const size_t charge = descriptor->child_bytes + child_type.text_members * kTextMemberCharge;
+            if (charge > record_bytes_left_) {
                 fail(base::make_error(base::ErrorKind::TooLarge,
                                       path() + "/" + std::string(name) + ": the document's records need more than " +
                                           std::to_string(max_record_bytes_) + " bytes"));
                 return false;
             }
-            record_bytes_left_ -= descriptor->child_bytes;
+            record_bytes_left_ -= charge;
             void* child = descriptor->open_child(top.record);
-            frames_.push_back(Frame{child, &descriptor->child_type(), descriptor->element, 0});
+            frames_.push_back(Frame{child, &child_type, descriptor->element, 0});
             return true;
         }
     }
@@ -103,7 +106,7 @@ bool RecordFiller::finish_scalar() {
     std::string reason;
     switch (descriptor->kind) {
         case FieldKind::Text:
-            descriptor->set_text(record, std::move(text_));
+            descriptor->set_text(record, shared_text(descriptor));
             text_.clear();
             return true;
         case FieldKind::Int: {
@@ -150,6 +153,20 @@ bool RecordFiller::end_element() {
         if (frames_.empty()) root_closed_ = true;
     }
     return true;
+}
+
+story_text RecordFiller::shared_text(const FieldDescriptor* field) {
+    if (text_.size() > kMaxSharedTextBytes) return story_text(std::string(text_));
+    // A few slots per member, the newest text of the member taking its slot:
+    // a value a member repeats from record to record is found, and a text
+    // pushed out is one read a few records ago, still at hand in the cache.
+    const size_t way =
+        text_.empty() ? 0 : (text_.size() + static_cast<uint8_t>(text_.front()) + static_cast<uint8_t>(text_.back()));
+    const size_t member = reinterpret_cast<uintptr_t>(field) / sizeof(FieldDescriptor);
+    story_text& slot = shared_texts_[(member * kSharedTextWays + way % kSharedTextWays) & (kSharedTextSlots - 1)];
+    if (slot && *slot == text_) return slot;
+    slot = story_text(std::string(text_));
+    return slot;
 }
 
 void RecordFiller::characters(std::string_view text) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,7 +46,14 @@ private:
         size_t next_field;  // where the next child is looked for first
     };
 
+    // Texts up to this long are looked up among the recent texts of their
+    // member, so that repeated values ("0", "1", "#ffffff") share one block.
+    static constexpr size_t kMaxSharedTextBytes = 64;
+    static constexpr size_t kSharedTextWays = 4;      // slots per member
+    static constexpr size_t kSharedTextSlots = 4096;  // a power of two
+
     const FieldDescriptor* find_field(Frame& frame, std::string_view name) const;
+    story_text shared_text(const FieldDescriptor* field);
     bool finish_scalar();
     std::string path() const;
 
@@ -61,6 +69,7 @@ private:
     const FieldDescriptor* scalar_ = nullptr;  // the int, float or text member being read
     size_t scalar_depth_ = 0;  // elements open inside it (their text counts too)
     std::string text_;
+    std::vector<story_text> shared_texts_;  // kSharedTextSlots, by member and a little of the text
     std::optional<base::Error> error_;
 };
 

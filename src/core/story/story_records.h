@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "base/result.h"
+#include "core/story/story_text.h"
 
-// A text member: absent (the element was missing) is not the same as empty.
-using story_text = std::optional<std::string>;
+// A text member (story_text.h): absent (the element was missing) is not the
+// same as empty; copies share the text.
 
 // Defaults for every record: ints and floats 0, texts absent, child records
 // absent unless the comment says the constructor creates them. Child records,

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <limits>
 #include <set>
 #include <string_view>
@@ -60,6 +61,80 @@ private:
     zip_t* archive_;
 };
 
+// The archive as libzip reads it: each read is one pread of what libzip
+// asks for, straight into its buffer. Through stdio, every entry cost many
+// small reads and seeks, and a larger stdio buffer would read the whole
+// archive once more while libzip checks the local headers one by one.
+struct ArchiveFile {
+    int fd = -1;
+    uint64_t size = 0;
+    uint64_t offset = 0;
+    zip_error_t error;
+};
+
+zip_int64_t archive_file_command(void* user, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    auto* file = static_cast<ArchiveFile*>(user);
+    switch (command) {
+        case ZIP_SOURCE_OPEN:
+            file->offset = 0;
+            return 0;
+        case ZIP_SOURCE_READ: {
+            if (file->offset >= file->size || length == 0) return 0;
+            const size_t wanted = static_cast<size_t>(std::min<uint64_t>(length, file->size - file->offset));
+            for (;;) {
+                const ssize_t got = ::pread(file->fd, data, wanted, static_cast<off_t>(file->offset));
+                if (got >= 0) {
+                    file->offset += static_cast<uint64_t>(got);
+                    return got;
+                }
+                if (errno != EINTR) {
+                    zip_error_set(&file->error, ZIP_ER_READ, errno);
+                    return -1;
+                }
+            }
+        }
+        case ZIP_SOURCE_CLOSE:
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            auto* stat = static_cast<zip_stat_t*>(data);
+            if (length < sizeof(zip_stat_t)) {
+                zip_error_set(&file->error, ZIP_ER_INVAL, 0);
+                return -1;
+            }
+            zip_stat_init(stat);
+            stat->size = file->size;
+            stat->comp_size = file->size;
+            stat->comp_method = ZIP_CM_STORE;
+            stat->encryption_method = ZIP_EM_NONE;
+            stat->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&file->error, data, length);
+        case ZIP_SOURCE_FREE:
+            ::close(file->fd);
+            zip_error_fini(&file->error);
+            delete file;
+            return 0;
+        case ZIP_SOURCE_SEEK: {
+            const zip_int64_t target =
+                zip_source_seek_compute_offset(file->offset, file->size, data, length, &file->error);
+            if (target < 0) return -1;
+            file->offset = static_cast<uint64_t>(target);
+            return 0;
+        }
+        case ZIP_SOURCE_TELL:
+            return static_cast<zip_int64_t>(file->offset);
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
+                                                  ZIP_SOURCE_SUPPORTS, -1);
+        default:
+            zip_error_set(&file->error, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+    }
+}
+
 class Descriptor {
 public:
     explicit Descriptor(int fd = -1) : fd_(fd) {}
@@ -99,10 +174,37 @@ base::Error open_error(int code, const std::string& path) {
 }
 
 base::Result<std::unique_ptr<Archive>> open_archive(const std::string& path) {
-    int code = 0;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return open_error(errno == ENOENT ? ZIP_ER_NOENT : ZIP_ER_OPEN, path);
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return open_error(ZIP_ER_OPEN, path);
+    }
+    auto* file = new ArchiveFile;
+    file->fd = fd;
+    file->size = static_cast<uint64_t>(status.st_size);
+    zip_error_init(&file->error);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_function_create(archive_file_command, file, &error);
+    if (source == nullptr) {
+        ::close(fd);
+        zip_error_fini(&file->error);
+        delete file;
+        const int code = zip_error_code_zip(&error);
+        zip_error_fini(&error);
+        return open_error(code, path);
+    }
     // Consistency checks compare every local header with the directory.
-    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-    if (archive == nullptr) return open_error(code, path);
+    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (archive == nullptr) {
+        zip_source_free(source);  // closes the file
+        const int code = zip_error_code_zip(&error);
+        zip_error_fini(&error);
+        return open_error(code, path);
+    }
+    zip_error_fini(&error);
     return std::make_unique<Archive>(archive);
 }
 
@@ -284,8 +386,13 @@ base::Status write_entry(zip_t* archive, const Entry& entry, int root, int folde
     const size_t slash = entry.path.find_last_of('/');
     const std::string leaf = slash == std::string::npos ? entry.path : entry.path.substr(slash + 1);
     const std::string temporary = std::string(kTemporaryPrefix) + std::to_string(entry.index);
-    ::unlinkat(root, temporary.c_str(), 0);
-    Descriptor out(::openat(root, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    constexpr int kCreate = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    Descriptor out(::openat(root, temporary.c_str(), kCreate, 0666));
+    if (out.get() < 0 && errno == EEXIST) {
+        // A leftover of an earlier extraction under this name goes first.
+        ::unlinkat(root, temporary.c_str(), 0);
+        out = Descriptor(::openat(root, temporary.c_str(), kCreate, 0666));
+    }
     if (out.get() < 0) return make_error(ErrorKind::Io, "cannot create " + entry.path + ": " + std::strerror(errno));
     ::flock(out.get(), LOCK_EX | LOCK_NB);
     auto fail = [&](base::Error error) -> base::Status {

@@ -107,4 +107,32 @@ base::Result<Texture> decode_image_file(const std::string& path, const DecodeOpt
     return texture;
 }
 
+base::Result<DecodedSize> decode_image_into(const uint8_t* data, size_t size, std::vector<uint8_t>& pixels,
+                                            const DecodeOptions& options) {
+    base::Result<ImageKind> kind = sniff_image(data, size);
+    if (!kind.ok()) {
+        pixels.clear();
+        return kind.error();
+    }
+    if (*kind == ImageKind::Jpeg) return decode_jpeg_into(data, size, pixels, options);
+    // PNGs are small beside panoramas: decoded as usual, then copied over.
+    base::Result<Texture> texture = decode_png(data, size, options);
+    pixels.clear();
+    if (!texture.ok()) return texture.error();
+    pixels.assign(texture->data(), texture->data() + texture->size_bytes());
+    return DecodedSize{texture->width(), texture->height(), texture->format()};
+}
+
+base::Result<DecodedSize> decode_image_file_into(const std::string& path, std::vector<uint8_t>& pixels,
+                                                 const DecodeOptions& options) {
+    base::Result<std::vector<uint8_t>> bytes = read_bytes(path, kMaxImageFileBytes);
+    if (!bytes.ok()) {
+        pixels.clear();
+        return bytes.error();
+    }
+    base::Result<DecodedSize> decoded = decode_image_into(bytes->data(), bytes->size(), pixels, options);
+    if (!decoded.ok()) return base::make_error(decoded.error().kind, decoded.error().reason + " (" + path + ")");
+    return decoded;
+}
+
 }  // namespace platform

@@ -45,6 +45,23 @@ base::Result<Texture> decode_image(const std::vector<uint8_t>& bytes, const Deco
 base::Result<Texture> decode_image_file(const std::string& path, const DecodeOptions& options = {});
 
 base::Result<Texture> decode_jpeg(const uint8_t* data, size_t size, const DecodeOptions& options = {});
+
+// Decoding into storage the caller keeps, rows bottom row first as in a
+// Texture: `pixels` is resized to the image (kept as it is when it already
+// has that size, so one panorama after another reuses it, and fresh large
+// storage asks for huge pages), JPEGs decode straight into it. On failure
+// it is left empty, its capacity kept.
+struct DecodedSize {
+    int width = 0;
+    int height = 0;
+    PixelFormat format = PixelFormat::Rgb8;
+};
+base::Result<DecodedSize> decode_jpeg_into(const uint8_t* data, size_t size, std::vector<uint8_t>& pixels,
+                                           const DecodeOptions& options = {});
+base::Result<DecodedSize> decode_image_into(const uint8_t* data, size_t size, std::vector<uint8_t>& pixels,
+                                            const DecodeOptions& options = {});
+base::Result<DecodedSize> decode_image_file_into(const std::string& path, std::vector<uint8_t>& pixels,
+                                                 const DecodeOptions& options = {});
 base::Result<Texture> decode_png(const uint8_t* data, size_t size, const DecodeOptions& options = {});
 
 // An 8-bit RGB or RGBA PNG, top row first as the format wants.

@@ -10,6 +10,10 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include <new>
+#include <vector>
+
+#include "platform/image/huge_pages.h"
 #include "platform/image/image_codec.h"
 
 namespace platform {
@@ -35,7 +39,12 @@ struct JpegJob {
     size_t size;
     ChannelChoice choice;
     uint64_t max_pixels;
-    uint8_t* pixels;  // malloc'd; owned by the job until handed to a Texture
+    // Where the pixels go: provide() returns room for `bytes` (or null when
+    // there is none); free_pixels() gives it back when the decode fails.
+    uint8_t* (*provide)(void* target, size_t bytes);
+    void (*free_pixels)(void* target, uint8_t* pixels);
+    void* target;
+    uint8_t* pixels;
     int width;
     int height;
     PixelFormat format;
@@ -87,7 +96,7 @@ void run_jpeg(JpegJob* job) {
     errors.message[0] = '\0';
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
-        std::free(job->pixels);
+        if (job->pixels) job->free_pixels(job->target, job->pixels);
         job->pixels = nullptr;
         set_reason(job, base::ErrorKind::Malformed, errors.message);
         return;
@@ -123,7 +132,7 @@ void run_jpeg(JpegJob* job) {
     const size_t row_bytes = static_cast<size_t>(info.output_width) * static_cast<size_t>(info.output_components);
     job->width = static_cast<int>(info.output_width);
     job->height = static_cast<int>(info.output_height);
-    job->pixels = static_cast<uint8_t*>(std::malloc(row_bytes * info.output_height));
+    job->pixels = job->provide(job->target, row_bytes * info.output_height);
     if (job->pixels == nullptr) {
         jpeg_destroy_decompress(&info);
         set_reason(job, base::ErrorKind::TooLarge, "out of memory for the pixels");
@@ -142,18 +151,67 @@ void run_jpeg(JpegJob* job) {
     job->ok = true;
 }
 
-}  // namespace
 
-base::Result<Texture> decode_jpeg(const uint8_t* data, size_t size, const DecodeOptions& options) {
-    if (data == nullptr || size == 0) return base::make_error(base::ErrorKind::Malformed, "JPEG: no data");
+uint8_t* provide_fresh(void* /*target*/, size_t bytes) {
+    auto* pixels = static_cast<uint8_t*>(std::malloc(bytes));
+    if (pixels) advise_huge_pages(pixels, bytes);
+    return pixels;
+}
+void free_fresh(void* /*target*/, uint8_t* pixels) { std::free(pixels); }
+
+// No exception may leave it: libjpeg's state would not be freed.
+uint8_t* provide_reused(void* target, size_t bytes) noexcept try {
+    auto& pixels = *static_cast<std::vector<uint8_t>*>(target);
+    if (pixels.size() != bytes) {
+        // Fresh storage: reserved first, so that huge pages are asked for
+        // before the first write faults the pages in.
+        if (pixels.capacity() < bytes) {
+            std::vector<uint8_t>().swap(pixels);
+            pixels.reserve(bytes);
+            advise_huge_pages(pixels.data(), bytes);
+        }
+        pixels.resize(bytes);
+    }
+    return pixels.data();
+} catch (const std::bad_alloc&) {
+    return nullptr;
+}
+void free_reused(void* target, uint8_t* /*pixels*/) { static_cast<std::vector<uint8_t>*>(target)->clear(); }
+
+JpegJob make_job(const uint8_t* data, size_t size, const DecodeOptions& options) {
     JpegJob job{};
     job.data = data;
     job.size = size;
     job.choice = options.channels;
     job.max_pixels = options.max_pixels;
+    return job;
+}
+
+}  // namespace
+
+base::Result<Texture> decode_jpeg(const uint8_t* data, size_t size, const DecodeOptions& options) {
+    if (data == nullptr || size == 0) return base::make_error(base::ErrorKind::Malformed, "JPEG: no data");
+    JpegJob job = make_job(data, size, options);
+    job.provide = provide_fresh;
+    job.free_pixels = free_fresh;
     run_jpeg(&job);
     if (!job.ok) return base::make_error(job.error_kind, job.reason);
     return Texture::adopt(Texture::Pixels(job.pixels), job.width, job.height, job.format);
+}
+
+base::Result<DecodedSize> decode_jpeg_into(const uint8_t* data, size_t size, std::vector<uint8_t>& pixels,
+                                           const DecodeOptions& options) {
+    if (data == nullptr || size == 0) return base::make_error(base::ErrorKind::Malformed, "JPEG: no data");
+    JpegJob job = make_job(data, size, options);
+    job.provide = provide_reused;
+    job.free_pixels = free_reused;
+    job.target = &pixels;
+    run_jpeg(&job);
+    if (!job.ok) {
+        pixels.clear();
+        return base::make_error(job.error_kind, job.reason);
+    }
+    return DecodedSize{job.width, job.height, job.format};
 }
 
 }  // namespace platform

@@ -397,4 +397,35 @@ TEST_F(ScenesManagerComponent, OpenNavigationWithoutAPlayerIsReported) {
     EXPECT_TRUE(log.contains("no player driver"));
 }
 
+// The session's hotspots hold the document's texts, not copies of them, and
+// a value repeated through the document is one text; the texts outlive the
+// tree and the session that made them.
+TEST(ScenesManagerStory, HotspotsShareTheDocumentsTexts) {
+    TempFolder folder;
+    auto tree = read(folder, story_xml("<sceneCount>1</sceneCount><hotspotCount>2</hotspotCount>", scene_element(5),
+                                       "<hotspot><id>1</id><mediaId>5</mediaId><title>Quay</title><x>0</x></hotspot>"
+                                       "<hotspot><id>2</id><mediaId>5</mediaId><title>Boat</title><x>0</x></hotspot>"));
+    ASSERT_TRUE(tree);
+    ScenesManager session;
+    session.Initialize_Scenes("/data/Zarn360Data/Users/guid", metadata("/data/Zarn360Data/Users/guid", tree));
+    ASSERT_EQ(session.scenes.size(), 1u);
+    ASSERT_EQ(session.scenes[0]->hotspots.size(), 2u);
+    const Hotspot& first = *session.scenes[0]->hotspots[0];
+    const Hotspot& second = *session.scenes[0]->hotspots[1];
+    const auto& records = tree->_story->_hotspotList->hotspot_list;
+    EXPECT_TRUE(first.title.shares_with(records[0]->title));
+    EXPECT_TRUE(first.media_id.shares_with(second.media_id));
+    EXPECT_TRUE(first.x.shares_with(second.x));
+    EXPECT_EQ(second.title, "Boat");
+
+    story_text kept = first.title;
+    std::shared_ptr<Hotspot> hotspot = session.scenes[0]->hotspots[1];
+    session.Initialize_Scenes("/elsewhere", nullptr);
+    tree.reset();
+    EXPECT_EQ(kept, "Quay");
+    EXPECT_EQ(hotspot->title, "Boat");
+    EXPECT_EQ(hotspot->x, std::optional<std::string>("0"));
+    EXPECT_NE(hotspot->x, std::nullopt);
+}
+
 }  // namespace

@@ -270,4 +270,49 @@ TEST(ImageCodec, FilesAreDecodedAndMissingFilesReported) {
     EXPECT_NE(html.error().reason.find("page.jpg"), std::string::npos);
 }
 
+// Decoding into kept storage gives the same pixels as a fresh Texture, reuses
+// the storage when the size matches, and fails like decode_image (the cap
+// included) leaving it empty.
+TEST(ImageCodec, DecodingIntoKeptStorageMatchesAFreshDecodeAndReusesIt) {
+    const std::vector<uint8_t> jpeg = image_fixtures::make_jpeg(64, 32, gradient_rgb(64, 32));
+    const Texture fresh = platform::decode_image(jpeg, {ChannelChoice::Rgb}).value();
+    std::vector<uint8_t> pixels;
+    base::Result<platform::DecodedSize> first = platform::decode_image_into(jpeg.data(), jpeg.size(), pixels, {ChannelChoice::Rgb});
+    ASSERT_TRUE(first.ok()) << first.error().describe();
+    EXPECT_EQ(first->width, 64);
+    EXPECT_EQ(first->height, 32);
+    EXPECT_EQ(first->format, PixelFormat::Rgb8);
+    ASSERT_EQ(pixels.size(), fresh.size_bytes());
+    EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), fresh.data()));
+
+    const uint8_t* storage = pixels.data();
+    std::fill(pixels.begin(), pixels.end(), uint8_t{7});
+    ASSERT_TRUE(platform::decode_image_into(jpeg.data(), jpeg.size(), pixels, {ChannelChoice::Rgb}).ok());
+    EXPECT_EQ(pixels.data(), storage);
+    EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), fresh.data()));
+
+    // Another size and format: RGBA of a smaller image, then a PNG.
+    const std::vector<uint8_t> small = image_fixtures::make_jpeg(16, 8, gradient_rgb(16, 8));
+    base::Result<platform::DecodedSize> rgba = platform::decode_image_into(small.data(), small.size(), pixels, {ChannelChoice::Rgba});
+    ASSERT_TRUE(rgba.ok());
+    EXPECT_EQ(rgba->format, PixelFormat::Rgba8);
+    EXPECT_EQ(pixels.size(), 16u * 8u * 4u);
+    const std::vector<uint8_t> png = make_png({2, 2, 8, 2}, kRgbRows);
+    ASSERT_TRUE(platform::decode_image_into(png.data(), png.size(), pixels).ok());
+    ASSERT_EQ(pixels.size(), 12u);
+    EXPECT_EQ(pixels[0], 0);  // the bottom row first: blue
+    EXPECT_EQ(pixels[2], 255);
+
+    std::vector<uint8_t> cut(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(jpeg.size() / 2));
+    EXPECT_EQ(platform::decode_image_into(cut.data(), cut.size(), pixels).error().kind, base::ErrorKind::Malformed);
+    EXPECT_TRUE(pixels.empty());
+    ASSERT_TRUE(platform::decode_image_into(jpeg.data(), jpeg.size(), pixels).ok());
+    EXPECT_EQ(platform::decode_image_into(jpeg.data(), jpeg.size(), pixels, {ChannelChoice::Auto, 2047}).error().kind,
+              base::ErrorKind::TooLarge);
+    EXPECT_TRUE(pixels.empty());
+
+    test_support::TempFolder folder;
+    EXPECT_EQ(platform::decode_image_file_into(folder / "none.jpg", pixels).error().kind, base::ErrorKind::NotFound);
+}
+
 }  // namespace
