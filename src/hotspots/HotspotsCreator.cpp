@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "base/log.h"
+#include "hotspots/Requirements.h"
 #include "base/text.h"
 #include "core/story/ScenesManager.h"
 #include "engine/object.h"
@@ -132,6 +133,7 @@ bool HotspotsCreator::build_one(const Hotspot& record) {
 
 void HotspotsCreator::forget(Generic_Hotspot& hotspot) {
     registries.unregister(&hotspot);
+    if (Requirements* gate = Requirements::ins.get()) gate->remove(hotspot.required.get());
     auto drop = [&](std::vector<engine::Weak<Generic_Hotspot>>& list) {
         std::erase_if(list, [&](const engine::Weak<Generic_Hotspot>& entry) {
             return !entry.alive() || entry.get() == &hotspot;
