@@ -13,8 +13,8 @@
 #include "engine/world.h"
 #include "hotspots/HotspotsCreator.h"
 #include "hotspots/Requirements.h"
-#include "render/text/FontManagerZarn.h"
 #include "hotspots/hotspot_template.h"
+#include "render/text/FontManagerZarn.h"
 
 namespace app {
 

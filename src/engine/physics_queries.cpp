@@ -12,8 +12,7 @@ void PhysicsQueries::remove(Collider& collider) { std::erase(colliders_, &collid
 namespace {
 
 bool takes_part(const Collider* collider) {
-    return collider && !collider->destroying() && !collider->object().destroying() &&
-           collider->is_active_and_enabled();
+    return collider && !collider->destroying() && !collider->object().destroying() && collider->is_active_and_enabled();
 }
 
 bool is_volume(const Collider* collider) {

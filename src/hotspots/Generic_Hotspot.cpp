@@ -13,13 +13,13 @@
 #include "core/story/ScenesManager.h"
 #include "engine/object.h"
 #include "engine/transform.h"
-#include "render/text/FontManagerZarn.h"
 #include "hotspots/Hotspot_Func_And_Interaction.h"
 #include "hotspots/Requirements.h"
 #include "hotspots/hotspot_text.h"
 #include "platform/files/checked_path.h"
 #include "platform/image/image_codec.h"
 #include "platform/image/texture_scale.h"
+#include "render/text/FontManagerZarn.h"
 
 using hotspots::given;
 using hotspots::part_of;

@@ -11,9 +11,9 @@
 #include "engine/object.h"
 #include "engine/world.h"
 #include "hotspots/Generic_Hotspot.h"
-#include "hotspots/HoverOutExpandedHS.h"
 #include "hotspots/Hotspot_Initializer.h"
 #include "hotspots/HotspotsCreator.h"
+#include "hotspots/HoverOutExpandedHS.h"
 #include "hotspots/Required.h"
 
 namespace {
@@ -84,7 +84,8 @@ void Hotspot_Func_And_Interaction::On_Hovering() {
     if (!hs || hs->hotspot_open) return;
     const bool gaze = Oculus_Check::gaze_mode_on();
     if (hs->hotspot_style != "1") Grow_Title();
-    if (gaze) gaze::place(gaze::Placement::SetWhenFree, Callback_Delegate(*this, &Hotspot_Func_And_Interaction::Open_Popup));
+    if (gaze)
+        gaze::place(gaze::Placement::SetWhenFree, Callback_Delegate(*this, &Hotspot_Func_And_Interaction::Open_Popup));
 }
 
 void Hotspot_Func_And_Interaction::Off_Hovering() { gaze::leave(); }
@@ -422,8 +423,7 @@ void Hotspot_Func_And_Interaction::Auto_Open() {
     // reset; and no open runs from inside the close's own resume.
     if (closed_by_viewer || closing_) return;
     if (CardboardSwitcher* switcher = CardboardSwitcher::ins.get()) {
-        mobile_panorama_h5p =
-            switcher->view_mode == View_Mode::PANORAMA && hs->hotspot_type == Hotspot_Type::H5P;
+        mobile_panorama_h5p = switcher->view_mode == View_Mode::PANORAMA && hs->hotspot_type == Hotspot_Type::H5P;
         if (mobile_panorama_h5p) return;
     } else if (mobile_panorama_h5p) {
         return;

@@ -43,11 +43,11 @@ public:
 
     // ---- State ----
     bool title_expanded = false;
-    bool r = false;  // the hover-out collider has been sized to the title once
-    bool mobile_panorama_h5p = false;  // the last Auto_Open was an H5P in the panorama view
-    bool loading_media = false;        // a transition of this hotspot is under way
-    bool browser_initiazlied = false;  // the web content has been started
-    float w = 0.0f, h = 0.0f;          // last web-view size, in web-view units (pixels / 1260)
+    bool r = false;                                   // the hover-out collider has been sized to the title once
+    bool mobile_panorama_h5p = false;                 // the last Auto_Open was an H5P in the panorama view
+    bool loading_media = false;                       // a transition of this hotspot is under way
+    bool browser_initiazlied = false;                 // the web content has been started
+    float w = 0.0f, h = 0.0f;                         // last web-view size, in web-view units (pixels / 1260)
     std::vector<engine::Weak<engine::Object>> cubes;  // Top_Bar_Setup's markers; empty outside it
     // The viewer closed this hotspot since its last reset or jump: the
     // automatic open (set-up, or the dynamic controller's resume) leaves it

@@ -408,7 +408,8 @@ void Hotspot_Initializer::Auto_Transit() {
         return;
     }
     cancel_invoke("Auto_Transit");
-    if (Hotspot_Func_And_Interaction* interaction = hotspot_func_and_interaction.get()) interaction->Load_Next_Media_AT();
+    if (Hotspot_Func_And_Interaction* interaction = hotspot_func_and_interaction.get())
+        interaction->Load_Next_Media_AT();
 }
 
 // ---- Audio ----

@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr float kEffectDelay = 1.0f;      // a fade or zoom runs this long before the load
-constexpr float kPlainDelay = 0.2f;       // a plain transition's pause
+constexpr float kEffectDelay = 1.0f;       // a fade or zoom runs this long before the load
+constexpr float kPlainDelay = 0.2f;        // a plain transition's pause
 constexpr float kInteractionDelay = 4.0f;  // the reticle rests while the scene changes
 constexpr float kPanelDistance = 100.0f;   // the requirements panel, in front of the camera
 

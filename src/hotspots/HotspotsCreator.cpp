@@ -8,12 +8,12 @@
 #include <filesystem>
 
 #include "base/log.h"
-#include "hotspots/Requirements.h"
 #include "base/text.h"
 #include "core/story/ScenesManager.h"
 #include "engine/object.h"
 #include "engine/singleton.h"
 #include "hotspots/Hotspot_Initializer.h"
+#include "hotspots/Requirements.h"
 #include "platform/image/image_codec.h"
 
 engine::Weak<HotspotsCreator> HotspotsCreator::ins;

@@ -6,7 +6,7 @@
 
 class Required : public engine::Component {
 public:
-    bool is_required = false;      // set by Init: registered with the scene's gate
+    bool is_required = false;       // set by Init: registered with the scene's gate
     bool requierement_met = false;  // the viewer opened, played or answered it
 
     void Init() {

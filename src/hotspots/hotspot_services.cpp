@@ -43,7 +43,8 @@ void complete_services(HotspotServices& s) {
     if (!p.resume_sphere_media) p.resume_sphere_media = [] { note("Resume_Sphere_Media"); };
     if (!p.scene_video_paused) p.scene_video_paused = [] { return false; };
     if (!p.play_scene_video) p.play_scene_video = [] { note("scene video play"); };
-    if (!p.set_auto_paused) p.set_auto_paused = [](bool on) { note(std::string("auto_paused ") + (on ? "on" : "off")); };
+    if (!p.set_auto_paused)
+        p.set_auto_paused = [](bool on) { note(std::string("auto_paused ") + (on ? "on" : "off")); };
     if (!p.load_next_scene) p.load_next_scene = [](int id) { note("Load_Next_Scene " + std::to_string(id)); };
     if (!s.fader.zoom_in) s.fader.zoom_in = [] { note("Zoom_In"); };
     if (!s.fader.close_curtains) s.fader.close_curtains = [](bool, float) { note("Close_Curtains"); };
@@ -53,7 +54,8 @@ void complete_services(HotspotServices& s) {
             return false;
         };
     if (!s.web.click) s.web.click = [](Generic_Hotspot& hs, engine::Vec2) { note("web view click on " + hs.name()); };
-    if (!s.question.question_already_answered) s.question.question_already_answered = [](Generic_Hotspot&) { return false; };
+    if (!s.question.question_already_answered)
+        s.question.question_already_answered = [](Generic_Hotspot&) { return false; };
     if (!s.question.multiple_answering_alowed)
         s.question.multiple_answering_alowed = [](Generic_Hotspot&) { return std::string("1"); };
     if (!s.question.show_question)

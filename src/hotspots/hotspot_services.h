@@ -34,9 +34,9 @@ struct PlayerMediaSeam {
     std::function<void()> pause_for_stop_auto_play;  // pause the video and set auto_paused
     std::function<void()> pause_sphere_media;
     std::function<void()> resume_sphere_media;
-    std::function<bool()> scene_video_paused;     // the scene video is paused (Offline_Player_Manager::vp)
-    std::function<void()> play_scene_video;       // the scene video plays (VIDEO_STOP_AUTO_PLAY's click)
-    std::function<void(bool)> set_auto_paused;    // Offline_Player_Manager::auto_paused
+    std::function<bool()> scene_video_paused;   // the scene video is paused (Offline_Player_Manager::vp)
+    std::function<void()> play_scene_video;     // the scene video plays (VIDEO_STOP_AUTO_PLAY's click)
+    std::function<void(bool)> set_auto_paused;  // Offline_Player_Manager::auto_paused
     // Offline_Player_Manager::Load_Next_Scene: store the scene of that id and
     // reload the player scene. The jump time is already in ScenesManager.
     std::function<void(int)> load_next_scene;
@@ -71,7 +71,7 @@ struct WebViewSeam {
 struct QuestionSeam {
     std::function<bool(Generic_Hotspot&)> question_already_answered;
     std::function<std::string(Generic_Hotspot&)> multiple_answering_alowed;  // "0" or "1"
-    std::function<void(Generic_Hotspot&)> show_question;  // InitLayout, Show_Toggles, Async_Gif_Load
+    std::function<void(Generic_Hotspot&)> show_question;                     // InitLayout, Show_Toggles, Async_Gif_Load
 };
 
 struct GallerySeam {

@@ -89,7 +89,9 @@ protected:
     void step(float seconds) { world.run_for(seconds, 0.01f); }
     // The world outlives this fixture's fields: hooks that run while it is
     // torn down must not reach them.
-    void TearDown() override { creator->services.shell.stop_sound = [] {}; }
+    void TearDown() override {
+        creator->services.shell.stop_sound = [] {};
+    }
 
     Requirements* gate = nullptr;
     ReticleAndFillbar* reticle = nullptr;

@@ -75,9 +75,8 @@ TEST_F(Title, StyleAndPathTable) {
         bool polygon;
         bool expanded;  // after the hover
     } rows[] = {
-        {"2", Path::Gaze, false, false},       {"2", Path::Controller, false, false},
-        {"2", Path::Mouse, false, false},      {"0", Path::Gaze, false, true},
-        {"0", Path::Controller, false, true},  {"0", Path::Mouse, false, true},
+        {"2", Path::Gaze, false, false}, {"2", Path::Controller, false, false}, {"2", Path::Mouse, false, false},
+        {"0", Path::Gaze, false, true},  {"0", Path::Controller, false, true},  {"0", Path::Mouse, false, true},
         {"1", Path::Gaze, false, true},  // grown at set-up, hovering leaves it
         {"0", Path::Gaze, true, false},  // polygon titles never grow on hover
     };
@@ -387,7 +386,7 @@ TEST_F(Media, PauseAndResumeAcrossKinds) {
     ASSERT_EQ(creator->media_to_resume.size(), 2u);
     hfai(film_hs).Close_Popup();
     step(0.6f);
-    EXPECT_TRUE(source->playing);  // resumed with the close
+    EXPECT_TRUE(source->playing);                    // resumed with the close
     EXPECT_EQ(creator->media_to_resume.size(), 1u);  // the film left the list, the music stays
     EXPECT_EQ(count("play_video Film"), 0);
 
@@ -441,7 +440,7 @@ TEST_F(Web, AddressesOtherThanHttpDoNothing) {
         const char* address;
         bool loads;
     } rows[] = {
-        {"https://example.org/page", true}, {"HTTP://example.org/", true},  {"", false},
+        {"https://example.org/page", true}, {"HTTP://example.org/", true}, {"", false},
         {"javascript:alert(1)", false},     {"file:///etc/passwd", false}, {"data:text/html,<b>x</b>", false},
     };
     int n = 0;
@@ -505,7 +504,7 @@ TEST_F(Web, H5PSizeTable) {
         {"<div style=\"width: 800px; height: 600px;\">", true, 800, 600},
         {"<iframe src=\"x\" style=\"width:1024px;height:768px;\"></iframe>", true, 1024, 768},
         {"<div style=\"width: 800px; height: 600px\">", false, 0, 0},  // no ;">
-        {"<div style=\"width: 800px;\">", false, 0, 0},                 // one part
+        {"<div style=\"width: 800px;\">", false, 0, 0},                // one part
         {"", false, 0, 0},
         {"<div style=\"width: abc; height: 600px;\">", true, 0, 600},  // an unreadable part stays
     };
