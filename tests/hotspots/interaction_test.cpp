@@ -470,10 +470,12 @@ TEST_F(Web, H5PLocalPathTable) {
     std::ofstream(media + "sub/quiz.html") << "<html></html>";
     std::filesystem::create_directories(folder.path() + "/outside");
     std::ofstream(folder.path() + "/outside/evil.html") << "x";
+    std::filesystem::create_symlink(folder.path() + "/outside/evil.html", media + "link.html");
     struct Row {
         const char* url;
         const char* expected;  // under media/, or nullptr: refused
     } rows[] = {
+        {"1234-link.h5p", nullptr},  // a link out of the folder
         {"1234-quiz.h5p", "quiz.html"},
         {"https://cdn.example/s/1234-quiz.h5p", "quiz.html"},
         {"1234-sub/quiz.h5p", "sub/quiz.html"},
@@ -664,6 +666,34 @@ TEST_F(InteractionScene, ClickAndControllerSendTheClickMethod) {
     hs.hover_out_expanded_HS->OculusAction();
     EXPECT_EQ(hs.hotspot_status, Hotspot_Status::OPEN);
     EXPECT_FALSE(hs.hover_out_expanded_HS->collider->enabled());
+}
+
+}  // namespace
+}  // namespace hotspot_test
+
+namespace hotspot_test {
+namespace {
+
+// The scene binding end to end: the gaze pointer enters the icon's collider,
+// the reticle fills, the hotspot opens; the pointer leaving clears the fill.
+TEST_F(InteractionScene, GazePointerOpensThroughTheIconCollider) {
+    auto r = add_kind("22", "Note");
+    r->x = "0";
+    r->y = "0";
+    r->z = "3";
+    build();
+    Generic_Hotspot& hs = get("Note");
+    engine::Object& cam = world.create_object("Main Camera");
+    cam.set_tag("MainCamera");
+    cam.add_component<engine::Camera>();
+    world.gaze_pointer().enabled = true;
+    world.mouse_pointer().enabled = false;
+    world.run_frame(0.01f);
+    ASSERT_EQ(world.gaze_pointer().hovered(), &hs.my_collider->object());
+    EXPECT_TRUE(hfai(hs).title_expanded);
+    step(1.3f);
+    EXPECT_EQ(hs.hotspot_status, Hotspot_Status::OPEN);
+    EXPECT_FALSE(hs.my_collider->enabled());  // the open hotspot no longer takes the gaze
 }
 
 }  // namespace
