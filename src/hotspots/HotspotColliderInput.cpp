@@ -15,3 +15,19 @@ void HotspotColliderInput::on_pointer_click() {
 void HotspotColliderInput::on_mouse_enter() {
     if (Hotspot_Func_And_Interaction* owner = hfai.get()) owner->Mouse_Enter();
 }
+
+void HotspotColliderInput::register_methods(engine::MethodTable& table) {
+    table.add("Oculus_Go_Hover", &HotspotColliderInput::Oculus_Go_Hover);
+    table.add("Oculus_Go_Hover_Out", &HotspotColliderInput::Oculus_Go_Hover_Out);
+    table.add("OculusAction", &HotspotColliderInput::OculusAction);
+}
+
+void HotspotColliderInput::Oculus_Go_Hover() {
+    if (Hotspot_Func_And_Interaction* owner = hfai.get()) owner->Oculus_Go_Hover();
+}
+void HotspotColliderInput::Oculus_Go_Hover_Out() {
+    if (Hotspot_Func_And_Interaction* owner = hfai.get()) owner->Oculus_Go_Hover_Out();
+}
+void HotspotColliderInput::OculusAction() {
+    if (Hotspot_Func_And_Interaction* owner = hfai.get()) owner->Pointer_Up();
+}

@@ -61,6 +61,7 @@ void build_body(World& world, Object& body, Generic_Hotspot& hs) {
     collider.is_trigger = true;
     hs.my_collider = collider;
     icon_bg.add_component<HotspotColliderInput>().hfai = hs.hotspot_func_and_interaction;
+    icon_bg.set_tag("Hotspot");  // the controller ray acts on "Hotspot" colliders
     Object& icon = child(world, icon_bg, "Icon", 70, 70, {0, 0, -1});
     hs.hotspot_icon = icon.add_component<engine::Image>();
 
@@ -78,6 +79,7 @@ void build_body(World& world, Object& body, Generic_Hotspot& hs) {
     hover_out.collider = hover_collider;
     hover_out.hfai = hs.hotspot_func_and_interaction;
     hs.hover_out_expanded_HS = hover_out;
+    title.set_tag("Hotspot");
     Object& expanded_icon = child(world, title, "Expanded_Icon", 60, 60, {-140, 0, -1});
     hs.expanded_hotspot_icon = expanded_icon.add_component<engine::Image>();
     hs.expanded_title_txt = text_on(world, title, "Title_Text", 270, 60, {40, 0, -1}, 28);

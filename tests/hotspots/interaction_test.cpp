@@ -698,3 +698,49 @@ TEST_F(InteractionScene, GazePointerOpensThroughTheIconCollider) {
 
 }  // namespace
 }  // namespace hotspot_test
+
+namespace hotspot_test {
+namespace {
+
+// What the controller ray sends to the collider it hits reaches the hotspot.
+TEST_F(InteractionScene, ControllerMessagesToTheIconCollider) {
+    Generic_Hotspot& hs = build_one("22", "Note");
+    engine::Object& check = world.create_object("Oculus_Check");
+    check.add_component<Oculus_Check>().use_gaze = false;
+    engine::Object& icon_collider = hs.my_collider->object();
+    EXPECT_TRUE(icon_collider.compare_tag("Hotspot"));
+    icon_collider.send_message("Oculus_Go_Hover");
+    EXPECT_TRUE(hfai(hs).title_expanded);
+    icon_collider.send_message("Oculus_Go_Hover_Out");
+    EXPECT_FALSE(hfai(hs).title_expanded);
+    icon_collider.send_message("OculusAction");
+    EXPECT_EQ(hs.hotspot_status, Hotspot_Status::OPEN);
+    EXPECT_TRUE(reticle->callback_delegate.empty());  // no gaze fill on a controller
+}
+
+// The resume walks its lists while the media it resumes re-enter the
+// creator: a video's play pauses the others and opens another hotspot,
+// which appends to both lists.
+TEST_F(InteractionScene, ResumeSurvivesListsChangingUnderIt) {
+    for (const char* t : {"F1", "F2", "F3"}) add_kind("98", t)->pause_other_media = "1";
+    build();
+    Generic_Hotspot& f1 = get("F1");
+    Generic_Hotspot& f2 = get("F2");
+    Generic_Hotspot& f3 = get("F3");
+    hfai(f2).Open_Popup();
+    hfai(f1).Open_Popup();
+    int plays = 0;
+    creator->services.video.play_video = [&](Generic_Hotspot& hs) {
+        ++plays;
+        creator->Pause_Other_Media(false, &hs);
+        if (hs.title == "F2") hfai(f3).Open_Popup();
+    };
+    hfai(f1).Close_Popup();
+    step(0.6f);
+    EXPECT_GE(plays, 1);
+    EXPECT_EQ(f3.hotspot_status, Hotspot_Status::OPEN);
+    EXPECT_FALSE(f1.hotspot_open);
+}
+
+}  // namespace
+}  // namespace hotspot_test
