@@ -209,6 +209,26 @@ TEST_F(Gate, AutomaticTransitionIgnoresTheGate) {
     }
 }
 
+TEST_F(Gate, GazeRecordsTheOpenThenTheLoadAndAClickOnlyTheLoad) {
+    add_kind("1", "ByGaze")->target_media_id = "12";
+    add_kind("1", "ByClick")->target_media_id = "13";
+    build();
+    Generic_Hotspot& gazed = get("ByGaze");
+    hfai(gazed).Open_Popup();
+    EXPECT_EQ(actions, (std::vector<std::string>{"OPEN_HOTSPOT ID " + std::to_string(gazed.hotspot_id),
+                                                 "LOAD_SCENE ID 12"}));
+    EXPECT_TRUE(gazed.hotspot_open);
+    actions.clear();
+    Generic_Hotspot& clicked = get("ByClick");
+    hfai(clicked).Pointer_Up();
+    EXPECT_EQ(actions, std::vector<std::string>{"LOAD_SCENE ID 13"});
+    EXPECT_FALSE(clicked.hotspot_open);
+    EXPECT_TRUE(clicked.my_collider->enabled());
+    step(0.3f);
+    ASSERT_EQ(transitions.size(), 2u);  // both in flight; the player keeps the later load
+    EXPECT_EQ(transitions[1].second, 13);
+}
+
 TEST_F(Gate, RequirementsWalk) {
     Requirements& g = *gate;
     EXPECT_TRUE(g.All_Requierements_Met());
