@@ -744,3 +744,53 @@ TEST_F(InteractionScene, ResumeSurvivesListsChangingUnderIt) {
 
 }  // namespace
 }  // namespace hotspot_test
+
+namespace hotspot_test {
+namespace {
+
+TEST_F(InteractionScene, TurnOffAndOnNormalAndPolygon) {
+    add_kind("22", "Plain");
+    add_kind("22", "Poly");
+    build();
+    Generic_Hotspot& plain = get("Plain");
+    Generic_Hotspot& poly = get("Poly");
+    engine::Object& mesh = world.create_object("Polygon");
+    poly.custom_mesh = mesh.weak();
+
+    hfai(plain).Turn_Off_Hotspot();
+    EXPECT_FALSE(plain.hotspot_bg->enabled());
+    EXPECT_TRUE(plain.hotspot_bg->object().active_self());  // the object stays active
+    EXPECT_FALSE(plain.my_collider->enabled());
+    EXPECT_FALSE(plain.expanded_title->object().active_self());
+    EXPECT_FALSE(plain.hotspot_icon->object().active_self());
+    EXPECT_TRUE(plain.top_bar_collider->enabled());
+    hfai(plain).Turn_On_Hotspot();
+    EXPECT_TRUE(plain.hotspot_bg->enabled());
+    EXPECT_TRUE(plain.my_collider->enabled());
+    EXPECT_TRUE(plain.hotspot_icon->object().active_self());
+    EXPECT_FALSE(plain.top_bar_collider->enabled());
+    EXPECT_FALSE(plain.expanded_hotspot_bg->object().active_self());
+
+    const bool collider_before = poly.my_collider->enabled();
+    hfai(poly).Turn_Off_Hotspot();
+    EXPECT_FALSE(mesh.active_self());
+    EXPECT_EQ(poly.my_collider->enabled(), collider_before);  // only the polygon goes
+    hfai(poly).Turn_On_Hotspot();
+    EXPECT_TRUE(mesh.active_self());
+}
+
+TEST_F(InteractionScene, StopAutoPlayClickPlaysTheSceneVideoAndMessagePopup) {
+    Generic_Hotspot& hs = build_one("12", "Stop");
+    hfai(hs).Pointer_Up();  // "Resume_360_Video" by name
+    EXPECT_EQ(count("play_scene_video"), 1);
+    EXPECT_FALSE(hs.my_collider->enabled());
+    hfai(hs).Open_Message_Popup("No network");
+    EXPECT_TRUE(hs.message_popup->active_self());
+    EXPECT_EQ(hs.message_popup_label->text, "No network");
+    hfai(hs).Close_Message_Popup();
+    EXPECT_FALSE(hs.message_popup->active_self());
+    EXPECT_EQ(hs.message_popup_label->text, "Error Message: ");
+}
+
+}  // namespace
+}  // namespace hotspot_test
