@@ -14,8 +14,9 @@
 #include "core/shell/notification_prefab.h"
 #include "engine/world.h"
 #include "hotspots/HotspotsCreator.h"
-#include "render/text/FontManagerZarn.h"
+#include "hotspots/Requirements.h"
 #include "hotspots/hotspot_template.h"
+#include "render/text/FontManagerZarn.h"
 
 namespace app {
 
@@ -40,6 +41,8 @@ void build_player_scene(engine::World& world, AppContext& context) {
     // The font families hotspot titles choose by number.
     world.create_object("FontManagerZarn", &player).add_component<FontManagerZarn>().fonts =
         FontManagerZarn::built_in_families();
+    // The required-hotspot gate wakes first: the hotspots register with it as they are built.
+    world.create_object("Requirements", &player).add_component<Requirements>();
     HotspotsCreator& creator = world.create_object("HotspotsCreator", &player).add_component<HotspotsCreator>();
     creator.generic_hotspot = hotspots::make_hotspot_template();
     creator.reticle_canvas = rigs.reticle.object().weak();

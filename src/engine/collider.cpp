@@ -108,6 +108,52 @@ std::optional<float> MeshCollider::intersect(const Ray& world_ray, float max_dis
     return best;
 }
 
+namespace {
+
+Bounds bounds_of_points(const Transform& transform, const Vec3* points, size_t count) {
+    Bounds b;
+    const float inf = std::numeric_limits<float>::infinity();
+    b.min = {inf, inf, inf};
+    b.max = {-inf, -inf, -inf};
+    for (size_t i = 0; i < count; ++i) {
+        const Vec3 p = transform.transform_point(points[i]);
+        b.min = {std::min(b.min.x, p.x), std::min(b.min.y, p.y), std::min(b.min.z, p.z)};
+        b.max = {std::max(b.max.x, p.x), std::max(b.max.y, p.y), std::max(b.max.z, p.z)};
+    }
+    if (count == 0) b.min = b.max = transform.position();
+    return b;
+}
+
+}  // namespace
+
+bool Bounds::overlaps(const Bounds& o) const {
+    return min.x <= o.max.x && o.min.x <= max.x && min.y <= o.max.y && o.min.y <= max.y && min.z <= o.max.z &&
+           o.min.z <= max.z;
+}
+
+Bounds BoxCollider::world_bounds() const {
+    const Vec3 h = size * 0.5f;
+    Vec3 corners[8];
+    for (int i = 0; i < 8; ++i)
+        corners[i] = center + Vec3{(i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z};
+    return bounds_of_points(transform(), corners, 8);
+}
+
+Bounds SphereCollider::world_bounds() const {
+    const Vec3 s = transform().lossy_scale();
+    const float r = radius * std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
+    const Vec3 c = transform().transform_point(center);
+    return {c - Vec3{r, r, r}, c + Vec3{r, r, r}};
+}
+
+Bounds MeshCollider::world_bounds() const {
+    std::vector<Vec3> points;
+    points.reserve(triangles.size() * 3);
+    for (const auto& tri : triangles)
+        for (const Vec3& p : tri) points.push_back(p);
+    return bounds_of_points(transform(), points.data(), points.size());
+}
+
 void Collider::on_world_join() { world().physics().add(*this); }
 void Collider::on_world_leave() { world().physics().remove(*this); }
 

@@ -1,7 +1,7 @@
 // Colliders (box, sphere, triangle mesh) and the ray that World::ray_cast
 // tests against them. Shapes are given in the object's local space and follow
-// its world pose. Physics beyond ray casts (rigid bodies, trigger contacts) is
-// not here yet; `is_trigger` is kept for it.
+// its world pose. Trigger contacts are bounds overlaps (see PhysicsQueries);
+// there is no other physics.
 #pragma once
 
 #include <array>
@@ -28,6 +28,12 @@ constexpr std::uint32_t layer_bit(int layer) { return 1u << static_cast<unsigned
 
 class Collider;
 
+// An axis-aligned box in world space.
+struct Bounds {
+    Vec3 min{}, max{};
+    bool overlaps(const Bounds& other) const;
+};
+
 struct RayHit {
     Object* object = nullptr;      // valid until the end of the frame
     Collider* collider = nullptr;  // valid until the end of the frame
@@ -44,6 +50,9 @@ public:
     // max_distance; ignores the enabled and active state (World::ray_cast
     // checks those). A ray starting inside a box or sphere hits at distance 0.
     virtual std::optional<float> intersect(const Ray& world_ray, float max_distance) const = 0;
+    // The world-space box around the shape, for trigger contacts.
+    virtual Bounds world_bounds() const = 0;
+
 protected:
     // Joins and leaves the World's physics queries.
     void on_world_join() override;
@@ -55,6 +64,7 @@ public:
     Vec3 center{};             // local space
     Vec3 size = Vec3::one();   // local space, full extents
     std::optional<float> intersect(const Ray& world_ray, float max_distance) const override;
+    Bounds world_bounds() const override;
 };
 
 class SphereCollider : public Collider {
@@ -62,6 +72,7 @@ public:
     Vec3 center{};
     float radius = 0.5f;  // scaled by the largest component of the world scale
     std::optional<float> intersect(const Ray& world_ray, float max_distance) const override;
+    Bounds world_bounds() const override;
 };
 
 class MeshCollider : public Collider {
@@ -71,6 +82,7 @@ public:
     bool convex = false;  // kept for the polygon hotspots' set-up; casts treat both alike
 
     std::optional<float> intersect(const Ray& world_ray, float max_distance) const override;
+    Bounds world_bounds() const override;
 };
 
 }  // namespace engine

@@ -13,6 +13,7 @@
 
 namespace engine {
 
+class Collider;
 class Object;
 class Transform;
 class World;
@@ -116,6 +117,7 @@ protected:
     friend class World;
     friend class Object;
     friend class PointerEvents;
+    friend class PhysicsQueries;
     friend class SceneLoader;
 
     // A kind of component that a World service keeps a list of (colliders for
@@ -148,6 +150,9 @@ protected:
     virtual void on_mouse_down() {}
     virtual void on_mouse_up() {}            // released, wherever the pointer is now
     virtual void on_mouse_up_as_button() {}  // released over the collider it was pressed on
+
+    // A collider entered this object's trigger volume (see PhysicsQueries).
+    virtual void on_trigger_enter(Collider& /*other*/) {}
 
 private:
     Object* object_ = nullptr;

@@ -3,10 +3,62 @@
 #include <algorithm>
 
 #include "engine/object.h"
+#include "engine/rigidbody.h"
 
 namespace engine {
 
 void PhysicsQueries::remove(Collider& collider) { std::erase(colliders_, &collider); }
+
+namespace {
+
+bool takes_part(const Collider* collider) {
+    return collider && !collider->destroying() && !collider->object().destroying() && collider->is_active_and_enabled();
+}
+
+bool is_volume(const Collider* collider) {
+    if (!collider->is_trigger) return false;
+    const Rigidbody* body = collider->object().get_component<Rigidbody>();
+    return body && body->enabled();
+}
+
+}  // namespace
+
+void PhysicsQueries::run_triggers() {
+    // Contacts that ended.
+    std::erase_if(contacts_, [](const Contact& c) {
+        Collider* volume = c.volume.get();
+        Collider* other = c.other.get();
+        return !takes_part(volume) || !takes_part(other) || !is_volume(volume) ||
+               !volume->world_bounds().overlaps(other->world_bounds());
+    });
+    std::vector<Weak<Collider>> volumes;
+    for (Collider* collider : colliders_)
+        if (takes_part(collider) && is_volume(collider)) volumes.emplace_back(collider);
+    if (volumes.empty()) return;
+    std::vector<Weak<Collider>> all(colliders_.begin(), colliders_.end());
+    for (const Weak<Collider>& volume_handle : volumes)
+        for (const Weak<Collider>& other_handle : all) {
+            Collider* volume = volume_handle.get();
+            Collider* other = other_handle.get();
+            if (!takes_part(volume) || !takes_part(other) || &other->object() == &volume->object()) continue;
+            const bool known = std::any_of(contacts_.begin(), contacts_.end(), [&](const Contact& c) {
+                return c.volume.get() == volume && c.other.get() == other;
+            });
+            if (known || !volume->world_bounds().overlaps(other->world_bounds())) continue;
+            contacts_.push_back({volume_handle, other_handle});
+            Object& owner = volume->object();
+            std::vector<Weak<Component>> receivers;
+            for (int i = 0; i < owner.component_count(); ++i) receivers.emplace_back(owner.component(i));
+            for (const Weak<Component>& receiver : receivers) {
+                Component* component = receiver.get();
+                Collider* still = other_handle.get();
+                if (!component || !still || component->destroying() || owner.destroying() ||
+                    !component->is_active_and_enabled())
+                    continue;
+                component->on_trigger_enter(*still);
+            }
+        }
+}
 
 std::vector<RayHit> PhysicsQueries::ray_cast_all(const Ray& ray, float max_distance, std::uint32_t layer_mask) const {
     std::vector<RayHit> hits;

@@ -374,6 +374,7 @@ void World::run_frame(float delta_seconds) {
     run_pumps();
     run_input();
     run_updates();
+    physics_.run_triggers();
     scheduler_->run_due();
     run_destroys();
     run_scene_load();

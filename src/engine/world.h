@@ -49,7 +49,8 @@ using PresentPassId = HookId;
 //   3. input: the fed events take effect; gaze pointer, then mouse pointer,
 //      then the typed text into the focused input field (text_focus.h)
 //   4. update() of enabled components on active objects, in creation order;
-//      components added during this phase first update next frame
+//      components added during this phase first update next frame; then the
+//      trigger contacts (PhysicsQueries::run_triggers)
 //   5. due delayed calls and routine wakes, in due-time order (ties in
 //      scheduling order), then routines waiting on a predicate
 //   6. deferred destroys (repeated until no more are requested, bounded)

@@ -13,12 +13,13 @@
 #include "core/story/ScenesManager.h"
 #include "engine/object.h"
 #include "engine/transform.h"
-#include "render/text/FontManagerZarn.h"
 #include "hotspots/Hotspot_Func_And_Interaction.h"
+#include "hotspots/Requirements.h"
 #include "hotspots/hotspot_text.h"
 #include "platform/files/checked_path.h"
 #include "platform/image/image_codec.h"
 #include "platform/image/texture_scale.h"
+#include "render/text/FontManagerZarn.h"
 
 using hotspots::given;
 using hotspots::part_of;
@@ -250,8 +251,14 @@ base::Status Generic_Hotspot::Inject_Data(const Inject_Data_Args& args) {
     VIEWER_TRY(parse_offsets());
     VIEWER_TRY(parse_numbers(args));
     // 6. Required hotspot.
-    if (is_required == "1" && has_required && registries && owner.alive())
+    if (is_required == "1" && has_required && registries && owner.alive()) {
         registries->required_hotspots.push_back(engine::Weak<Generic_Hotspot>(this));
+        if (Required* mark = required.get()) {
+            mark->Init();
+            if (Requirements* gate = Requirements::ins.get())
+                gate->required_hotspots.push_back(engine::Weak<Required>(mark));
+        }
+    }
     // 7.
     if (engine::Text* bar_title = top_bar_title_over.get()) {
         bar_title->text = title;

@@ -27,6 +27,12 @@
 
 class Hotspot_Initializer;
 class Hotspot_Func_And_Interaction;
+class HoverOutExpandedHS;
+class Required;
+
+namespace engine {
+class Animator;
+}
 
 enum class Hotspot_Status { CLOSED = 0, OPEN = 1 };
 
@@ -120,6 +126,15 @@ public:
     engine::Weak<Hotspot_Initializer> hotspot_initializer;
     engine::Weak<Hotspot_Func_And_Interaction> hotspot_func_and_interaction;
     engine::Weak<engine::Object> custom_mesh;
+    engine::Weak<engine::Collider> custom_mesh_collider;  // the polygon's collider, when it is one
+    // Every panel animator and the expanded title's have the states "Grow" and "Shrink".
+    engine::Weak<engine::Animator> expanded_hotspot_bg_animator, info_22_panel_anim, video_panel_anim,
+        question_panel_anim, gallery_panel_anim, webview_panel_anim;
+    engine::Weak<HoverOutExpandedHS> hover_out_expanded_HS;
+    engine::Weak<engine::Text> message_popup_label;
+    engine::Weak<engine::RawImage> video_raw_image;
+    engine::Weak<Required> required;  // the hotspot's mark for the scene's gate
+    std::string h5p_local_file_path;  // set when an H5P hotspot opens
     std::shared_ptr<Hotspot_Material> poly_material;
     engine::Weak<engine::Object> off_screen_indicator_canvas;
     engine::Weak<engine::Object> off_screen_indicator;  // a GUID_POINT hotspot's indicator object

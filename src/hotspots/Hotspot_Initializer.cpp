@@ -408,7 +408,8 @@ void Hotspot_Initializer::Auto_Transit() {
         return;
     }
     cancel_invoke("Auto_Transit");
-    player.load_next_media_at(hs->next_media_auto_transition);
+    if (Hotspot_Func_And_Interaction* interaction = hotspot_func_and_interaction.get())
+        interaction->Load_Next_Media_AT();
 }
 
 // ---- Audio ----

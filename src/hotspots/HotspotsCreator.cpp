@@ -13,6 +13,7 @@
 #include "engine/object.h"
 #include "engine/singleton.h"
 #include "hotspots/Hotspot_Initializer.h"
+#include "hotspots/Requirements.h"
 #include "platform/image/image_codec.h"
 
 engine::Weak<HotspotsCreator> HotspotsCreator::ins;
@@ -132,6 +133,7 @@ bool HotspotsCreator::build_one(const Hotspot& record) {
 
 void HotspotsCreator::forget(Generic_Hotspot& hotspot) {
     registries.unregister(&hotspot);
+    if (Requirements* gate = Requirements::ins.get()) gate->remove(hotspot.required.get());
     auto drop = [&](std::vector<engine::Weak<Generic_Hotspot>>& list) {
         std::erase_if(list, [&](const engine::Weak<Generic_Hotspot>& entry) {
             return !entry.alive() || entry.get() == &hotspot;

@@ -41,8 +41,34 @@ void complete_services(HotspotServices& s) {
     if (!p.pause_for_stop_auto_play) p.pause_for_stop_auto_play = [] { note("scene video stop auto play"); };
     if (!p.pause_sphere_media) p.pause_sphere_media = [] { note("Pause_Sphere_Media"); };
     if (!p.resume_sphere_media) p.resume_sphere_media = [] { note("Resume_Sphere_Media"); };
-    if (!p.load_next_media_at) p.load_next_media_at = [](int id) { note("Load_Next_Media_AT " + std::to_string(id)); };
-    if (!p.load_next_media) p.load_next_media = [](int id) { note("Load_Next_Media " + std::to_string(id)); };
+    if (!p.scene_video_paused) p.scene_video_paused = [] { return false; };
+    if (!p.play_scene_video) p.play_scene_video = [] { note("scene video play"); };
+    if (!p.set_auto_paused)
+        p.set_auto_paused = [](bool on) { note(std::string("auto_paused ") + (on ? "on" : "off")); };
+    if (!p.load_next_scene) p.load_next_scene = [](int id) { note("Load_Next_Scene " + std::to_string(id)); };
+    if (!s.fader.zoom_in) s.fader.zoom_in = [] { note("Zoom_In"); };
+    if (!s.fader.close_curtains) s.fader.close_curtains = [](bool, float) { note("Close_Curtains"); };
+    if (!s.web.init)
+        s.web.init = [](Generic_Hotspot& hs, const WebContent&) {
+            note("web view for " + hs.name());
+            return false;
+        };
+    if (!s.web.click) s.web.click = [](Generic_Hotspot& hs, engine::Vec2) { note("web view click on " + hs.name()); };
+    if (!s.question.question_already_answered)
+        s.question.question_already_answered = [](Generic_Hotspot&) { return false; };
+    if (!s.question.multiple_answering_alowed)
+        s.question.multiple_answering_alowed = [](Generic_Hotspot&) { return std::string("1"); };
+    if (!s.question.show_question)
+        s.question.show_question = [](Generic_Hotspot& hs) { note("question layout " + hs.name()); };
+    if (!s.gallery.gallery_panel)
+        s.gallery.gallery_panel = [](Generic_Hotspot& hs) -> engine::Object* {
+            engine::RectTransform* bg = hs.image_gallery_bg.get();
+            return bg ? &bg->object() : nullptr;
+        };
+    if (!s.gallery.change_image)
+        s.gallery.change_image = [](Generic_Hotspot& hs, int index) {
+            note("gallery image " + std::to_string(index) + " of " + hs.name());
+        };
     if (!s.audio.request_clip)
         s.audio.request_clip = [](const std::string&, bool) -> std::unique_ptr<ClipRequest> {
             return std::make_unique<UndecodedClip>();
@@ -67,6 +93,12 @@ void complete_services(HotspotServices& s) {
         };
     if (!s.video.pause_video) s.video.pause_video = [](Generic_Hotspot& hs) { note("Pause_Video " + hs.name()); };
     if (!s.video.play_video) s.video.play_video = [](Generic_Hotspot& hs) { note("Play_Video " + hs.name()); };
+    if (!s.video.auto_play) s.video.auto_play = [](Generic_Hotspot&) { return false; };
+    if (!s.video.resize_title_and_description)
+        s.video.resize_title_and_description = [](Generic_Hotspot& hs) { note("video title resize " + hs.name()); };
+    if (!s.video.close_video_hotspot)
+        s.video.close_video_hotspot = [](Generic_Hotspot& hs) { note("Close_Video_Hotspot " + hs.name()); };
+    if (!s.shell.stop_sound) s.shell.stop_sound = [] {};
     if (!s.shell.add_action)
         s.shell.add_action = [](const std::string& action, const std::string& identifier, const std::string& id) {
             if (AnalyticsManager* analytics = AnalyticsManager::ins.get())

@@ -34,8 +34,51 @@ struct PlayerMediaSeam {
     std::function<void()> pause_for_stop_auto_play;  // pause the video and set auto_paused
     std::function<void()> pause_sphere_media;
     std::function<void()> resume_sphere_media;
-    std::function<void(int)> load_next_media_at;  // the automatic transition to a scene id
-    std::function<void(int)> load_next_media;     // a transition hotspot's move to a scene id
+    std::function<bool()> scene_video_paused;   // the scene video is paused (Offline_Player_Manager::vp)
+    std::function<void()> play_scene_video;     // the scene video plays (VIDEO_STOP_AUTO_PLAY's click)
+    std::function<void(bool)> set_auto_paused;  // Offline_Player_Manager::auto_paused
+    // Offline_Player_Manager::Load_Next_Scene: store the scene of that id and
+    // reload the player scene. The jump time is already in ScenesManager.
+    std::function<void(int)> load_next_scene;
+};
+
+// The scene fader (LoadingFader): the transition effects.
+struct FaderSeam {
+    std::function<void()> zoom_in;
+    std::function<void(bool open_again, float after_seconds)> close_curtains;
+};
+
+// What a hotspot hands its web view: exactly one of an HTML text, an address
+// or a local file address, and the size in web-view units (pixels / 1260).
+struct WebContent {
+    enum class Kind { Html, Address, File };
+    Kind kind = Kind::Html;
+    std::string text;  // the page, the http(s) address or the "file:///" address
+    float w = 0.0f, h = 0.0f;
+};
+
+// The hotspot's web view (WebViewZarn): `init` creates the view as the first
+// child of the hotspot's `webview` object with the page surface as the first
+// child of that, and starts loading; false when no view could be made.
+// `click` clicks the page at a normalised point ((0,0) and (1,1) opposite
+// corners).
+struct WebViewSeam {
+    std::function<bool(Generic_Hotspot&, const WebContent&)> init;
+    std::function<void(Generic_Hotspot&, engine::Vec2)> click;
+};
+
+// The question and gallery companions (their issues fill these in).
+struct QuestionSeam {
+    std::function<bool(Generic_Hotspot&)> question_already_answered;
+    std::function<std::string(Generic_Hotspot&)> multiple_answering_alowed;  // "0" or "1"
+    std::function<void(Generic_Hotspot&)> show_question;                     // InitLayout, Show_Toggles, Async_Gif_Load
+};
+
+struct GallerySeam {
+    // The gallery panel's object (ImageGalleryControls::gallery_panel); the
+    // template's gallery panel when unset.
+    std::function<engine::Object*(Generic_Hotspot&)> gallery_panel;
+    std::function<void(Generic_Hotspot&, int)> change_image;  // Gallery_Change_Image
 };
 
 // A decoded clip as the set-up sees it: a name and a length.
@@ -54,6 +97,8 @@ public:
     virtual void play() = 0;
     virtual void pause() = 0;
     virtual bool is_playing() const = 0;
+    // Stops and rewinds; a source that cannot rewind pauses.
+    virtual void stop() { pause(); }
 };
 
 // A clip request for a local address, polled until finished.
@@ -89,6 +134,9 @@ struct IndicatorSeam {
 struct VideoSeam {
     std::function<void(Generic_Hotspot&)> pause_video;
     std::function<void(Generic_Hotspot&)> play_video;
+    std::function<bool(Generic_Hotspot&)> auto_play;  // v_t_d.auto_play is "true"
+    std::function<void(Generic_Hotspot&)> resize_title_and_description;
+    std::function<void(Generic_Hotspot&)> close_video_hotspot;
 };
 
 // Analytics and the hotspot's own notification panel.
@@ -96,6 +144,7 @@ struct ShellSeam {
     std::function<void(const std::string& action, const std::string& identifier, const std::string& hotspot_id)>
         add_action;
     std::function<void(Generic_Hotspot&, const std::string& error_id)> pop_up_error;
+    std::function<void()> stop_sound;  // AudioManager::ins's Stop_Sound, when there is one
 };
 
 struct HotspotServices {
@@ -106,6 +155,10 @@ struct HotspotServices {
     IndicatorSeam indicator;
     VideoSeam video;
     ShellSeam shell;
+    FaderSeam fader;
+    WebViewSeam web;
+    QuestionSeam question;
+    GallerySeam gallery;
 };
 
 // Every hook set: the player hooks answer "not playing", length 0 and log

@@ -4,13 +4,17 @@
 #include "hotspots/hotspot_template.h"
 
 #include "base/log.h"
+#include "engine/animator.h"
 #include "engine/collider.h"
 #include "engine/object.h"
 #include "engine/rect_transform.h"
 #include "engine/widgets.h"
 #include "hotspots/Generic_Hotspot.h"
+#include "hotspots/HotspotColliderInput.h"
 #include "hotspots/Hotspot_Func_And_Interaction.h"
 #include "hotspots/Hotspot_Initializer.h"
+#include "hotspots/HoverOutExpandedHS.h"
+#include "hotspots/Required.h"
 
 namespace hotspots {
 namespace {
@@ -56,6 +60,8 @@ void build_body(World& world, Object& body, Generic_Hotspot& hs) {
     collider.size = {100.0f, 100.0f, 5.0f};
     collider.is_trigger = true;
     hs.my_collider = collider;
+    icon_bg.add_component<HotspotColliderInput>().hfai = hs.hotspot_func_and_interaction;
+    icon_bg.set_tag("Hotspot");  // the controller ray acts on "Hotspot" colliders
     Object& icon = child(world, icon_bg, "Icon", 70, 70, {0, 0, -1});
     hs.hotspot_icon = icon.add_component<engine::Image>();
 
@@ -63,6 +69,17 @@ void build_body(World& world, Object& body, Generic_Hotspot& hs) {
     Object& title = child(world, body, "Expanded_Title", 350, 70, {225, 0, 0});
     hs.expanded_title = *title.get_component<RectTransform>();
     hs.expanded_hotspot_bg = title.add_component<engine::Image>();
+    hs.expanded_hotspot_bg_animator = title.add_component<engine::Animator>();
+    // The hover-out collider surrounds the expanded title; on while it shows.
+    auto& hover_collider = title.add_component<engine::BoxCollider>();
+    hover_collider.size = {350.0f, 70.0f, 60.0f};
+    hover_collider.is_trigger = true;
+    hover_collider.set_enabled(false);
+    auto& hover_out = title.add_component<HoverOutExpandedHS>();
+    hover_out.collider = hover_collider;
+    hover_out.hfai = hs.hotspot_func_and_interaction;
+    hs.hover_out_expanded_HS = hover_out;
+    title.set_tag("Hotspot");
     Object& expanded_icon = child(world, title, "Expanded_Icon", 60, 60, {-140, 0, -1});
     hs.expanded_hotspot_icon = expanded_icon.add_component<engine::Image>();
     hs.expanded_title_txt = text_on(world, title, "Title_Text", 270, 60, {40, 0, -1}, 28);
@@ -94,6 +111,7 @@ void build_info_panel(World& world, Object& popups, Generic_Hotspot& hs) {
     auto& text = text_on(world, panel, "Info22_Text", 380, 280, {0, 0, -1}, 21);
     hs.info_22_panel_txt = text;
     hs.fade_elements.push_back(fade("Info22_BG", &image, nullptr));
+    hs.info_22_panel_anim = panel.add_component<engine::Animator>();
     panel.set_active(false);
 }
 
@@ -107,6 +125,7 @@ void build_webview_panel(World& world, Object& popups, Generic_Hotspot& hs) {
     hs.webview_expanded_title_txt = text_on(world, panel, "Webview_Title", 460, 40, {0, -225, -1}, 24);
     auto& frame = panel.add_component<engine::Image>();
     hs.fade_elements.push_back(fade("window_frame_alpha", &frame, nullptr));
+    hs.webview_panel_anim = panel.add_component<engine::Animator>();
     panel.set_active(false);
 }
 
@@ -117,6 +136,7 @@ void build_gallery_panel(World& world, Object& popups, Generic_Hotspot& hs) {
     hs.galleru_title_txt = text_on(world, panel, "Gallery_Title", 480, 40, {0, -180, -1}, 24);
     hs.gallery_desc_txt = text_on(world, panel, "Gallery_Description", 480, 60, {0, -230, -1}, 18);
     hs.fade_elements.push_back(fade("GalleryBG", &bg, nullptr));
+    hs.gallery_panel_anim = panel.add_component<engine::Animator>();
     panel.set_active(false);
 }
 
@@ -127,6 +147,9 @@ void build_video_panel(World& world, Object& popups, Generic_Hotspot& hs) {
     hs.video_title_txt = text_on(world, panel, "Video_Title", 540, 40, {0, -180, -1}, 24);
     hs.video_desc_txt = text_on(world, panel, "Video_Description", 540, 60, {0, -230, -1}, 18);
     hs.fade_elements.push_back(fade("VideoBG", &bg, nullptr));
+    hs.video_panel_anim = panel.add_component<engine::Animator>();
+    Object& picture = child(world, panel, "Video_Picture", 540, 300, {0, 0, -1});
+    hs.video_raw_image = picture.add_component<engine::RawImage>();
     panel.set_active(false);
 }
 
@@ -138,6 +161,7 @@ void build_question_panel(World& world, Object& popups, Generic_Hotspot& hs) {
     world.create_object("Answers", &answers_bg);
     hs.qustion_title_txt = text_on(world, panel, "Question_Title", 580, 40, {0, 170, -1}, 24);
     hs.question_desc_txt = text_on(world, panel, "Question_Description", 580, 60, {0, 120, -1}, 18);
+    hs.question_panel_anim = panel.add_component<engine::Animator>();
     panel.set_active(false);
 }
 
@@ -151,6 +175,22 @@ void build_message_panels(World& world, Object& popups, Generic_Hotspot& hs) {
     hs.url_popup = hidden("URL_Popup");
     hs.already_answered_popup = hidden("Already_Answered_Popup");
     hs.message_popup = hidden("Message_Popup");
+    hs.message_popup_label = text_on(world, *hs.message_popup.get(), "Message_Label", 380, 180, {0, 0, -1}, 22);
+    hs.message_popup_label->text = "Error Message: ";
+}
+
+// The web panel's top bar and the rectangle that marks its place; the bar
+// is moved onto the web view once the page's panel exists.
+void build_webview_top_bar(World& world, Object& popups, Hotspot_Func_And_Interaction& hfai) {
+    Object& bar = child(world, popups, "Webview_Top_Bar", 400, 30);
+    hfai.webview_top_bar_transform = *bar.get_component<RectTransform>();
+    auto& collider = bar.add_component<engine::BoxCollider>();
+    collider.size = {400.0f, 30.0f, 30.0f};
+    collider.set_enabled(false);
+    hfai.webview_top_bar_collider = collider;
+    bar.set_active(false);
+    Object& dummy = child(world, popups, "Webview_Top_Bar_Dummy", 400, 30);
+    hfai.webview_top_bar_transform_dummy = *dummy.get_component<RectTransform>();
 }
 
 }  // namespace
@@ -183,6 +223,7 @@ engine::Template make_hotspot_template(HotspotTemplateValues values) {
         hs.html_prefix = values.html_prefix;
         hs.html_sufix = values.html_sufix;
         hs.poly_material = std::make_shared<Hotspot_Material>();
+        hs.required = root.add_component<Required>();
 
         const engine::Vec3 scale = engine::Vec3::one() * values.units_per_pixel;
         Object& body = world.create_object("Body", &root);
@@ -197,6 +238,7 @@ engine::Template make_hotspot_template(HotspotTemplateValues values) {
         build_video_panel(world, popups, hs);
         build_question_panel(world, popups, hs);
         build_message_panels(world, popups, hs);
+        build_webview_top_bar(world, popups, interaction);
         return root;
     };
 }

@@ -106,7 +106,7 @@ protected:
         s.player.video_length = [this] { return video_length; };
         s.player.pause_sphere_media = [this] { log.push_back("pause_sphere"); };
         s.player.resume_sphere_media = [this] { log.push_back("resume_sphere"); };
-        s.player.load_next_media_at = [this](int id) { transitions.push_back({world.time(), id}); };
+        s.player.load_next_scene = [this](int id) { transitions.push_back({world.time(), id}); };
         s.player.pause_for_stop_auto_play = [this] { log.push_back("stop_auto_play"); };
         s.player.set_scene_media_looping = [this] { log.push_back("looping"); };
         s.audio.request_clip = [this](const std::string& address, bool) -> std::unique_ptr<hotspots::ClipRequest> {

@@ -87,22 +87,23 @@ TEST_F(HotspotScene, BuildingTableOverEveryKind) {
     EXPECT_TRUE(capture.contains("Init_TEXT_On_Canvas"));
     EXPECT_NE(std::find(log.begin(), log.end(), "stop_auto_play"), log.end());
     EXPECT_NE(std::find(log.begin(), log.end(), "looping"), log.end());
-    // Turned off: the POV icon and collider.
-    EXPECT_FALSE(all[0]->hotspot_bg->object().active_self());
+    // Turned off: the POV icon's background and collider disabled, the icon's object inactive.
+    EXPECT_FALSE(all[0]->hotspot_bg->enabled());
+    EXPECT_FALSE(all[0]->hotspot_icon->object().active_self());
     EXPECT_FALSE(all[0]->my_collider->enabled());
     world.run_frame(0.016f);
     EXPECT_EQ(built().size(), std::size(rows));  // the destroyed clones left nothing in the list
 }
 
 TEST_F(HotspotScene, TransitionCallbackMovesToItsTarget) {
-    std::vector<int> targets;
-    creator->services.player.load_next_media = [&](int id) { targets.push_back(id); };
     add("1", "Hall")->target_media_id = "12";
     build();
     Generic_Hotspot& hs = only();
     EXPECT_EQ(hs.object().name(), " (TRANSITION)Hall");
     act_of(hs).Open_Popup();
-    EXPECT_EQ(targets, std::vector<int>{12});
+    world.run_for(0.3f, 0.05f);  // a plain transition's pause
+    ASSERT_EQ(transitions.size(), 1u);
+    EXPECT_EQ(transitions[0].second, 12);
     EXPECT_EQ(hs.hotspot_status, Hotspot_Status::OPEN);
 }
 
@@ -160,9 +161,10 @@ TEST_F(AutoTransition, ImageSceneMovesOnAtTenSeconds) {
     build_auto();
     world.run_for(9.9f, 0.1f);
     EXPECT_TRUE(transitions.empty());
-    world.run_for(0.2f, 0.1f);
+    world.run_for(0.4f, 0.1f);
     ASSERT_EQ(transitions.size(), 1u);
-    EXPECT_NEAR(transitions[0].first, 10.0f, 0.11f);
+    // Moves on at 10 s, plus a plain transition's 0.2 s pause.
+    EXPECT_NEAR(transitions[0].first, 10.2f, 0.11f);
     EXPECT_EQ(transitions[0].second, 9);
     world.run_for(5.0f, 0.1f);
     EXPECT_EQ(transitions.size(), 1u);
@@ -182,7 +184,7 @@ TEST_F(AutoTransition, VideoWaitsWhilePlayingOrPausedAndMovesOnWhenFinished) {
     world.run_for(3.0f, 0.1f);
     EXPECT_TRUE(transitions.empty());
     media_paused = false;  // finished
-    world.run_for(0.6f, 0.1f);
+    world.run_for(0.8f, 0.1f);
     EXPECT_EQ(transitions.size(), 1u);
 }
 
