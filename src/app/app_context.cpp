@@ -141,6 +141,9 @@ base::Result<std::unique_ptr<AppContext>> open_app_context(const AppOptions& opt
         .device = std::make_shared<platform::DesktopDeviceLayer>(),
         .orientation = std::make_shared<platform::DesktopScreenOrientation>(),
         .resources_folder = {},
+        .permissions = platform::make_desktop_permissions(),
+        .web = nullptr,
+        .keep_screen_awake = nullptr,
     });
     if (options.lookup_url) {
         auto stored_url = context->settings->set_string(kClientLookupSetting, *options.lookup_url);

@@ -34,6 +34,7 @@ void build_lobby_scene(engine::World& world, AppContext& context) {
     world.create_object("CardboardSwitcher").add_component<CardboardSwitcher>(view_mode_services(context));
     Oculus_Check& device_check = world.create_object("Oculus_Check").add_component<Oculus_Check>(context.device);
     world.create_object("GearVRControls").add_component<GearVRControls>(context.device);
+    add_app_shell(world, context);
 
     InternetConnectionCheck& check = world.create_object("InternetConnectionCheck")
                                          .add_component<InternetConnectionCheck>(connectivity_services(context));

@@ -4,8 +4,13 @@
 #include "base/log.h"
 #include "core/input/Oculus_Check.h"
 #include "core/input/ReticleAndFillbar.h"
+#include "core/shell/FPS_Limiter.h"
 #include "core/shell/InfoLabel.h"
+#include "core/shell/PermissionManager.h"
+#include "core/shell/PlatformCheck.h"
+#include "core/shell/To_Lobby.h"
 #include "core/story/ScenesManager.h"
+#include "engine/world.h"
 
 namespace app {
 
@@ -111,6 +116,13 @@ ViewModeServices view_mode_services(const AppContext& context) {
             recorder->Add_Action(action, identifier, hotspot_id, identifier_answer, answer);
     };
     return services;
+}
+
+void add_app_shell(engine::World& world, const AppContext& context) {
+    world.create_object("PlatformCheck").add_component<PlatformCheck>(context.keep_screen_awake);
+    world.create_object("PermissionManager").add_component<PermissionManager>(context.permissions);
+    world.create_object("FPS_Limiter").add_component<FPS_Limiter>();
+    world.create_object("To_Lobby").add_component<To_Lobby>(context.device);
 }
 
 }  // namespace app

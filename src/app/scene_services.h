@@ -34,4 +34,9 @@ analytics::AnalyticsServices analytics_services(const AppContext& context);
 // session, which has not landed: it reads as empty until it is wired here.
 ViewModeServices view_mode_services(const AppContext& context);
 
+// The app shell both scenes carry: the platform flag (kept across loads,
+// keeping the screen awake), the permissions, the frame rate and the back key
+// (Escape quits in the lobby; in the player the view switcher owns it).
+void add_app_shell(engine::World& world, const AppContext& context);
+
 }  // namespace app
