@@ -76,6 +76,19 @@ TEST_F(GazerTest, TheClickPointComesFromTheHitsLocalPositionOnTheSurface) {
     EXPECT_NEAR(view->clicks[5].x, 1.0f, 1e-4f) << "the web view clamps what the gazer does not";
 }
 
+TEST_F(GazerTest, OnAHotspotFacingTheViewerTheViewersTopLeftIsThePagesTopLeft) {
+    web_test::WebHotspot h = make_hotspot("Hotspot", Hotspot_Type::INFO, {0, 0, 10});
+    h.hotspot->transform().look_at({0, 0, 0});  // hotspots face the origin
+    ASSERT_TRUE(h.panel->Init("<p>page</p>", "", 1.0f, 1.0f).ok());
+    world_.run_frame(kDt);
+    // The viewer looks along +z: -x is its left, +y up.
+    camera_.transform().set_position({-0.25f, 0.25f, 0.0f});
+    gazer_->Click();
+    ASSERT_EQ(h.hotspot->clicks.size(), 1u);
+    EXPECT_NEAR(h.hotspot->clicks[0].x, 0.25f, 1e-3f);
+    EXPECT_NEAR(h.hotspot->clicks[0].y, 0.25f, 1e-3f);
+}
+
 TEST_F(GazerTest, TheReticleFollowsThePanelAndAClickGoesToThePanelHitLast) {
     web_test::WebHotspot a = open_panel("A", {0, 0, 10});
     web_test::WebHotspot b = open_panel("B", {5, 0, 10});
