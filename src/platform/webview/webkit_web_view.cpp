@@ -96,6 +96,11 @@ private:
         return TRUE;
     }
     static void on_snapshot(GObject* source, GAsyncResult* result, gpointer link);
+    // The off-screen window got new content from the page: a snapshot is due.
+    static gboolean on_damage(GtkWidget*, GdkEvent*, gpointer self) {
+        static_cast<WebKitView*>(self)->dirty_ = true;
+        return FALSE;
+    }
     void take_snapshot(cairo_surface_t* surface);
 
     WebKitService& service_;
@@ -112,6 +117,7 @@ private:
     bool committed_ = false;  // the first load committed: no navigation is allowed from here on
     bool rendering_ = true;
     bool snapshot_in_flight_ = false;
+    bool dirty_ = true;  // the page drew since the last snapshot was asked for
     std::string local_folder_;
     WebFrame frame_;
     std::vector<std::string> refusals_;
@@ -198,12 +204,14 @@ WebKitView::WebKitView(WebKitService& service, WebKitWebContext* context, int wi
     webkit_settings_set_allow_modal_dialogs(settings, FALSE);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, FALSE);
-    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    // WebKit's own compositing stays on: without it the page is painted into
+    // the GTK window in this process, several milliseconds of each frame.
     g_signal_connect(view_, "decide-policy", G_CALLBACK(&WebKitView::on_decide_policy), this);
     g_signal_connect(view_, "create", G_CALLBACK(&WebKitView::on_create), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(&WebKitView::on_load_changed), this);
     g_signal_connect(view_, "script-dialog", G_CALLBACK(&WebKitView::on_script_dialog), this);
     g_signal_connect(view_, "permission-request", G_CALLBACK(&WebKitView::on_permission_request), this);
+    g_signal_connect(window_, "damage-event", G_CALLBACK(&WebKitView::on_damage), this);
     gtk_widget_set_size_request(GTK_WIDGET(view_), width, height);
     gtk_window_set_default_size(GTK_WINDOW(window_), width, height);
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
@@ -215,6 +223,7 @@ WebKitView::~WebKitView() {
     service_.forget(this);
     g_cancellable_cancel(cancellable_);
     g_signal_handlers_disconnect_by_data(view_, this);
+    g_signal_handlers_disconnect_by_data(window_, this);
     gtk_widget_destroy(window_);  // takes the web view with it
     g_object_unref(cancellable_);
 }
@@ -292,8 +301,9 @@ void WebKitView::pump() {
         if (on_initialized_) on_initialized_();
         return;
     }
-    if (rendering_ && committed_ && !snapshot_in_flight_) {
+    if (rendering_ && committed_ && dirty_ && !snapshot_in_flight_) {
         snapshot_in_flight_ = true;
+        dirty_ = false;
         webkit_web_view_get_snapshot(view_, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE,
                                      cancellable_, &WebKitView::on_snapshot, new std::shared_ptr<ViewLink>(link_));
     }
@@ -328,23 +338,30 @@ void WebKitView::take_snapshot(cairo_surface_t* surface) {
     frame_.width = w;
     frame_.height = h;
     frame_.rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    bool translucent = false;
     for (int y = 0; y < h; ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<size_t>(y) * stride);
         std::uint8_t* out = frame_.rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(w) * 4;
+        // Cairo keeps native 0xAARRGGBB words; frames are the bytes r, g, b, a.
+        // A branch-free swizzle the compiler vectorises; pages are nearly
+        // always opaque, so the alpha fix-up below rarely has work.
+        std::uint32_t alpha_and = 0xff000000u;
         for (int x = 0; x < w; ++x) {
-            // Cairo keeps premultiplied 0xAARRGGBB words; frames are straight RGBA.
-            const std::uint32_t p = row[x];
-            const unsigned a = opaque ? 255u : (p >> 24);
-            unsigned r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
-            if (a != 0 && a != 255) {
-                r = std::min(255u, (r * 255u + a / 2) / a);
-                g = std::min(255u, (g * 255u + a / 2) / a);
-                b = std::min(255u, (b * 255u + a / 2) / a);
-            }
-            out[x * 4 + 0] = static_cast<std::uint8_t>(r);
-            out[x * 4 + 1] = static_cast<std::uint8_t>(g);
-            out[x * 4 + 2] = static_cast<std::uint8_t>(b);
-            out[x * 4 + 3] = static_cast<std::uint8_t>(a);
+            const std::uint32_t p = opaque ? (row[x] | 0xff000000u) : row[x];
+            alpha_and &= p;
+            const std::uint8_t px[4] = {static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
+                                        static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 24)};
+            std::memcpy(out + static_cast<size_t>(x) * 4, px, 4);
+        }
+        if (alpha_and != 0xff000000u) translucent = true;
+    }
+    if (translucent) {
+        // Premultiplied to straight alpha.
+        for (size_t i = 0; i < frame_.rgba.size(); i += 4) {
+            const unsigned a = frame_.rgba[i + 3];
+            if (a == 0 || a == 255) continue;
+            for (size_t c = 0; c < 3; ++c)
+                frame_.rgba[i + c] = static_cast<std::uint8_t>(std::min(255u, (frame_.rgba[i + c] * 255u + a / 2) / a));
         }
     }
     ++frame_.serial;
