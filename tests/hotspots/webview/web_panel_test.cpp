@@ -4,6 +4,10 @@
 
 #include "base/log.h"
 #include "engine/mesh_renderer.h"
+#include "engine/rect_transform.h"
+#include "engine/widgets.h"
+#include "hotspots/webview/ContentTextFitter.h"
+#include "hotspots/webview/KeshHtmlParser.h"
 #include "hotspots/webview/Zarn_WebView_Adapter.h"
 #include "support/temp_folder.h"
 #include "web_hotspot_fixture.h"
@@ -180,6 +184,35 @@ TEST_F(WebPanelTest, AnOpenPanelTurnsTheCameraByTheGyroscopeOncePerFrame) {
     device_->vr = true;  // a VR device turns the view itself
     world_.run_frame(kDt);
     EXPECT_TRUE(engine::approx_equal(camera.transform().local_rotation(), expected));
+}
+
+TEST(DeveloperPieces, TheParserShowsItsTextAndTheFitterSizesItsParentAfterAnInjection) {
+    engine::World world;
+    engine::Object& holder = world.create_object("Holder");
+    engine::Text& label = world.create_object("Label", &holder).add_component<engine::Text>();
+    KeshHtmlParser& parser = holder.add_component<KeshHtmlParser>();
+    parser.html_text = "<b>hall</b>";
+    parser.label = engine::Weak<engine::Text>(&label);
+    world.run_frame(kDt);
+    EXPECT_EQ(label.text, "<b>hall</b>");
+
+    engine::RectTransform& my_rect = world.create_object("Panel").add_component<engine::RectTransform>();
+    engine::RectTransform& label_rect = label.object().add_component<engine::RectTransform>();
+    label_rect.set_size({120.0f, 40.0f});
+    ContentTextFitter& fitter = holder.add_component<ContentTextFitter>();
+    fitter.label = engine::Weak<engine::Text>(&label);
+    fitter.label_rect = engine::Weak<engine::RectTransform>(&label_rect);
+    fitter.my_rect = engine::Weak<engine::RectTransform>(&my_rect);
+    fitter.text = "injected";
+    fitter.horizontal_padding = 10.0f;
+    fitter.vertical_padding = 6.0f;
+    world.input().tap_key(engine::Key::I);
+    world.run_frame(kDt);
+    EXPECT_EQ(label.text, "injected");
+    EXPECT_TRUE(fitter.is_invoking("Update_Parent_Size"));
+    world.run_for(0.15f, kDt);
+    EXPECT_FLOAT_EQ(my_rect.rect_width(), 130.0f);
+    EXPECT_FLOAT_EQ(my_rect.rect_height(), 46.0f);
 }
 
 }  // namespace
