@@ -8,6 +8,7 @@
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -27,7 +28,10 @@ namespace {
 // files its view's folder holds; "file:" stays closed to every page.
 constexpr const char* kLocalScheme = "viewer-local";
 constexpr std::uintmax_t kMaxLocalFileBytes = 64u * 1024u * 1024u;
-constexpr int kMaxPumpIterations = 64;  // GLib dispatches a frame may take, so a busy page never stalls the loop
+// A frame hands GLib at most this many dispatches or this much time, so a
+// busy page never stalls the loop; what is left waits for the next frame.
+constexpr int kMaxPumpIterations = 64;
+constexpr std::chrono::microseconds kPumpBudget{2000};
 constexpr int kMaxViewSide = 4096;
 
 std::string mime_of(const std::string& path) {
@@ -143,8 +147,9 @@ public:
     }
 
     void pump() override {
-        for (int i = 0; i < kMaxPumpIterations && g_main_context_iteration(nullptr, FALSE); ++i) {
-        }
+        const auto until = std::chrono::steady_clock::now() + kPumpBudget;
+        for (int i = 0; i < kMaxPumpIterations && g_main_context_iteration(nullptr, FALSE); ++i)
+            if (std::chrono::steady_clock::now() >= until) break;
         const std::vector<WebKitView*> views = views_;  // a handler may make or drop views
         for (WebKitView* view : views)
             if (std::find(views_.begin(), views_.end(), view) != views_.end()) view->pump();

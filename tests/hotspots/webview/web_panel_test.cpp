@@ -1,5 +1,5 @@
 // WebViewZarn: the panel it makes, what it loads by kind and when, the page
-// frame on the panel's texture, and the gyroscope turn.
+// frame on the panel's texture and the gyroscope turn; the developer pieces.
 #include <gtest/gtest.h>
 
 #include "base/log.h"
