@@ -148,6 +148,9 @@ base::Result<std::unique_ptr<AppContext>> open_app_context(const AppOptions& opt
         .resources_folder = {},
         .audio = nullptr,
         .font_families = {},
+        .permissions = platform::make_desktop_permissions(),
+        .web = nullptr,
+        .keep_screen_awake = nullptr,
     });
     if (options.lookup_url) {
         auto stored_url = context->settings->set_string(kClientLookupSetting, *options.lookup_url);

@@ -23,7 +23,9 @@
 #include "platform/http/http_client.h"
 #include "platform/net/host_resolver.h"
 #include "platform/net/network_reachability.h"
+#include "platform/permissions/permissions.h"
 #include "platform/settings/settings.h"
+#include "platform/webview/web_view.h"
 
 namespace app {
 
@@ -61,6 +63,13 @@ struct AppContext {
     // hotspot titles and the branding choose one by that number); main fills
     // it from the renderer's registry. Empty: texts use the default family.
     std::vector<engine::FontHandle> font_families;
+    // The runtime permissions (the desktop's: all granted).
+    std::shared_ptr<platform::Permissions> permissions;
+    // The web panels' views; absent without a display (no panel is made).
+    // Pumped once per frame (set_up_viewer_world). main fills it.
+    std::shared_ptr<platform::WebViewService> web;
+    // Keeps the screen from sleeping (the window's inhibit); unset: nothing to do.
+    std::function<void()> keep_screen_awake;
 };
 
 // The stored client look-up address (written by --lookup-url).

@@ -45,6 +45,7 @@ void build_lobby_scene(engine::World& world, AppContext& context) {
     world.create_object("CardboardSwitcher").add_component<CardboardSwitcher>(view_mode_services(context));
     Oculus_Check& device_check = world.create_object("Oculus_Check").add_component<Oculus_Check>(context.device);
     world.create_object("GearVRControls").add_component<GearVRControls>(context.device);
+    add_app_shell(world, context);
 
     ViewRig view = build_view_rig(world);
     wire_device_check(device_check, build_headset_rig(world, context.device), view.reticle);

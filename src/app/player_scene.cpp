@@ -10,6 +10,7 @@
 #include "app/view_rig.h"
 #include "core/input/GearVRControls.h"
 #include "core/input/Oculus_Check.h"
+#include "core/shell/PANOMobileWebView.h"
 #include "core/shell/analytics_prefab.h"
 #include "core/shell/notification_prefab.h"
 #include "engine/world.h"
@@ -17,6 +18,7 @@
 #include "hotspots/Requirements.h"
 #include "hotspots/hotspot_template.h"
 #include "render/text/FontManagerZarn.h"
+#include "hotspots/webview/Zarn_WebView_Gazer.h"
 
 namespace app {
 
@@ -25,13 +27,27 @@ void build_player_scene(engine::World& world, AppContext& context) {
 
     PlayerRigs rigs = build_player_rigs(world, context.device);
     Oculus_Check& device_check = world.create_object("Oculus_Check").add_component<Oculus_Check>(context.device);
-    wire_device_check(device_check, build_headset_rig(world, context.device), rigs.reticle);
+    HeadsetRig headset = build_headset_rig(world, context.device);
+    wire_device_check(device_check, headset, rigs.reticle);
     add_gaze_pointer(world, device_check);
     device_check.oculus_gv_cam = rigs.gear_vr_cam.weak();
     device_check.rotate_folower = engine::Weak<RotateFolower>(rigs.follower);
     // Escape here belongs to the persistent CardboardSwitcher (the web panel
     // closes first); this one serves the controller's back buttons.
     world.create_object("GearVRControls").add_component<GearVRControls>(context.device);
+    add_app_shell(world, context);
+    // The phones' web panel (its content is not loaded by it); the back paths close it first.
+    PANOMobileWebView& mobile_web = world.create_object("PANOMobileWebView").add_component<PANOMobileWebView>();
+    engine::Object& mobile_panel = world.create_object("MobileWebViewPanel", &mobile_web.object());
+    mobile_panel.set_active(false);
+    mobile_web.mobile_web_view_panel = mobile_panel.weak();
+    // The web panels' gaze ray looks from the VR camera; the controller rays click through it.
+    if (engine::Object* vr_camera = rigs.gear_vr_cam.child(0)) {
+        Zarn_WebView_Gazer& gazer = world.create_object("Zarn_WebView_Gazer", vr_camera).add_component<Zarn_WebView_Gazer>();
+        gazer.tracking_bee = world.create_object("tracking_bee", &gazer.object()).weak();
+        for (OculusController* ray : headset.oculus_cam.get_components_in_children<OculusController>(true))
+            ray->vvg = engine::Weak<engine::Component>(&gazer);
+    }
     // The scene's panel (no owning hotspot): it becomes Notify::ins. Its icons
     // come with the player's art, which has not landed.
     show_notification_on_screen(shell::build_notification_panel(world, &player, shell::NotificationIcons{}));

@@ -5,7 +5,11 @@
 #include "core/input/Oculus_Check.h"
 #include "core/media/ZarnGifExtractor.h"
 #include "core/input/ReticleAndFillbar.h"
+#include "core/shell/FPS_Limiter.h"
 #include "core/shell/InfoLabel.h"
+#include "core/shell/PermissionManager.h"
+#include "core/shell/PlatformCheck.h"
+#include "core/shell/To_Lobby.h"
 #include "core/story/ScenesManager.h"
 #include "lobby/catalogue/StoriesHorizontalBar.h"
 #include "lobby/catalogue/StoriesVerticalBar.h"
@@ -14,6 +18,7 @@
 #include "lobby/DNS_Resolver.h"
 #include "lobby/StoryDownloadingManager.h"
 #include "platform/archive/zip_extractor.h"
+#include "engine/world.h"
 
 namespace app {
 
@@ -286,6 +291,13 @@ downloads::StoryDownloadDocument download_document(const Export& document) {
             if (item && item->downloadURL) out.media_download_urls.push_back(*item->downloadURL);
     }
     return out;
+}
+
+void add_app_shell(engine::World& world, const AppContext& context) {
+    world.create_object("PlatformCheck").add_component<PlatformCheck>(context.keep_screen_awake);
+    world.create_object("PermissionManager").add_component<PermissionManager>(context.permissions);
+    world.create_object("FPS_Limiter").add_component<FPS_Limiter>();
+    world.create_object("To_Lobby").add_component<To_Lobby>(context.device);
 }
 
 }  // namespace app

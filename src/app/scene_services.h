@@ -74,5 +74,9 @@ downloads::ChooserHooks chooser_hooks();
 // to hand to StoryDownloadingManager::On_Story_Info_Panel_Open_Or_Segment_Slide
 // and the resolution chooser.
 downloads::StoryDownloadDocument download_document(const Export& document);
+// The app shell both scenes carry: the platform flag (kept across loads,
+// keeping the screen awake), the permissions, the frame rate and the back key
+// (Escape quits in the lobby; in the player the view switcher owns it).
+void add_app_shell(engine::World& world, const AppContext& context);
 
 }  // namespace app

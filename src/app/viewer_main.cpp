@@ -21,6 +21,7 @@
 #include "base/log.h"
 #include "base/text.h"
 #include "engine/world.h"
+#include "platform/webview/webkit_web_view.h"
 #include "platform/window/window.h"
 #include "render/renderer.h"
 #include "platform/audio/null_audio_output.h"
@@ -73,6 +74,14 @@ int main(int argc, char** argv) {
         window = std::move(*opened);
     else
         base::log_warning("viewer360: running without drawing: " + opened.error().describe());
+    if (window) (*context)->keep_screen_awake = [w = window.get()] { w->keep_screen_awake(); };
+    // Web panels need a display of their own (GTK's); without one none is made.
+    if (window && !window->offscreen()) {
+        if (auto web = platform::make_webkit_web_view_service(); web.ok())
+            (*context)->web = *web;
+        else
+            base::log_warning("viewer360: no web panels: " + web.error().describe());
+    }
     std::unique_ptr<render::Renderer> renderer;
     std::unique_ptr<render::RenderTarget> offscreen_target;
     if (window) {

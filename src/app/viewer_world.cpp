@@ -1,4 +1,4 @@
-// Scene registration and the per-frame HTTP pump.
+// Scene registration and the per-frame HTTP and web view pumps.
 #include "app/viewer_world.h"
 
 #include "app/app_context.h"
@@ -14,6 +14,10 @@ void set_up_viewer_world(engine::World& world, AppContext& context) {
     // Completions and progress reach the components between frames, on the main thread.
     world.add_frame_pump([http = context.http] {
         if (http) http->pump();
+    });
+    // Web pages draw and report between frames; the pump never waits on them.
+    world.add_frame_pump([web = context.web] {
+        if (web) web->pump();
     });
     // The controller's clicks reach the input phase of the same frame.
     if (context.device) input::install_device_bridge(world, context.device);

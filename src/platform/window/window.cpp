@@ -181,6 +181,10 @@ int Window::refresh_rate() const {
     return mode.refresh_rate;
 }
 
+void Window::keep_screen_awake() {
+    if (!offscreen()) SDL_DisableScreenSaver();
+}
+
 void Window::toggle_fullscreen() {
     if (!impl_->window) return;
     bool on = !impl_->fullscreen;

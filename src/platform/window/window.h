@@ -46,6 +46,9 @@ public:
     // window's close button, SDL_QUIT).
     bool pump_events(engine::Input& input);
     void toggle_fullscreen();
+    // Keeps the display from sleeping or blanking while the window is open
+    // (on at opening already; asking again is harmless). Nothing off-screen.
+    void keep_screen_awake();
     bool fullscreen() const;
     // Shows the frame drawn into the window's framebuffer; nothing off-screen.
     void present();

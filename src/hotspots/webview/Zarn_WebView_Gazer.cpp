@@ -1,0 +1,88 @@
+// The gaze ray over web panels and the click point it makes.
+#include "hotspots/webview/Zarn_WebView_Gazer.h"
+
+#include <cmath>
+#include <optional>
+
+#include "base/log.h"
+#include "engine/object.h"
+#include "engine/singleton.h"
+#include "engine/world.h"
+#include "hotspots/webview/WebViewZarn.h"
+#include "hotspots/webview/web_hotspot_seams.h"
+
+engine::Weak<Zarn_WebView_Gazer> Zarn_WebView_Gazer::ins;
+
+namespace {
+constexpr int kHotspotDepth = 5;  // page surface -> hotspot
+constexpr const char* kNoHotspotLog = "hfai is null at 38 line in vvg";
+}  // namespace
+
+void Zarn_WebView_Gazer::awake() { engine::claim_newest(ins, *this); }
+
+bool Zarn_WebView_Gazer::is_page_surface(const engine::Object& object) const {
+    return object.name() == hotspots::kWebViewSurfaceName;
+}
+
+engine::Weak<engine::Component> Zarn_WebView_Gazer::hotspot_of(engine::Object& surface) const {
+    engine::Object* ancestor = &surface;
+    for (int i = 0; i < kHotspotDepth && ancestor; ++i) ancestor = ancestor->parent();
+    if (!ancestor) return {};
+    for (int i = 0; i < ancestor->component_count(); ++i)
+        if (engine::Component* c = ancestor->component(i))
+            if (!c->destroying() && dynamic_cast<hotspots::GazeClickTarget*>(c)) return engine::Weak<engine::Component>(c);
+    return {};
+}
+
+void Zarn_WebView_Gazer::update() {
+    const engine::Ray ray{transform().position(), transform().forward()};
+    const std::optional<engine::RayHit> hit = world().ray_cast(ray, 1e30f, mask);
+    if (!hit || !hit->object) {
+        if (webview_reticle) webview_reticle->set_active(false);
+        return;
+    }
+    engine::Object& target = *hit->object;
+    base::log_debug("HIT " + target.name());
+    const engine::Object* bee_parent = tracking_bee ? tracking_bee->parent() : nullptr;
+    if (&target != bee_parent && is_page_surface(target)) hfai = hotspot_of(target);
+    if (webview_reticle) webview_reticle->set_active(true);
+    if (hfai && webview_reticle) webview_reticle->transform().set_position(hit->point);
+}
+
+void Zarn_WebView_Gazer::Update_Position() { (void)update_position(); }
+
+bool Zarn_WebView_Gazer::update_position() {
+    const engine::Ray ray{transform().position(), transform().forward()};
+    const std::optional<engine::RayHit> hit = world().ray_cast(ray, 1e30f, mask);
+    if (!hit || !hit->object) return false;
+    engine::Object& target = *hit->object;
+    const engine::Object* bee_parent = tracking_bee ? tracking_bee->parent() : nullptr;
+    if (&target != bee_parent && is_page_surface(target)) {
+        if (tracking_bee) tracking_bee->set_parent(&target);
+        hfai = hotspot_of(target);
+    }
+    if (!hfai) {
+        base::log_debug(kNoHotspotLog);
+        return true;
+    }
+    engine::Vec3 local{};
+    if (tracking_bee) {
+        tracking_bee->transform().set_position(hit->point);
+        local = tracking_bee->transform().local_position();
+    } else {
+        local = target.transform().inverse_transform_point(hit->point);
+    }
+    cord = {local.x + 0.5f, std::fabs(local.y + 0.5f)};
+    return false;
+}
+
+void Zarn_WebView_Gazer::Click() {
+    const bool logged = update_position();
+    auto* target = dynamic_cast<hotspots::GazeClickTarget*>(hfai.get());
+    if (!target) {
+        // No panel was ever hit: the click goes nowhere.
+        if (!logged) base::log_debug(kNoHotspotLog);
+        return;
+    }
+    target->Gaze_Click(cord);
+}
