@@ -142,6 +142,7 @@ base::Result<std::unique_ptr<AppContext>> open_app_context(const AppOptions& opt
         .orientation = std::make_shared<platform::DesktopScreenOrientation>(),
         .resources_folder = {},
         .audio = nullptr,
+        .make_video_player = {},
     });
     if (options.lookup_url) {
         auto stored_url = context->settings->set_string(kClientLookupSetting, *options.lookup_url);

@@ -22,6 +22,7 @@
 #include "platform/net/host_resolver.h"
 #include "platform/net/network_reachability.h"
 #include "platform/settings/settings.h"
+#include "platform/video/video_player.h"
 
 namespace app {
 
@@ -55,6 +56,9 @@ struct AppContext {
     std::string resources_folder;
     // The sound output videos play on; null = silent (tests, no device).
     std::shared_ptr<platform::AudioOutput> audio;
+    // Makes each player scene's video player; unset: the FFmpeg player on
+    // `audio`. Tests put a fake here.
+    std::function<std::unique_ptr<platform::VideoPlayer>()> make_video_player;
 };
 
 // The stored client look-up address (written by --lookup-url).

@@ -6,6 +6,7 @@
 
 #include "app/app_context.h"
 #include "app/lobby_sphere.h"
+#include "app/player_wiring.h"
 #include "app/scene_services.h"
 #include "app/view_rig.h"
 #include "core/input/CardboardSwitcher.h"
@@ -66,6 +67,7 @@ void build_lobby_scene(engine::World& world, AppContext& context) {
     stories.persistent_data_path = context.data_folder.path();
     catalogue::DownloadSessionHooks downloads;
     downloads.online = [] { return InternetConnectionCheck::Last_Decision(); };
+    downloads.close_curtains = &close_curtains;
     catalogue::build_lobby_story_ui(world, &lobby, std::move(stories), std::move(downloads));
 }
 
