@@ -109,6 +109,9 @@ int main(int argc, char** argv) {
         ++frame;
         // The widget builder's lists join here once it lands.
         static const std::vector<render::UiDrawList> kNoUi;
+        // The device's VR mode draws the per-eye cameras once per eye.
+        if (renderer)
+            renderer->set_stereo(render::StereoView{.enabled = (*context)->device && (*context)->device->vr_enabled()});
         if (offscreen_target)
             renderer->render_frame(world, kNoUi, *offscreen_target);
         else if (renderer)

@@ -51,10 +51,10 @@ struct DemoHotspot {
 };
 
 const DemoHotspot kHotspots[] = {
-    {1, "TO THE GRID ROOM", 1, 2, -1.6, -0.3, 4.0, "door.png", ""},
-    {2, "TO THE FLOOR HALL", 1, 3, 1.6, -0.3, 4.0, "door.png", ""},
-    {3, "ABOUT THIS STORY", 2, 0, 0.0, 1.0, 4.0, "info.png", "A story drawn by its own generator."},
-    {4, "THE SKY DECK", 2, 0, 0.0, -1.4, 4.0, "info.png", "Look around: north is straight ahead."},
+    {1, "TO THE GRID ROOM", 1, 2, -0.64, -0.12, 1.6, "door.png", ""},
+    {2, "TO THE FLOOR HALL", 1, 3, 0.64, -0.12, 1.6, "door.png", ""},
+    {3, "ABOUT THIS STORY", 2, 0, 0.0, 0.4, 1.6, "info.png", "A story drawn by its own generator."},
+    {4, "THE SKY DECK", 2, 0, 0.0, -0.56, 1.6, "info.png", "Look around: north is straight ahead."},
 };
 
 bool write_png(const std::string& path, const platform::Texture& image) {
