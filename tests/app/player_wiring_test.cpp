@@ -10,6 +10,7 @@
 #include "app/lobby_scene.h"
 #include "app/open_story.h"
 #include "app/player_scene.h"
+#include "app/player_wiring.h"
 #include "app/viewer_world.h"
 #include "core/input/CardboardSwitcher.h"
 #include "core/player/Offline_Player_Manager.h"
@@ -113,10 +114,21 @@ TEST_F(PlayerWiringTest, TheSceneImageReachesTheSphereMaterialAndItsHotspotsShow
         ASSERT_TRUE(hs->hotspot_icon);
         EXPECT_NE(hs->hotspot_icon->sprite, nullptr) << built->name();
     }
-    // The view-mode switcher answers the driver's gaze question.
-    ASSERT_NE(CardboardSwitcher::ins.get(), nullptr);
-    CardboardSwitcher::ins->gaze_controls = false;
+    // The view-mode switcher answers the driver's gaze question and the fader's mode.
+    CardboardSwitcher* switcher = CardboardSwitcher::ins.get();
+    ASSERT_NE(switcher, nullptr);
+    switcher->gaze_controls = false;
     EXPECT_FALSE(opm->seams.gaze_controls());
+    LoadingFader* fader = LoadingFader::ins.get();
+    ASSERT_NE(fader, nullptr);
+    ASSERT_TRUE(fader->view_mode);
+    switcher->view_mode = View_Mode::VIRTUAL_REALITY;
+    EXPECT_EQ(fader->view_mode(), Fader_View_Mode::VIRTUAL_REALITY);
+    switcher->view_mode = View_Mode::PANORAMA;
+    EXPECT_EQ(fader->view_mode(), Fader_View_Mode::PANORAMA);
+    // The catalogue's Play closes this curtain.
+    app::close_curtains();
+    EXPECT_EQ(fader->fade, Fade::CLOSE_CURTAINS);
 }
 
 TEST_F(PlayerWiringTest, AVideoScenesFramesReachTheVideoSpheresTexture) {
