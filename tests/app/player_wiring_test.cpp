@@ -2,7 +2,9 @@
 // hotspots' player hooks reach the driver, on a scripted video player.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 
@@ -21,6 +23,7 @@
 #include "hotspots/Generic_Hotspot.h"
 #include "hotspots/HotspotsCreator.h"
 #include "hotspots/Hotspot_Func_And_Interaction.h"
+#include "platform/audio/fake_audio_output.h"
 #include "platform/video/fake_video_player.h"
 #include "support/temp_folder.h"
 
@@ -211,6 +214,60 @@ TEST_F(PlayerWiringTest, ATransitionHotspotLoadsItsTargetScene) {
     // The grid room has no hotspots of its own.
     ASSERT_NE(HotspotsCreator::ins.get(), nullptr);
     EXPECT_TRUE(HotspotsCreator::ins->hotspots.empty());
+}
+
+// A hotspot's clip: the file loader decodes it, a source of the app's audio
+// output plays it, and pause and play resume rather than restart it.
+TEST_F(PlayerWiringTest, AHotspotClipLoadsAndPlaysOnTheAudioOutput) {
+    auto output = std::make_shared<platform::FakeAudioOutput>();
+    context_->audio = output;
+    // 16-bit mono WAV, 8 kHz, 0.5 s.
+    std::string wav = "RIFF";
+    auto put = [&wav](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) wav.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    put(36 + 8000, 4);
+    wav += "WAVEfmt ";
+    put(16, 4), put(1, 2), put(1, 2), put(8000, 4), put(16000, 4), put(2, 2), put(16, 2);
+    wav += "data";
+    put(8000, 4);
+    wav += std::string(8000, '\x10');
+    write(temp_.path() + "/bell.wav", wav);
+
+    hotspots::HotspotServices services = app::player_hotspot_services(*context_);
+    auto request = services.audio.request_clip(temp_.path() + "/bell.wav", true);
+    ASSERT_NE(request, nullptr);
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!request->finished() && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(request->finished());
+    std::shared_ptr<hotspots::AudioClip> clip = request->take_clip();
+    ASSERT_NE(clip, nullptr) << request->error();
+    EXPECT_EQ(clip->name, "bell.wav");
+    EXPECT_NEAR(clip->length, 0.5f, 0.01f);
+
+    auto source = services.audio.make_source();
+    ASSERT_NE(source, nullptr);
+    EXPECT_FALSE(source->has_clip());
+    source->set_clip(clip);
+    EXPECT_TRUE(source->has_clip());
+    source->set_spatial_blend(1.0f);
+    source->play();
+    EXPECT_TRUE(source->is_playing());
+    source->pause();
+    EXPECT_FALSE(source->is_playing());
+    source->play();
+    ASSERT_EQ(output->sources().size(), 1u);
+    const auto& calls = output->sources()[0]->calls;
+    EXPECT_EQ(calls, (std::vector<std::string>{"set_clip bell.wav", "play", "pause", "unpause"}));
+    EXPECT_TRUE(output->sources()[0]->placement.spatial);
+
+    // A clip the loader did not make carries no samples.
+    source->set_clip(std::make_shared<hotspots::AudioClip>());
+    EXPECT_FALSE(source->has_clip());
+    // Without an output there is no source.
+    context_->audio = nullptr;
+    EXPECT_EQ(app::player_hotspot_services(*context_).audio.make_source(), nullptr);
 }
 
 }  // namespace
