@@ -58,6 +58,8 @@ void build_player_scene(engine::World& world, AppContext& context) {
     creator.generic_hotspot = hotspots::make_hotspot_template();
     creator.reticle_canvas = rigs.reticle.object().weak();
     creator.services = player_hotspot_services(context);
+    // Where the creator's video-controls panel goes; the driver shows it with
+    // its own video controls. Empty until the video hotspots' controls land.
     engine::Object& creator_video_controls = world.create_object("Hotspot Video Controls", &container);
     creator_video_controls.set_active(false);
 
