@@ -26,6 +26,7 @@
 #include "platform/permissions/permissions.h"
 #include "platform/settings/settings.h"
 #include "platform/webview/web_view.h"
+#include "platform/video/video_player.h"
 
 namespace app {
 
@@ -70,6 +71,9 @@ struct AppContext {
     std::shared_ptr<platform::WebViewService> web;
     // Keeps the screen from sleeping (the window's inhibit); unset: nothing to do.
     std::function<void()> keep_screen_awake;
+    // Makes each player scene's video player; unset: the FFmpeg player on
+    // `audio`. Tests put a fake here.
+    std::function<std::unique_ptr<platform::VideoPlayer>()> make_video_player;
 };
 
 // The stored client look-up address (written by --lookup-url).

@@ -7,6 +7,7 @@
 #include "app/app_context.h"
 #include "app/lobby_sphere.h"
 #include "app/lobby_ui.h"
+#include "app/player_wiring.h"
 #include "app/scene_services.h"
 #include "app/view_rig.h"
 #include "core/input/CardboardSwitcher.h"
@@ -91,6 +92,7 @@ void build_lobby_scene(engine::World& world, AppContext& context) {
     stories.persistent_data_path = context.data_folder.path();
     catalogue::DownloadSessionHooks downloads;
     downloads.online = [] { return InternetConnectionCheck::Last_Decision(); };
+    downloads.close_curtains = &close_curtains;
     catalogue::build_lobby_story_ui(world, &lobby, std::move(stories), std::move(downloads));
     // After the sign-in panel, so its first probe (at start) decides after
     // UserLogin has shown the online panel: offline, the offline panel

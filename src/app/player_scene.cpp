@@ -6,14 +6,20 @@
 #include "app/app_context.h"
 #include "app/player_scene_objects.h"
 #include "app/player_ui.h"
+#include "app/player_wiring.h"
 #include "app/scene_services.h"
 #include "app/view_rig.h"
 #include "core/input/GearVRControls.h"
 #include "core/input/Oculus_Check.h"
 #include "core/shell/PANOMobileWebView.h"
+#include "core/media/ZarnGifLoader.h"
+#include "core/player/Offline_Player_Manager.h"
+#include "core/player/ZarnMeshSplitter.h"
 #include "core/shell/analytics_prefab.h"
 #include "core/shell/notification_prefab.h"
+#include "engine/canvas.h"
 #include "engine/world.h"
+#include "hotspots/audio/AudioManager.h"
 #include "hotspots/HotspotsCreator.h"
 #include "hotspots/Requirements.h"
 #include "hotspots/hotspot_template.h"
@@ -52,16 +58,34 @@ void build_player_scene(engine::World& world, AppContext& context) {
     // come with the player's art, which has not landed.
     show_notification_on_screen(shell::build_notification_panel(world, &player, shell::NotificationIcons{}));
     shell::build_analytics_manager(world, analytics_services(context));
-    build_player_driver(world, context.audio.get());
-    // The scene's hotspots, built when the creator wakes after this builder.
+    PlayerDriver driver = build_player_driver(world, context.audio.get(), context.make_video_player);
+    // The sounds that outlive the scene (kept from an earlier load when there is one).
+    if (!AudioManager::ins && context.audio)
+        world.create_object("AudioManager").add_component<AudioManager>().AS_misc = context.audio->create_source();
+    world.create_object("ZarnGifLoader", &player).add_component<ZarnGifLoader>();
     // The font families hotspot titles choose by number.
     world.create_object("FontManagerZarn", &player).add_component<FontManagerZarn>().fonts =
         FontManagerZarn::built_in_families();
+
+    // The hotspots hang in a world-space canvas that shows once the sphere
+    // does; the creator inside it builds them when it first wakes.
+    engine::Object& container = world.create_object("Hotspot Container", &player);
+    container.set_active(false);
+    container.add_component<engine::Canvas>().render_mode = engine::CanvasRenderMode::WorldSpace;
     // The required-hotspot gate wakes first: the hotspots register with it as they are built.
     world.create_object("Requirements", &player).add_component<Requirements>();
-    HotspotsCreator& creator = world.create_object("HotspotsCreator", &player).add_component<HotspotsCreator>();
+    HotspotsCreator& creator = world.create_object("HotspotsCreator", &container).add_component<HotspotsCreator>();
     creator.generic_hotspot = hotspots::make_hotspot_template();
     creator.reticle_canvas = rigs.reticle.object().weak();
+    creator.services = player_hotspot_services(context);
+    // Where the creator's video-controls panel goes; the driver shows it with
+    // its own video controls. Empty until the video hotspots' controls land.
+    engine::Object& creator_video_controls = world.create_object("Hotspot Video Controls", &container);
+    creator_video_controls.set_active(false);
+
+    driver.image_sphere.hotspot_container = container.weak();
+    wire_player_seams(driver.opm, PlayerSeamTargets{driver.video_material, container.weak(),
+                                                    creator_video_controls.weak()});
 }
 
 }  // namespace app

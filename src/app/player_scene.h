@@ -1,7 +1,9 @@
 // The builder of scene 1, the player, loaded again for every story scene:
 // device check, the VR and panorama rigs with the camera choice, the headset
 // rig, back buttons, the scene's notification panel, analytics recorder, the
-// player driver with its navigation and the fader, and the hotspots.
+// player driver with its image and video spheres, navigation and fader, the
+// misc sound source, the GIF registry and the hotspots, all wired together
+// (player_wiring).
 #pragma once
 
 namespace engine {

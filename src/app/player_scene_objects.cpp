@@ -2,6 +2,12 @@
 // the navigation show them.
 #include "app/player_scene_objects.h"
 
+#include "app/lobby_sphere.h"
+#include "app/player_wiring.h"
+#include "core/player/ZarnMeshSplitter.h"
+#include "engine/mesh_renderer.h"
+#include "engine/mesh_shapes.h"
+
 #include "core/player/NavigationList.h"
 #include "core/player/NavigationMap.h"
 #include "core/player/Offline_Player_Manager.h"
@@ -123,14 +129,38 @@ void build_list_panel(engine::World& world, NavigationList& list, engine::Object
 
 }  // namespace
 
-Offline_Player_Manager& build_player_driver(engine::World& world, platform::AudioOutput* audio) {
+PlayerDriver build_player_driver(engine::World& world, platform::AudioOutput* audio,
+                                 const std::function<std::unique_ptr<platform::VideoPlayer>()>& make_video_player) {
     engine::Object& sphere = world.create_object("Sphere");
+    // The image sphere: one panorama as the main texture of its material,
+    // drawn once an image has loaded. Put together inactive, so the splitter
+    // wakes with its fields set and keeps the mesh whole.
     engine::Object& image_sphere = world.create_object("Image Sphere", &sphere);
+    image_sphere.set_active(false);
+    image_sphere.add_component<engine::MeshFilter>().mesh = engine::make_uv_sphere(64, 32, kSphereRadius);
+    auto& image_renderer = image_sphere.add_component<engine::MeshRenderer>();
+    auto image_material = std::make_shared<engine::Material>("Unlit/Texture");
+    image_renderer.materials = {image_material};
+    image_renderer.set_enabled(false);
+    auto& splitter = image_sphere.add_component<ZarnMeshSplitter>();
+    splitter.use_single_image = true;
+    splitter.sphere_material = image_material;
+    splitter.player_sphere = sphere.weak();
+    image_sphere.set_active(true);
+
+    // The video sphere: the video's frame texture on its material.
     engine::Object& video_sphere = world.create_object("Video Sphere", &sphere);
+    video_sphere.add_component<engine::MeshFilter>().mesh = engine::make_uv_sphere(64, 32, kSphereRadius);
+    auto video_material = std::make_shared<engine::Material>("Unlit/Texture");
+    video_sphere.add_component<engine::MeshRenderer>().materials = {video_material};
     auto& holder = video_sphere.add_component<SceneVideoPlayer>();
-    platform::FfmpegVideoOptions options;
-    options.audio = audio;
-    holder.player = std::make_unique<platform::FfmpegVideoPlayer>(std::move(options));
+    if (make_video_player) {
+        holder.player = make_video_player();
+    } else {
+        platform::FfmpegVideoOptions options;
+        options.audio = audio;
+        holder.player = std::make_unique<platform::FfmpegVideoPlayer>(std::move(options));
+    }
     video_sphere.set_active(false);
 
     engine::Object& root = world.create_object("Offline_Player_Manager");
@@ -218,12 +248,13 @@ Offline_Player_Manager& build_player_driver(engine::World& world, platform::Audi
     // The curtain over every scene change.
     engine::Object& fader_object = world.create_object("Loading Fader");
     auto& fader = fader_object.add_component<LoadingFader>();
+    fader.view_mode = &fader_view_mode;
     fader.loading_fader_mat = std::make_shared<shell::Material>();
     fader.loading_fader_mat->color = engine::Color::black();
     engine::Object& quad = world.create_object("Fader Quad", &fader_object);
     quad.set_active(false);
     fader.fader_quad = quad.weak();
-    return opm;
+    return PlayerDriver{opm, splitter, video_material};
 }
 
 }  // namespace app

@@ -4,8 +4,10 @@
 // scene's own; drawing them is the renderer's.
 #pragma once
 
+#include <functional>
 #include <memory>
 
+#include "engine/material.h"
 #include "platform/audio/audio_output.h"
 #include "platform/video/video_player.h"
 
@@ -13,11 +15,24 @@ namespace engine {
 class World;
 }
 class Offline_Player_Manager;
+class ZarnMeshSplitter;
 
 namespace app {
 
-// Builds the driver with every object it is given, its navigation panels and
-// the scene's fader. `audio` may be null: videos then play silent.
-Offline_Player_Manager& build_player_driver(engine::World& world, platform::AudioOutput* audio);
+// What the scene's assembly wires the driver to: the image sphere's splitter
+// and the video sphere's material, whose main texture is the video frame.
+struct PlayerDriver {
+    Offline_Player_Manager& opm;
+    ZarnMeshSplitter& image_sphere;
+    engine::MaterialHandle video_material;
+};
+
+// Builds the driver with every object it is given (the image and video
+// spheres with their meshes among them), its navigation panels and the
+// scene's fader. The video player is `make_video_player`'s when it is set,
+// else the FFmpeg player on `audio` (null: videos play silent).
+PlayerDriver build_player_driver(
+    engine::World& world, platform::AudioOutput* audio,
+    const std::function<std::unique_ptr<platform::VideoPlayer>()>& make_video_player = {});
 
 }  // namespace app

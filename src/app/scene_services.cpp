@@ -139,6 +139,10 @@ ViewModeServices view_mode_services(const AppContext& context) {
         if (AnalyticsManager* recorder = AnalyticsManager::ins.get())
             recorder->Add_Action(action, identifier, hotspot_id, identifier_answer, answer);
     };
+    services.currently_opened_story_guid = [] {
+        const ScenesManager* session = ScenesManager::ins.get();
+        return session != nullptr ? session->last_opened_guid : std::string();
+    };
     return services;
 }
 

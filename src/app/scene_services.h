@@ -37,8 +37,8 @@ const std::vector<std::string>& last_story_ids();
 analytics::AnalyticsServices analytics_services(const AppContext& context);
 
 // The device layer and orientation, and "PLAY_STORY" recorded through
-// AnalyticsManager::ins. The open story's GUID comes from the download
-// session, which has not landed: it reads as empty until it is wired here.
+// AnalyticsManager::ins with the open story's GUID, the story session's
+// last opened one.
 ViewModeServices view_mode_services(const AppContext& context);
 
 // The virtual keyboard's gaze mode and reticle (Oculus_Check, ReticleAndFillbar).

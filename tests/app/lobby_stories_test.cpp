@@ -67,6 +67,7 @@ TEST(LobbyStoriesTest, ADownloadedStoryOnDiskIsShownPreviewedAndPlayed) {
     ASSERT_NE(controls, nullptr);
     EXPECT_TRUE(controls->play_button->active_self()) << "a downloaded story offers Play";
     EXPECT_FALSE(controls->download_button->active_self());
+    EXPECT_TRUE(controls->hooks.close_curtains) << "Play closes the curtain before the player";
 
     StoryPreviewPanel::ins->Call_Back_Function_Play();
     world->run_for(1.2f, kDt);

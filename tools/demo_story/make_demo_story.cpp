@@ -1,11 +1,14 @@
 // make_demo_story DATA_DIR: writes the demo story "demo-story" into
 // DATA_DIR/Zarn360Data/Users/: three image scenes and one H.264 video scene
 // with a sound track, all drawn here, a navigation map with a pin per scene,
-// and the Story.xml that ties them together. Nothing is taken from anywhere.
+// hotspots in the first scene's starting view with their icons, and the
+// Story.xml that ties them together. Nothing is taken from anywhere.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/story/story_records.h"
@@ -35,6 +38,25 @@ const DemoScene kScenes[] = {
     {4, "MOVING SKY", "VIDEO", "4_720.mp4", {30, 120, 160}, {40, 80, 50}, 100.0, 25.0},
 };
 
+// Hotspots of the first scene, all in its starting view (straight ahead is
+// +z; the viewer places a hotspot at (-x, y, z)), with the icons drawn below.
+struct DemoHotspot {
+    int id;
+    const char* title;
+    int type;        // 1 TRANSITION, 2 INFO
+    int target;      // the scene a transition leads to; 0 for none
+    double x, y, z;
+    const char* icon;
+    const char* text;
+};
+
+const DemoHotspot kHotspots[] = {
+    {1, "TO THE GRID ROOM", 1, 2, -0.64, -0.12, 1.6, "door.png", ""},
+    {2, "TO THE FLOOR HALL", 1, 3, 0.64, -0.12, 1.6, "door.png", ""},
+    {3, "ABOUT THIS STORY", 2, 0, 0.0, 0.4, 1.6, "info.png", "A story drawn by its own generator."},
+    {4, "THE SKY DECK", 2, 0, 0.0, -0.56, 1.6, "info.png", "Look around: north is straight ahead."},
+};
+
 bool write_png(const std::string& path, const platform::Texture& image) {
     auto bytes = platform::encode_png(image);
     if (!bytes.ok()) return false;
@@ -61,8 +83,17 @@ std::string story_xml() {
         xml += "      <scene><row>" + std::to_string(s.id) + "</row><id>" + std::to_string(s.id) + "</id><title>" +
                s.title + "</title><type>" + s.type + "</type><downloadURL>" + url + "</downloadURL></scene>\n";
     }
-    xml += R"(    </sceneList>
-    <hotspotCount>0</hotspotCount>
+    xml += "    </sceneList>\n    <hotspotCount>" + std::to_string(std::size(kHotspots)) + "</hotspotCount>\n    <hotspotList>\n";
+    for (const DemoHotspot& h : kHotspots) {
+        char hotspot[640];
+        std::snprintf(hotspot, sizeof hotspot,
+                      "      <hotspot><id>%d</id><mediaId>1</mediaId><title>%s</title><type>%d</type>"
+                      "<targetMediaId>%d</targetMediaId><x>%g</x><y>%g</y><z>%g</z>"
+                      "<custom_icon_path>%s</custom_icon_path><popup_text>%s</popup_text></hotspot>\n",
+                      h.id, h.title, h.type, h.target, h.x, h.y, h.z, h.icon, h.text);
+        xml += hotspot;
+    }
+    xml += R"(    </hotspotList>
     <navigation>
       <id>1</id><open_popup>0</open_popup><always_open>0</always_open><legacy>0</legacy>
       <items>
@@ -139,6 +170,17 @@ int main(int argc, char** argv) {
         demo::draw_text(map.value(), s.title, x, y + 60, 4, demo::Rgb{255, 255, 255});
     }
     if (!write_png((story / "media" / "Media" / "map.png").string(), map.value())) return 1;
+
+    // The hotspot icons: an orange door with "GO", a blue disc-like square with "I".
+    for (auto [file, color, label] : {std::tuple{"door.png", demo::Rgb{240, 130, 30}, "GO"},
+                                      std::tuple{"info.png", demo::Rgb{40, 110, 230}, "I"}}) {
+        auto icon = platform::Texture::create(128, 128, platform::PixelFormat::Rgb8);
+        if (!icon.ok()) return 1;
+        demo::fill_rect(icon.value(), 0, 0, 128, 128, demo::Rgb{255, 255, 255});
+        demo::fill_rect(icon.value(), 8, 8, 120, 120, color);
+        demo::draw_text(icon.value(), label, 64, 64, 8, demo::Rgb{255, 255, 255});
+        if (!write_png((story / "media" / "Media" / file).string(), icon.value())) return 1;
+    }
 
     const std::string xml_path = (story / "Story.xml").string();
     {

@@ -83,7 +83,7 @@ void BM_SceneChange(benchmark::State& state) {
     session.scenes.push_back(std::make_shared<Scene>("2", 2, 2, "B", "IMAGE", "b.png"));
     int decoded = 0;
     world.register_scene(1, [&](engine::World& w) {
-        Offline_Player_Manager& opm = app::build_player_driver(w, nullptr);
+        Offline_Player_Manager& opm = app::build_player_driver(w, nullptr).opm;
         // The sphere's part of a scene change: the panorama's decode.
         opm.seams.load_image.set([&](const std::string& path) {
             if (platform::decode_image_file(path).ok()) ++decoded;
