@@ -319,6 +319,32 @@ TEST_F(FfmpegVideoPlayerTest, WithSoundTheClockFollowsTheAudio) {
     EXPECT_NEAR(player->time(), 0.2, 0.05);
 }
 
+TEST_F(FfmpegVideoPlayerTest, WhenTheSoundRunsDryTheClockStaysWhereTheSoundEnded) {
+    test_support::TestVideo clip;
+    clip.audio = true;
+    ASSERT_EQ(test_support::write_test_video(folder / "sound.mp4", clip), "");
+    platform::FakeAudioOutput audio;
+    FfmpegVideoOptions options;
+    options.audio = &audio;
+    auto player = make_player(std::move(options));
+    ASSERT_TRUE(prepare(*player, folder / "sound.mp4"));
+    ASSERT_EQ(audio.streams().size(), 1u);
+    const auto& stream = *audio.streams()[0];
+    player->play();
+    ASSERT_TRUE(pump_until(*player, [&] { return stream.queued >= 0.1; }));
+
+    // Everything queued plays out before the player tops the sound up (a
+    // decoder behind under load); the test's clock stands still.
+    double ended = stream.queued;
+    audio.advance(10.0);
+    EXPECT_EQ(stream.queued, 0.0);
+    EXPECT_NEAR(player->time(), ended, 0.01);
+    player->update();
+    EXPECT_NEAR(player->time(), ended, 0.01);
+    player->pause();
+    EXPECT_NEAR(player->time(), ended, 0.01);
+}
+
 }  // namespace
 
 namespace {
