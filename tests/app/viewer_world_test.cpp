@@ -35,6 +35,7 @@
 #include "engine/world.h"
 #include "lobby/DirectoryStructureCreation.h"
 #include "lobby/InternetConnectionCheck.h"
+#include "lobby/UserLogin.h"
 #include "support/content_server/content_server.h"
 #include "support/content_server/start_for_test.h"
 #include "support/temp_folder.h"
@@ -385,6 +386,13 @@ TEST_F(ViewerUploadTest, UploadCarriesTheStoredPinsAndFinishesAcrossASceneLoad) 
         ASSERT_TRUE(world_->load_scene_now(app::kLobbyScene).ok());
         world_->run_frames(2, kDt);
         ASSERT_TRUE(InternetConnectionCheck::Last_Decision());
+        // While the lobby is up its sign-in component's keys are the pins, and
+        // the settings panel puts the stored keys there; this lobby has no
+        // such panel, so the test does. Else the upload would be pinned by
+        // whichever scene its handshake happened to fall in.
+        UserLogin* login = UserLogin::ins.get();
+        ASSERT_NE(login, nullptr);
+        login->public_ssl = c.public_ssl;
 
         AnalyticsManager& recorder = *AnalyticsManager::ins.get();
         ScenesManager::ins.get()->last_opened_guid = "story-1";

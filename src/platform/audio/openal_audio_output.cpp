@@ -320,7 +320,7 @@ public:
             return false;
         }
         alSourceQueueBuffers(source_, 1, &buffer);
-        queued_.push_back(Queued{buffer, static_cast<double>(frames) / sample_rate, sample_rate});
+        queued_.push_back(Queued{buffer, frames, static_cast<double>(frames) / sample_rate, sample_rate});
         queued_total_ += queued_.back().seconds;
         // An underrun stops an AL source; it plays on once data comes again.
         if (playing_ && source_state(source_) != AL_PLAYING) alSourcePlay(source_);
@@ -369,23 +369,35 @@ public:
 private:
     struct Queued {
         ALuint buffer = 0;
+        std::size_t frames = 0;
         double seconds = 0.0;
         int rate = 0;
     };
 
-    // Seconds played of the buffer at the queue's head.
+    // Seconds played of the buffers still on the source (played ones stay
+    // there until the next queue() takes them off).
     double current_offset() const {
         if (!source_ || queued_.empty()) return 0.0;
         device_->make_current();
-        ALint processed = 0;
-        alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
+        if (source_state(source_) == AL_STOPPED) {
+            // Ran dry (or never started): what is processed has played.
+            ALint processed = 0;
+            alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
+            double done = 0.0;
+            for (std::size_t i = 0; i < queued_.size() && static_cast<ALint>(i) < processed; ++i) done += queued_[i].seconds;
+            return done;
+        }
+        // The sample offset counts from the head of the source's whole queue,
+        // played buffers included: adding those again would run the clock
+        // ahead until the next queue().
+        ALint offset = 0;
+        alGetSourcei(source_, AL_SAMPLE_OFFSET, &offset);
+        auto left = static_cast<std::size_t>(std::max<ALint>(0, offset));
         double done = 0.0;
-        std::size_t index = 0;
-        for (; index < queued_.size() && static_cast<ALint>(index) < processed; ++index) done += queued_[index].seconds;
-        if (index < queued_.size() && source_state(source_) != AL_STOPPED) {
-            ALint offset = 0;
-            alGetSourcei(source_, AL_SAMPLE_OFFSET, &offset);
-            done += static_cast<double>(offset) / queued_[index].rate;
+        for (const auto& queued : queued_) {
+            if (left < queued.frames) return done + static_cast<double>(left) / queued.rate;
+            left -= queued.frames;
+            done += queued.seconds;
         }
         return done;
     }

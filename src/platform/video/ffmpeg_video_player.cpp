@@ -600,7 +600,10 @@ struct FfmpegVideoPlayer::Impl {
 
     double current_time() const {
         if (!playing) return media_time;
-        if (audio_clock_usable()) return *audio_base + stream->played_seconds();
+        // Sound that ran dry still says where it ended; update() goes on
+        // from there on the wall clock.
+        if (audio_base && stream && stream->has_clock() && stream->is_playing())
+            return *audio_base + stream->played_seconds();
         return media_time + (now() - base_wall);
     }
 
@@ -885,7 +888,7 @@ void FfmpegVideoPlayer::update() {
     }
     // Leaving the audio clock (the sound ran out) continues from where it was.
     if (m.playing && m.audio_base && !m.audio_clock_usable()) {
-        m.media_time = now_time;
+        m.media_time = m.current_time();
         m.base_wall = m.now();
         m.audio_base.reset();
     }

@@ -542,21 +542,23 @@ std::vector<std::string> partial_files(const std::string& folder) {
     return found;
 }
 
-// Runs an extraction in a child that stops itself once bytes are being
-// written, then kills it there: mid-file, every time, with no timing.
+// Runs an extraction in a child that stops itself part-way through writing
+// a file bigger than 8 MiB, then kills it there: mid-file, every time, with
+// no timing. The child's files may not grow past 8 MiB, so the first write
+// beyond raises SIGXFSZ on the extracting thread itself, and its handler
+// stops the child before that write returns.
 void kill_mid_extraction(const std::string& archive, const std::string& target) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        const rlimit file_size{rlim_t{8} << 20, rlim_t{8} << 20};
+        struct sigaction on_too_big {};
+        on_too_big.sa_handler = [](int) { ::raise(SIGSTOP); };
+        if (::sigaction(SIGXFSZ, &on_too_big, nullptr) != 0 || ::setrlimit(RLIMIT_FSIZE, &file_size) != 0) ::_exit(1);
         platform::ZipExtractor extractor;
         platform::ExtractionProgress progress;
-        std::thread watcher([&] {
-            while (progress.bytes_done.load() == 0) std::this_thread::yield();
-            ::raise(SIGSTOP);
-        });
-        watcher.detach();
         (void)extractor.extract(archive, target, progress);
-        ::_exit(0);  // only reached when the stop came too late
+        ::_exit(0);  // only reached when no file was big enough to stop in
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);

@@ -151,6 +151,25 @@ TEST_F(OpenAlOutputTest, AStreamPlaysWhatIsQueuedAndItsClockFollowsTheMix) {
     EXPECT_FALSE(stream->queue(nullptr, 10, 2, kRate));
 }
 
+// Played buffers stay on the source until the next queue() takes them off,
+// and the source counts its position from the head of everything it holds:
+// the clock must not count a played buffer twice meanwhile.
+TEST_F(OpenAlOutputTest, AStreamClockCountsEachPlayedBufferOnceBetweenQueues) {
+    auto stream = output->create_stream();
+    std::vector<std::int16_t> pcm(static_cast<std::size_t>(kRate / 20) * 2, 8000);  // 50 ms stereo
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(stream->queue(pcm.data(), pcm.size() / 2, 2, kRate));
+    stream->play();
+    for (int step = 1; step <= 4; ++step) {
+        listen(0.06);
+        EXPECT_NEAR(stream->played_seconds(), 0.06 * step, 0.005) << step;
+        EXPECT_NEAR(stream->queued_seconds(), 0.3 - 0.06 * step, 0.005) << step;
+    }
+    // Taking the played buffers off moves nothing.
+    ASSERT_TRUE(stream->queue(pcm.data(), pcm.size() / 2, 2, kRate));
+    EXPECT_NEAR(stream->played_seconds(), 0.24, 0.005);
+    EXPECT_NEAR(stream->queued_seconds(), 0.11, 0.005);
+}
+
 TEST(AudioClip, MakeRefusesClipsThatCannotPlay) {
     using platform::make_audio_clip;
     EXPECT_FALSE(make_audio_clip("a", 1, 44100, {}).ok());

@@ -319,9 +319,56 @@ TEST_F(FfmpegVideoPlayerTest, WithSoundTheClockFollowsTheAudio) {
     EXPECT_NEAR(player->time(), 0.2, 0.05);
 }
 
+TEST_F(FfmpegVideoPlayerTest, WhenTheSoundRunsDryTheClockStaysWhereTheSoundEnded) {
+    test_support::TestVideo clip;
+    clip.audio = true;
+    ASSERT_EQ(test_support::write_test_video(folder / "sound.mp4", clip), "");
+    platform::FakeAudioOutput audio;
+    FfmpegVideoOptions options;
+    options.audio = &audio;
+    auto player = make_player(std::move(options));
+    ASSERT_TRUE(prepare(*player, folder / "sound.mp4"));
+    ASSERT_EQ(audio.streams().size(), 1u);
+    const auto& stream = *audio.streams()[0];
+    player->play();
+    ASSERT_TRUE(pump_until(*player, [&] { return stream.queued >= 0.1; }));
+
+    // Everything queued plays out before the player tops the sound up (a
+    // decoder behind under load); the test's clock stands still.
+    double ended = stream.queued;
+    audio.advance(10.0);
+    EXPECT_EQ(stream.queued, 0.0);
+    EXPECT_NEAR(player->time(), ended, 0.01);
+    player->update();
+    EXPECT_NEAR(player->time(), ended, 0.01);
+    player->pause();
+    EXPECT_NEAR(player->time(), ended, 0.01);
+}
+
 }  // namespace
 
 namespace {
+
+// Hands everything to another output and keeps the stream it makes, so a test
+// can see how much sound the player has queued before it mixes.
+class WatchedAudioOutput : public platform::AudioOutput {
+public:
+    explicit WatchedAudioOutput(platform::AudioOutput& inner) : inner_(inner) {}
+    std::unique_ptr<platform::AudioSource> create_source() override { return inner_.create_source(); }
+    std::unique_ptr<platform::AudioStream> create_stream() override {
+        auto made = inner_.create_stream();
+        stream = made.get();
+        return made;
+    }
+    void set_listener(const platform::AudioListenerPose& pose) override { inner_.set_listener(pose); }
+    bool is_null() const override { return inner_.is_null(); }
+    void update() override { inner_.update(); }
+
+    const platform::AudioStream* stream = nullptr;  // the last made; the player owns it
+
+private:
+    platform::AudioOutput& inner_;
+};
 
 TEST_F(FfmpegVideoPlayerTest, OnARealOutputTheClockIsTheMixersAndOnTheNullOutputItIsTheFramesClock) {
     test_support::TestVideo clip;
@@ -331,15 +378,20 @@ TEST_F(FfmpegVideoPlayerTest, OnARealOutputTheClockIsTheMixersAndOnTheNullOutput
     // OpenAL on a loopback device: the sound plays only as the test mixes it.
     auto loopback = platform::OpenAlAudioOutput::open_loopback(48000);
     if (loopback) {
+        WatchedAudioOutput watched(*loopback.value());
         FfmpegVideoOptions options;
-        options.audio = loopback.value().get();
+        options.audio = &watched;
         auto player = make_player(std::move(options));
         ASSERT_TRUE(prepare(*player, folder / "sound.mp4"));
         player->play();
         std::vector<std::int16_t> mix(2400 * 2);  // 50 ms
         double mixed = 0.0;
         while (mixed < 1.0) {
-            ASSERT_TRUE(pump_until(*player, [&] { return player->time() >= mixed - 0.06; }));
+            // Mix only once the player has handed the next 50 ms over: mixing
+            // while the decoder is behind would play silence the clock skips.
+            ASSERT_TRUE(pump_until(*player, [&] {
+                return watched.stream && watched.stream->queued_seconds() >= 0.05 && player->time() >= mixed - 0.06;
+            }));
             loopback.value()->render(mix.data(), 2400);
             mixed += 0.05;
         }
