@@ -225,7 +225,11 @@ engine::Template make_hotspot_template(HotspotTemplateValues values) {
         hs.poly_material = std::make_shared<Hotspot_Material>();
         hs.required = root.add_component<Required>();
 
-        const engine::Vec3 scale = engine::Vec3::one() * values.units_per_pixel;
+        // The hotspot turns its forward axis to the sphere's centre, where the
+        // viewer is, but a canvas reads right from behind its forward axis: the
+        // half turn about the vertical axis (x and z negated) shows both the
+        // body and the pop-ups the right way round to the viewer.
+        const engine::Vec3 scale{-values.units_per_pixel, values.units_per_pixel, -values.units_per_pixel};
         Object& body = world.create_object("Body", &root);
         body.transform().set_local_scale(scale);
         build_body(world, body, hs);
