@@ -27,6 +27,7 @@
 
 class Hotspot_Initializer;
 class Hotspot_Func_And_Interaction;
+class ImageGalleryControls;
 
 enum class Hotspot_Status { CLOSED = 0, OPEN = 1 };
 
@@ -119,6 +120,7 @@ public:
         gallery_desc_txt, webview_expanded_title_txt;
     engine::Weak<Hotspot_Initializer> hotspot_initializer;
     engine::Weak<Hotspot_Func_And_Interaction> hotspot_func_and_interaction;
+    engine::Weak<ImageGalleryControls> image_gallery_controls;  // an image hotspot's gallery
     engine::Weak<engine::Object> custom_mesh;
     std::shared_ptr<Hotspot_Material> poly_material;
     engine::Weak<engine::Object> off_screen_indicator_canvas;
