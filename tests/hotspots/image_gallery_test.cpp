@@ -531,6 +531,25 @@ TEST_F(Gallery, ImageOnlyTakesItsSizeFromThePopupText) {
     EXPECT_TRUE(bad.texture_or_gif.empty());
 }
 
+TEST_F(Gallery, HoverOpensByGazeAndGalleryModeHidesTheIcon) {
+    input::build_reticle(world, nullptr, {.speed = 10.0f});
+    write_png("a.png", 2, 2);
+    write_file("skip.webp");
+    // The WebP adds no picture, so the captions shift against the pictures.
+    ImageGalleryControls& g = gallery_of({"skip.webp", "a.png"}, captions(2));
+    ASSERT_EQ(g.texture_or_gif.size(), 1u);
+    EXPECT_EQ(title(), "T0");
+    Generic_Hotspot& hs = only();
+    ASSERT_FALSE(hs.hotspot_open);
+    g.On_Hovering();
+    world.run_for(0.3f, kDt);
+    EXPECT_TRUE(hs.hotspot_open);
+
+    g.Enable_Gallery_Mode();
+    EXPECT_FALSE(hs.hotspot_icon->enabled());
+    EXPECT_FALSE(hs.my_collider->enabled());
+}
+
 // An open gallery drawn off-screen: picture, arrow, caption and the
 // thumbnail row; kept as a PNG under $VIEWER_TEST_SCREENSHOTS when set.
 TEST_F(Gallery, OpenGalleryRendersPictureArrowCaptionAndThumbnails) {
