@@ -1,3 +1,5 @@
+// The gallery: its set-up from the popup text and the additional data, paging,
+// thumbnails and gaze. Opening and closing the pop-up are the interaction's.
 #include "hotspots/ImageGalleryControls.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The player's developer aids; each acts on its key and logs.
 #include "core/devtools/developer_tests.h"
 
 #include <cmath>

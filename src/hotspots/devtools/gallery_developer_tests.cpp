@@ -1,3 +1,4 @@
+// The gallery's developer aids; each logs what it read.
 #include "hotspots/devtools/gallery_developer_tests.h"
 
 #include <string>
