@@ -33,6 +33,7 @@ class Required;
 namespace engine {
 class Animator;
 }
+class ImageGalleryControls;
 
 enum class Hotspot_Status { CLOSED = 0, OPEN = 1 };
 
@@ -125,6 +126,7 @@ public:
         gallery_desc_txt, webview_expanded_title_txt;
     engine::Weak<Hotspot_Initializer> hotspot_initializer;
     engine::Weak<Hotspot_Func_And_Interaction> hotspot_func_and_interaction;
+    engine::Weak<ImageGalleryControls> image_gallery_controls;  // an image hotspot's gallery
     engine::Weak<engine::Object> custom_mesh;
     engine::Weak<engine::Collider> custom_mesh_collider;  // the polygon's collider, when it is one
     // Every panel animator and the expanded title's have the states "Grow" and "Shrink".

@@ -20,6 +20,7 @@
 #include "hotspots/Generic_Hotspot.h"
 #include "hotspots/Hotspot_Func_And_Interaction.h"
 #include "hotspots/HotspotsCreator.h"
+#include "hotspots/ImageGalleryControls.h"
 #include "hotspots/hotspot_text.h"
 #include "platform/files/checked_path.h"
 
@@ -257,6 +258,8 @@ base::Status Hotspot_Initializer::Init_IMAGE() {
     Generic_Hotspot& hs = *generic_hotspot;
     set_click(*this, "Open_Popup");
     icon();
+    if (ImageGalleryControls* gallery = hs.image_gallery_controls.get())
+        gallery->Prepare_Image_Gallery();
     auto_open();
     if (engine::RectTransform* bg = hs.image_gallery_bg.get())
         Setup_Top_Bar(&bg->transform(), static_cast<float>(hs.width) + 30.0f, 50.0f);
@@ -268,6 +271,8 @@ base::Status Hotspot_Initializer::Init_IMAGE_ONLY() {
     Generic_Hotspot& hs = *generic_hotspot;
     if (engine::RectTransform* bar = hs.top_bar_transform.get()) bar->object().set_active(false);
     hs.auto_open = 1;
+    if (ImageGalleryControls* gallery = hs.image_gallery_controls.get())
+        gallery->Prepare_Image_Gallery();
     auto_open();
     return base::Status::success();
 }

@@ -6,6 +6,7 @@
 #include "base/log.h"
 #include "engine/animator.h"
 #include "engine/collider.h"
+#include "engine/event_trigger.h"
 #include "engine/object.h"
 #include "engine/rect_transform.h"
 #include "engine/widgets.h"
@@ -15,6 +16,7 @@
 #include "hotspots/Hotspot_Initializer.h"
 #include "hotspots/HoverOutExpandedHS.h"
 #include "hotspots/Required.h"
+#include "hotspots/ImageGalleryControls.h"
 
 namespace hotspots {
 namespace {
@@ -137,6 +139,74 @@ void build_gallery_panel(World& world, Object& popups, Generic_Hotspot& hs) {
     hs.gallery_desc_txt = text_on(world, panel, "Gallery_Description", 480, 60, {0, -230, -1}, 18);
     hs.fade_elements.push_back(fade("GalleryBG", &bg, nullptr));
     hs.gallery_panel_anim = panel.add_component<engine::Animator>();
+
+    // The gallery lives on the hotspot's root, which stays active while the
+    // panel is hidden, so its delayed steps run.
+    auto& gallery = hs.object().add_component<ImageGalleryControls>();
+    hs.image_gallery_controls = gallery;
+    gallery.generic_hotspot = hs;
+    gallery.gallery_panel = panel.weak();
+    gallery.image_gallery_bg = bg;
+    Object& area = child(world, panel, "Gallery_Image", 500, 315, {0, 0, -1});
+    auto& picture = area.add_component<engine::RawImage>();
+    gallery.canvas_image = picture;
+    auto& player = area.add_component<ZarnGif>();
+    player.mRawImage = picture;
+    gallery.image_gif = player;
+    auto arrow = [&](const char* name, float x, void (ImageGalleryControls::*pressed)(),
+                     void (ImageGalleryControls::*enter)(), void (ImageGalleryControls::*leave)()) {
+        Object& made = child(world, panel, name, 40, 60, {x, 0, -2});
+        auto& image = made.add_component<engine::Image>();
+        made.add_component<engine::BoxCollider>().size = {40, 60, 5};
+        auto& trigger = made.add_component<engine::EventTrigger>();
+        trigger.add(engine::PointerEvent::Click, Callback_Delegate(gallery, pressed));
+        trigger.add(engine::PointerEvent::Enter, Callback_Delegate(gallery, enter));
+        trigger.add(engine::PointerEvent::Exit, Callback_Delegate(gallery, leave));
+        made.set_active(false);
+        return engine::Weak<engine::Image>(image);
+    };
+    gallery.gallery_left_arrow_bg = arrow("Gallery_Left_Arrow", -285, &ImageGalleryControls::Left_Arrow,
+                                          &ImageGalleryControls::Hover_Left_Arrow,
+                                          &ImageGalleryControls::Hover_Left_Arrow_Off);
+    gallery.gallery_right_arrow_bg = arrow("Gallery_Right_Arrow", 285, &ImageGalleryControls::Right_Arrow,
+                                           &ImageGalleryControls::Hover_Right_Arrow,
+                                           &ImageGalleryControls::Hover_Right_Arrow_Off);
+    engine::Text& loading = text_on(world, panel, "Gallery_Loading", 200, 40, {0, 0, -2}, 24);
+    loading.text = "Loading...";
+    loading.alignment = engine::TextAnchor::MiddleCenter;
+    loading.object().set_active(false);
+    gallery.loading_gif_label = loading.object().weak();
+    // The rows are laid out from the holder's own place, so the holder sits
+    // in an area of its own below the captions.
+    Object& thumbs_area = child(world, panel, "Gallery_Thumbs_Area", 420, 80, {0, -300, -1});
+    Object& holder = child(world, thumbs_area, "Gallery_Thumbs", 420, 80);
+    gallery.radial_thumbs_holder = *holder.get_component<RectTransform>();
+    gallery.radial_thimbs_holder = holder.weak();
+    gallery.thumb_width_with_offset = 80.0f;
+    gallery.radial_thumb = [](World& w) -> Object& {
+        Object& thumb = w.create_object("Gallery_Thumb");
+        // Placed from the row's left edge.
+        RectTransform& cell = rect(thumb, 75, 75);
+        cell.anchor_min = {0.0f, 0.5f};
+        cell.anchor_max = {0.0f, 0.5f};
+        cell.pivot = {0.0f, 0.5f};
+        auto& circle = thumb.add_component<engine::Image>();
+        circle.color = {0.85f, 0.85f, 0.85f, 1.0f};
+        thumb.add_component<engine::BoxCollider>().size = {75, 75, 5};
+        auto& component = thumb.add_component<ImgRadialThumb>();
+        component.circle_icon = circle;
+        component.default_color = circle.color;
+        auto& trigger = thumb.add_component<engine::EventTrigger>();
+        trigger.add(engine::PointerEvent::Click, Callback_Delegate(component, &ImgRadialThumb::Jump_To_Image));
+        trigger.add(engine::PointerEvent::Enter, Callback_Delegate(component, &ImgRadialThumb::On_Hover));
+        trigger.add(engine::PointerEvent::Exit, Callback_Delegate(component, &ImgRadialThumb::Off_Hovering));
+        return thumb;
+    };
+    gallery.container_template = [](World& w) -> Object& {
+        Object& row = w.create_object("Gallery_Row");
+        rect(row, 400, 80);
+        return row;
+    };
     panel.set_active(false);
 }
 
