@@ -12,6 +12,8 @@
 #include "app/view_rig.h"
 #include "core/input/CardboardSwitcher.h"
 #include "core/input/GearVRControls.h"
+#include "core/input/canvas_view_mode.h"
+#include "engine/canvas.h"
 #include "core/input/GeneralSettings.h"
 #include "core/input/Oculus_Check.h"
 #include "core/shell/analytics_prefab.h"
@@ -35,6 +37,10 @@
 #include "lobby/VirtualKeyboard.h"
 
 namespace app {
+
+namespace {
+constexpr int kChooserSortingOrder = 10;
+}  // namespace
 
 void build_lobby_scene(engine::World& world, AppContext& context) {
     engine::Object& lobby = world.create_object("Lobby");
@@ -81,7 +87,11 @@ void build_lobby_scene(engine::World& world, AppContext& context) {
     session_services->update_story_xml = [update_story] {
         if (UpdateStory* fetch = update_story.get()) fetch->Download_New_Story_Xml(true);
     };
-    downloads::build_resolution_chooser(world, &lobby, chooser_hooks());
+    // Its own canvas, drawn over the story canvas: the chooser opens over the preview.
+    DownloadRessolutionSwitch& chooser = downloads::build_resolution_chooser(world, &lobby, chooser_hooks());
+    engine::Canvas& chooser_canvas = chooser.object().add_component<engine::Canvas>();
+    input::use_screen_scaling(chooser_canvas);
+    chooser_canvas.sorting_order = kChooserSortingOrder;
     ZarnGifExtractor& gifs =
         world.create_object("ZarnGifExtractor", &lobby).add_component<ZarnGifExtractor>(context.data_folder.path());
     gifs.currently_downloading_story_guid = [] {
