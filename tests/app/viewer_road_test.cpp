@@ -154,6 +154,12 @@ TEST_F(ViewerRoadTest, SignInListPreviewDownloadAndPlay) {
     EXPECT_GT(most_filled, 0.0f) << "the progress bar moved";
     EXPECT_TRUE(downloads::looks_downloaded(story_folder("demo-city")));
     EXPECT_TRUE(platform::file_exists(story_folder("demo-city") + "/media/Scene/scene2.mp4"));
+    auto requests = server_->requests();
+    ASSERT_TRUE(requests.ok()) << requests.error().describe();
+    int archives = 0;
+    for (const test_support::RecordedRequest& request : *requests)
+        if (request.path.find("/stories_zip/demo-city/") != std::string::npos) ++archives;
+    EXPECT_EQ(archives, 1) << "the archive is fetched once";
 
     EXPECT_TRUE(shown(controls->play_button)) << "a downloaded story offers Play";
     EXPECT_FALSE(shown(controls->download_button));
