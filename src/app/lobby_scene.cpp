@@ -5,6 +5,7 @@
 #include "app/lobby_scene.h"
 
 #include "app/app_context.h"
+#include "app/lobby_download_wiring.h"
 #include "app/lobby_sphere.h"
 #include "app/lobby_ui.h"
 #include "app/player_wiring.h"
@@ -12,6 +13,8 @@
 #include "app/view_rig.h"
 #include "core/input/CardboardSwitcher.h"
 #include "core/input/GearVRControls.h"
+#include "core/input/canvas_view_mode.h"
+#include "engine/canvas.h"
 #include "core/input/GeneralSettings.h"
 #include "core/input/Oculus_Check.h"
 #include "core/shell/analytics_prefab.h"
@@ -30,10 +33,15 @@
 #include "lobby/SignInPanel.h"
 #include "lobby/UserLogin.h"
 #include "lobby/catalogue/catalogue_prefab.h"
+#include "lobby/catalogue/preview_download_controls.h"
 #include "lobby/UpdateStory.h"
 #include "lobby/VirtualKeyboard.h"
 
 namespace app {
+
+namespace {
+constexpr int kChooserSortingOrder = 10;
+}  // namespace
 
 void build_lobby_scene(engine::World& world, AppContext& context) {
     engine::Object& lobby = world.create_object("Lobby");
@@ -62,17 +70,30 @@ void build_lobby_scene(engine::World& world, AppContext& context) {
     signin::SignInPanel panel = signin::build_sign_in_panel(world, &lobby, sign_in_services(context), sign_in);
     keyboard::build_virtual_keyboard(world, panel, std::make_shared<const keyboard::KeyboardServices>(keyboard_services()));
     server_settings::build_server_settings_panel(world, panel, reset_services(context), {});
-    // Moves onto the download session's object once that lands.
-    engine::Object& updates = world.create_object("StoryUpdates", &lobby);
-    updates.add_component<UpdateStory>(update_services(context));
-    updates.add_component<XML_Download>(update_services(context));
-    // The download session on one object; the preview panel's controls are
-    // handed to it when the preview lands.
+    // The download session on one object, with the story updates and the
+    // document re-fetch after an extraction beside it; the preview's controls
+    // are handed to it once the story UI is built.
     engine::Object& download_session = world.create_object("StoryDownloadingManager", &lobby);
-    download_session.add_component<StoryDownloadingManager>(download_services(context));
+    std::shared_ptr<downloads::DownloadServices> session_services = download_services(context);
+    wire_session_services(*session_services);
+    StoryDownloadingManager& session = download_session.add_component<StoryDownloadingManager>(session_services);
     download_session.add_component<MediaDownload>();
     download_session.add_component<MediaExtraction>();
-    downloads::build_resolution_chooser(world, &lobby, chooser_hooks());
+    story_update::UpdateServices updates = update_services(context);
+    updates.session = update_session();
+    engine::Weak<UpdateStory> update_story = download_session.add_component<UpdateStory>(updates);
+    engine::Weak<XML_Download> xml_download = download_session.add_component<XML_Download>(updates);
+    session_services->xml_download = [xml_download] {
+        if (XML_Download* fetch = xml_download.get()) fetch->Download_New_Story_Xml();
+    };
+    session_services->update_story_xml = [update_story] {
+        if (UpdateStory* fetch = update_story.get()) fetch->Download_New_Story_Xml(true);
+    };
+    // Its own canvas, drawn over the story canvas: the chooser opens over the preview.
+    DownloadRessolutionSwitch& chooser = downloads::build_resolution_chooser(world, &lobby, chooser_hooks());
+    engine::Canvas& chooser_canvas = chooser.object().add_component<engine::Canvas>();
+    input::use_screen_scaling(chooser_canvas);
+    chooser_canvas.sorting_order = kChooserSortingOrder;
     ZarnGifExtractor& gifs =
         world.create_object("ZarnGifExtractor", &lobby).add_component<ZarnGifExtractor>(context.data_folder.path());
     gifs.currently_downloading_story_guid = [] {
@@ -80,8 +101,8 @@ void build_lobby_scene(engine::World& world, AppContext& context) {
         return session ? session->currently_downloading_story_guid : std::string();
     };
     // The story bar, preview and catalogue. Sign-in hands its story ids to
-    // Story3DListing::ins and fills `domain`; the download session fills the
-    // hooks (until then they are logged no-ops).
+    // Story3DListing::ins and fills `domain`; the preview's download controls
+    // reach the session through its hooks.
     catalogue::CatalogueServices stories;
     stories.http = context.http;
     stories.domain = [] {
@@ -90,10 +111,12 @@ void build_lobby_scene(engine::World& world, AppContext& context) {
     };
     stories.certificate_handler = certificate_handler_factory(context.settings);
     stories.persistent_data_path = context.data_folder.path();
-    catalogue::DownloadSessionHooks downloads;
-    downloads.online = [] { return InternetConnectionCheck::Last_Decision(); };
-    downloads.close_curtains = &close_curtains;
-    catalogue::build_lobby_story_ui(world, &lobby, std::move(stories), std::move(downloads));
+    catalogue::DownloadSessionHooks downloads = preview_download_hooks();
+    downloads.check_for_update = [update_story] {
+        if (UpdateStory* check = update_story.get()) check->Check_For_Avaiable_Update();
+    };
+    catalogue::LobbyUi story_ui = catalogue::build_lobby_story_ui(world, &lobby, std::move(stories), std::move(downloads));
+    give_controls_to_session(story_ui.controls, session);
     // After the sign-in panel, so its first probe (at start) decides after
     // UserLogin has shown the online panel: offline, the offline panel
     // replaces it instead of both showing.

@@ -16,7 +16,11 @@
 #include "lobby/catalogue/Story3DListing.h"
 #include "core/story/story_xml_reader.h"
 #include "lobby/DNS_Resolver.h"
+#include "lobby/MediaDownload.h"
+#include "lobby/MediaExtraction.h"
 #include "lobby/StoryDownloadingManager.h"
+#include "lobby/catalogue/HorizontalThumbPreview.h"
+#include "lobby/catalogue/StoryPreviewPanel.h"
 #include "platform/archive/zip_extractor.h"
 #include "engine/world.h"
 
@@ -140,6 +144,11 @@ ViewModeServices view_mode_services(const AppContext& context) {
             recorder->Add_Action(action, identifier, hotspot_id, identifier_answer, answer);
     };
     services.currently_opened_story_guid = [] {
+        // The download session's open story; a story opened straight from the
+        // command line has only the story session's.
+        const StoryDownloadingManager* downloads = StoryDownloadingManager::ins.get();
+        if (downloads != nullptr && !downloads->currently_opened_story_guid.empty())
+            return downloads->currently_opened_story_guid;
         const ScenesManager* session = ScenesManager::ins.get();
         return session != nullptr ? session->last_opened_guid : std::string();
     };
@@ -169,10 +178,50 @@ server_settings::ResetServices reset_services(const AppContext& context) {
     services.settings = context.settings;
     services.credentials = context.credentials;
     services.data_folder = context.data_folder.path();
+    // Nothing may write into p while it is wiped: the sign-in, the download
+    // and the extraction worker, which is joined.
+    services.stop_writers = [] {
+        if (UserLogin* login = UserLogin::ins.get()) login->Cancel_Sign_In();
+        if (StoryDownloadingManager* session = StoryDownloadingManager::ins.get()) {
+            session->Cancel_Downloading();
+            if (MediaExtraction* extraction = session->media_extraction.get()) extraction->Stop_Worker();
+        }
+    };
     return services;
 }
 
-story_panel::StoryPanelActions story_panel_actions() { return {}; }
+story_panel::StoryPanelActions story_panel_actions() {
+    story_panel::StoryPanelActions actions;
+    actions.play = [] {
+        if (StoryPreviewPanel* preview = StoryPreviewPanel::ins.get()) preview->Call_Back_Function_Play();
+    };
+    actions.right_arrow = [] {
+        if (HorizontalThumbPreview* strip = HorizontalThumbPreview::ins.get()) strip->Right_Arrow_Action();
+    };
+    actions.left_arrow = [] {
+        if (HorizontalThumbPreview* strip = HorizontalThumbPreview::ins.get()) strip->Left_Arrow_Action();
+    };
+    actions.start_download = [] {
+        StoryDownloadingManager* session = StoryDownloadingManager::ins.get();
+        if (session == nullptr) return;
+        session->videos_to_download.clear();
+        if (MediaDownload* download = session->media_download.get()) download->Start_Download();
+    };
+    actions.delete_story = [] {
+        if (StoryDownloadingManager* session = StoryDownloadingManager::ins.get()) session->Delete_Story();
+    };
+    actions.cancel_downloading = [] {
+        if (StoryDownloadingManager* session = StoryDownloadingManager::ins.get()) session->Cancel_Downloading();
+    };
+    actions.open_close_delete_confirm_panel = [] {
+        if (StoryDownloadingManager* session = StoryDownloadingManager::ins.get())
+            session->Open_Close_Delete_Confirm_Panel();
+    };
+    actions.close_popup = [] {
+        if (StoryPopuper* popup = StoryPopuper::ins.get()) popup->Call_Back_Function();
+    };
+    return actions;
+}
 
 story_update::UpdateServices update_services(const AppContext& context) {
     story_update::UpdateServices services;

@@ -37,32 +37,30 @@ const std::vector<std::string>& last_story_ids();
 analytics::AnalyticsServices analytics_services(const AppContext& context);
 
 // The device layer and orientation, and "PLAY_STORY" recorded through
-// AnalyticsManager::ins with the open story's GUID, the story session's
-// last opened one.
+// AnalyticsManager::ins; the open story's GUID is the download session's, or
+// the story session's last opened one.
 ViewModeServices view_mode_services(const AppContext& context);
 
 // The virtual keyboard's gaze mode and reticle (Oculus_Check, ReticleAndFillbar).
 // A desktop has no headset quit dialog and the lobby no quit panel yet: both
 // are left unset (a click logs or does nothing).
 keyboard::KeyboardServices keyboard_services();
-// The settings panel's stores and p. Until the download session lands, the
-// writers stopped before a wipe are the sign-in alone.
+// The settings panel's stores and p. Before a wipe the sign-in and any
+// download are cancelled and the extraction worker joined.
 server_settings::ResetServices reset_services(const AppContext& context);
-// The story panels' controller rows. The preview, the 3D strip, the pop-up and
-// the download session are not in this lobby yet: every row is unset.
+// The story panels' controller rows onto the preview, the 3D strip, the
+// pop-up and the download session, each found through its `ins` when used.
 story_panel::StoryPanelActions story_panel_actions();
 
 // The story updates' fetches, the story reader and the story session
-// (ScenesManager), the info label and the reticle. The download session has
-// not landed: the session is unset, so the check and the update do nothing
-// until StoryDownloadingManager is wired in as the UpdateSession.
+// (ScenesManager), the info label and the reticle. The session (the download
+// session's view, app::update_session) is set by the lobby, which builds it.
 story_update::UpdateServices update_services(const AppContext& context);
 // The download session's services: the HTTP client, settings, the zip
 // extractor, p, the connectivity flag, the content server's address and
 // name look-up, the info label, analytics and the GIF frames reached through
 // their `ins`. The story session, the document re-fetches and the preview's
-// options menu belong to the catalogue and preview, not built here: their
-// hooks stay unset (logged no-ops) until they are wired.
+// hooks are filled by the lobby (app::wire_session_services and its fetchers).
 std::shared_ptr<downloads::DownloadServices> download_services(const AppContext& context);
 
 // The resolution chooser's gaze: Oculus_Check::is_oculus_go and the reticle's

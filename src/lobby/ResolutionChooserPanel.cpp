@@ -56,7 +56,7 @@ DownloadRessolutionSwitch& build_resolution_chooser(engine::World& world, engine
     engine::Object& content = child(world, &panel, "content", {300.0f, 0.0f}, {0.0f, 150.0f});
     auto& content_rect = *content.get_component<engine::RectTransform>();
     content_rect.pivot = {0.5f, 1.0f};
-    engine::Object& warning = child(world, &panel, "_4k_warning", {360.0f, 24.0f}, {0.0f, -150.0f});
+    engine::Object& warning = child(world, &panel, "_4k_warning", {360.0f, 24.0f}, {0.0f, -185.0f});
     warning.add_component<engine::Text>().text = "4K needs a fast device and much storage";
     warning.get_component<engine::Text>()->color = kWarningColour;
     engine::Object& close = child(world, &panel, "close", {40.0f, 40.0f}, {180.0f, 180.0f});
@@ -79,6 +79,10 @@ DownloadRessolutionSwitch& build_resolution_chooser(engine::World& world, engine
     chooser.thumb_template = [](engine::World& w) -> engine::Object& {
         const engine::Vec2 size{300.0f, 55.0f};
         engine::Object& button = child(w, nullptr, "ressolution_thumb", size);
+        // Rows are placed from the list's top edge, which stays put as the list grows.
+        auto& row = *button.get_component<engine::RectTransform>();
+        row.anchor_min = {0.5f, 1.0f};
+        row.anchor_max = {0.5f, 1.0f};
         button.add_component<engine::Image>().color = kButtonColour;
         auto& label = caption(w, &button, "label", "", {0.0f, 0.0f}, {120.0f, 24.0f});
         auto& thumb = button.add_component<RessolutionSwitchThumb>();

@@ -305,6 +305,11 @@ FlatLobbyUi build_flat_lobby_story_ui(engine::World& world, engine::Object* pare
     fill_image.fill_method = engine::FillMethod::Horizontal;
     fill_image.set_fill_amount(0.0f);
     controls.fill = engine::Weak<engine::Image>(fill_image);
+    // The phase on the left of the bar, the percentage on its right.
+    controls.status_text = engine::Weak<engine::Text>(label(world, "Status", &progress, {480, 80}, {0, 0}, "",
+                                                           34, kText, engine::TextAnchor::MiddleLeft));
+    controls.progress_text = engine::Weak<engine::Text>(label(world, "Progress", &progress, {480, 80}, {0, 0}, "",
+                                                             34, kText, engine::TextAnchor::MiddleRight));
     controls.downloading_panel = progress.weak();
     controls.downloading_another_story_label =
         label(world, "Another Story Downloading", &buttons, {1000, 80}, {0, 0}, "Another story is downloading", 38,
@@ -481,6 +486,11 @@ LobbyUi build_lobby_story_ui(engine::World& world, engine::Object* parent, Catal
     fill_image.fill_method = engine::FillMethod::Horizontal;
     fill_image.set_fill_amount(0.0f);
     controls.fill = engine::Weak<engine::Image>(fill_image);
+    // The phase on the left of the bar, the percentage on its right.
+    controls.status_text = engine::Weak<engine::Text>(label(world, "Status", &progress, {460, 60}, {0, 0}, "",
+                                                           28, kText, engine::TextAnchor::MiddleLeft));
+    controls.progress_text = engine::Weak<engine::Text>(label(world, "Progress", &progress, {460, 60}, {0, 0}, "",
+                                                             28, kText, engine::TextAnchor::MiddleRight));
     controls.downloading_panel = progress.weak();
     controls.downloading_another_story_label =
         label(world, "Another Story Downloading", &buttons, {900, 60}, {-200, 0},

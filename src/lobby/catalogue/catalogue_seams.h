@@ -12,6 +12,8 @@
 #include "platform/http/certificate_handler.h"
 #include "platform/http/http_client.h"
 
+class Story_MetaData;
+
 namespace catalogue {
 
 // The download states, numbered as the download session numbers them.
@@ -52,6 +54,10 @@ struct DownloadSessionHooks {
     std::function<void()> show_resolution_panel;
     std::function<void()> check_for_update;    // the story update check
     std::function<void()> close_curtains;      // fade to black before the player
+    // A preview opened or the strip slid to story `id` (record may be null).
+    // Set: the download session lays out the controls and prepares the story
+    // session instead of the preview's own layout.
+    std::function<void(const std::shared_ptr<Story_MetaData>& record, const std::string& id)> preview_opened;
 };
 
 }  // namespace catalogue

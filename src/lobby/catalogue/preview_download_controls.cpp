@@ -70,6 +70,10 @@ void PreviewDownloadControls::Set_UI_State(bool play_btn, bool delete_btn, bool 
 void PreviewDownloadControls::On_Story_Info_Panel_Open_Or_Segment_Slide(const std::shared_ptr<Story_MetaData>& record,
                                                                         const std::string& id) {
     currently_opened_story_guid = id;
+    if (hooks.preview_opened) {
+        hooks.preview_opened(record, id);
+        return;
+    }
     const Download_State state = download_state();
     if (state == Download_State::DOWNLOADING_XML || state == Download_State::NONE) {
         const bool online = hooks.online ? hooks.online() : true;

@@ -33,6 +33,8 @@ public:
         download_button, downloading_another_story_label, title_text, auth_text, desc_text;
     engine::Weak<engine::Object> deleteConfirmationPanel, update_button, checking_for_update;
     engine::Weak<engine::Image> fill;  // the download progress fill; 0 on every layout change
+    // The download's phase and percentage, over the fill; written by the download session.
+    engine::Weak<engine::Text> status_text, progress_text;
     bool delete_button_enabled = false;  // the options menu's delete: gaze trigger on, white
 
     // The previewed story.
