@@ -18,6 +18,10 @@ namespace engine {
 class Object;
 }
 
+namespace platform {
+class VideoPlayer;
+}
+
 namespace hotspots {
 
 // Which platform's branches the set-up takes; Linux desktops take WINDOWS.
@@ -85,10 +89,25 @@ struct IndicatorSeam {
     std::function<engine::Object*(Generic_Hotspot&, engine::Object* canvas)> show;
 };
 
-// A video hotspot's controls (the video hotspot issue fills it in).
+// The hosted-video player: plays a video-hosting service's address, from a
+// whole second (0 = the beginning), in the web view. VideoControls checks the
+// address before it gets here.
+class HostedVideoPlayer {
+public:
+    virtual ~HostedVideoPlayer() = default;
+    virtual void Play(const std::string& address, int from_second) = 0;
+    virtual void Stop() = 0;
+    // The canvas its controller shows on (the creator's object).
+    virtual void set_controller_canvas(engine::Object* canvas) = 0;
+};
+
+// A video hotspot's controls: the media pause of other hotspots, and the
+// players a VideoControls gets at set-up.
 struct VideoSeam {
     std::function<void(Generic_Hotspot&)> pause_video;
     std::function<void(Generic_Hotspot&)> play_video;
+    std::function<std::unique_ptr<platform::VideoPlayer>()> make_video_player;
+    std::function<std::unique_ptr<HostedVideoPlayer>()> make_hosted_player;
 };
 
 // Analytics and the hotspot's own notification panel.
