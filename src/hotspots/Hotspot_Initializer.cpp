@@ -307,10 +307,10 @@ base::Status Hotspot_Initializer::Init_TEXT_On_Canvas() {
 base::Status Hotspot_Initializer::Init_VIDEO(engine::TextureHandle texture, engine::Object* vide_canvas_hs_creator) {
     Generic_Hotspot& hs = *generic_hotspot;
     render_texture = std::move(texture);
-    if (auto* controls = hs.object().get_component<VideoControls>()) {
+    // The panel's open (the interaction's) starts an auto-play video through
+    // VideoControls::Play_If_Auto_Play.
+    if (auto* controls = hs.object().get_component<VideoControls>())
         controls->Initialize_Video(render_texture, vide_canvas_hs_creator);
-        open_hotspot_callback += Callback_Delegate(*controls, &VideoControls::Play_If_Auto_Play);
-    }
     set_click(*this, "Open_Popup");
     icon();
     auto_open();

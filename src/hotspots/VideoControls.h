@@ -101,7 +101,7 @@ public:
     void Change_Video_Time();
     void Oculus_Change_Video_Time(engine::Vec3 _hit_point) override;
     void Jump_To_Time(double _time);
-    // On opening: plays when `auto_play` is exactly "true".
+    // For the panel's open: plays when `auto_play` is exactly "true".
     void Play_If_Auto_Play();
 
 protected:

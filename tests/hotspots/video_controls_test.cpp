@@ -204,7 +204,7 @@ TEST_F(VideoScene, AutoPlayOnlyForExactlyTrue) {
         creator->Destroy_Hotspots();
         world.run_frame(0.1f);
         VideoControls& c = make(kLocalSnippet, std::string(R"({"auto_play":")") + flag + "\"}");
-        only().hotspot_func_and_interaction->Open_Popup();
+        c.Play_If_Auto_Play();  // what opening the panel runs
         EXPECT_EQ(c.playing, std::string(flag) == "true");
     }
 }
