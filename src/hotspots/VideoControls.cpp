@@ -159,9 +159,21 @@ void VideoControls::Initialize_Video(engine::TextureHandle _render_texture, engi
             text->color = hs->context_text_color;
         }
     engine::RawImage* raw = video_raw_image.get();
-    if (raw && hs->width > 0 && hs->height > 0)
-        if (auto* rect = raw->object().get_component<engine::RectTransform>())
-            rect->set_size({static_cast<float>(hs->width), static_cast<float>(hs->height)});
+    if (raw && hs->width > 0 && hs->height > 0) {
+        // The picture fills the panel but for the bar's strip below it; the
+        // cover and the big play button sit over the picture.
+        const float w = static_cast<float>(hs->width), h = static_cast<float>(hs->height);
+        auto place = [](engine::Object* object, engine::Vec2 size, engine::Vec2 at) {
+            if (auto* rect = object ? object->get_component<engine::RectTransform>() : nullptr) {
+                if (size.x > 0.0f) rect->set_size(size);
+                rect->set_anchored_position(at);
+            }
+        };
+        place(&raw->object(), {w, h}, {0.0f, 15.0f});
+        place(black_cover.get(), {w, h}, {0.0f, 15.0f});
+        place(main_play_btn.get(), {}, {0.0f, 15.0f});
+        place(video_controls.get(), {w, 30.0f}, {0.0f, 15.0f - h / 2.0f - 17.5f});
+    }
     render_texture = std::move(_render_texture);
     if (raw) raw->texture = render_texture;
     if (engine::RectTransform* bg = video_plane_bg.get()) {
