@@ -16,6 +16,7 @@
 #include "hotspots/HotspotsCreator.h"
 #include "render/text/FontManagerZarn.h"
 #include "hotspots/hotspot_template.h"
+#include "platform/video/ffmpeg_video_player.h"
 
 namespace app {
 
@@ -43,6 +44,26 @@ void build_player_scene(engine::World& world, AppContext& context) {
     HotspotsCreator& creator = world.create_object("HotspotsCreator", &player).add_component<HotspotsCreator>();
     creator.generic_hotspot = hotspots::make_hotspot_template();
     creator.reticle_canvas = rigs.reticle.object().weak();
+    // Video hotspots draw into textures of this pool and play their sound on
+    // the app's audio output, at the hotspot.
+    constexpr int kVideoHotspotTextures = 4;
+    for (int i = 0; i < kVideoHotspotTextures; ++i) {
+        auto texture = std::make_shared<engine::Texture>();
+        texture->name = "video hotspot " + std::to_string(i);
+        creator.video_rendering_textures.push_back(std::move(texture));
+    }
+    creator.services.video.make_video_player =
+        [audio = context.audio.get()](engine::Vec3 at) -> std::unique_ptr<platform::VideoPlayer> {
+        platform::FfmpegVideoOptions options;
+        options.audio = audio;
+        auto player = std::make_unique<platform::FfmpegVideoPlayer>(std::move(options));
+        platform::AudioPlacement placement;
+        placement.spatial = true;
+        // The engine looks down +z, the audio listener down -z.
+        placement.position = {at.x, at.y, -at.z};
+        player->set_audio_placement(placement);
+        return player;
+    };
 }
 
 }  // namespace app

@@ -142,7 +142,7 @@ void VideoControls::Initialize_Video(engine::TextureHandle _render_texture, engi
         return;
     }
     hotspots::HotspotServices& services = hs->svc();
-    if (!video_player && services.video.make_video_player) video_player = services.video.make_video_player();
+    if (!video_player && services.video.make_video_player) video_player = services.video.make_video_player(hs->transform().position());
     if (!you_tube_player && services.video.make_hosted_player) you_tube_player = services.video.make_hosted_player();
 
     v_t_d = V_T_D::parse(hs->additional_data);

@@ -92,8 +92,8 @@ void complete_services(HotspotServices& s) {
                 note("Play_Video " + hs.name());
         };
     if (!s.video.make_video_player)
-        s.video.make_video_player = []() -> std::unique_ptr<platform::VideoPlayer> {
-            return std::make_unique<platform::FfmpegVideoPlayer>();
+        s.video.make_video_player = [](engine::Vec3) -> std::unique_ptr<platform::VideoPlayer> {
+            return std::make_unique<platform::FfmpegVideoPlayer>();  // silent: no audio output wired
         };
     if (!s.video.make_hosted_player)
         s.video.make_hosted_player = []() -> std::unique_ptr<HostedVideoPlayer> {

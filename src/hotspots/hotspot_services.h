@@ -106,7 +106,8 @@ public:
 struct VideoSeam {
     std::function<void(Generic_Hotspot&)> pause_video;
     std::function<void(Generic_Hotspot&)> play_video;
-    std::function<std::unique_ptr<platform::VideoPlayer>()> make_video_player;
+    // The video's sound plays at the hotspot's world position.
+    std::function<std::unique_ptr<platform::VideoPlayer>(engine::Vec3 hotspot_position)> make_video_player;
     std::function<std::unique_ptr<HostedVideoPlayer>()> make_hosted_player;
 };
 

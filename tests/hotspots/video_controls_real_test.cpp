@@ -21,7 +21,7 @@ class RealVideoHotspot : public hotspot_test::HotspotScene {
 protected:
     void SetUp() override {
         HotspotScene::SetUp();
-        creator->services.video.make_video_player = [this]() -> std::unique_ptr<platform::VideoPlayer> {
+        creator->services.video.make_video_player = [this](engine::Vec3) -> std::unique_ptr<platform::VideoPlayer> {
             platform::FfmpegVideoOptions options;
             options.clock = [this] { return static_cast<double>(world.time()); };
             options.decoder_threads = 2;

@@ -29,7 +29,7 @@ class VideoScene : public HotspotScene {
 protected:
     void SetUp() override {
         HotspotScene::SetUp();
-        creator->services.video.make_video_player = [this]() -> std::unique_ptr<platform::VideoPlayer> {
+        creator->services.video.make_video_player = [this](engine::Vec3) -> std::unique_ptr<platform::VideoPlayer> {
             auto p = std::make_unique<platform::FakeVideoPlayer>();
             p->set_stream_length(30.0);
             players.push_back(p.get());
