@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/log.h"
+#include "core/input/ReticleAndFillbar.h"
 #include "core/story/ScenesManager.h"
 #include "engine/camera.h"
 #include "engine/object.h"
@@ -250,6 +251,29 @@ void VideoControls::Play_Video() {
     }
     playing = true;
     enable(bg_pause_button_col, true);
+}
+
+namespace {
+
+void arm(Callback_Delegate action) {
+    ReticleAndFillbar* reticle = ReticleAndFillbar::ins.get();
+    if (!reticle) return;
+    reticle->callback_delegate = std::move(action);
+    reticle->Grow_With_Call_Back();
+}
+
+}  // namespace
+
+void VideoControls::Hover_Play() { arm(Callback_Delegate(*this, &VideoControls::Play_Video)); }
+void VideoControls::Hover_Pause() { arm(Callback_Delegate(*this, &VideoControls::Pause_Video)); }
+void VideoControls::On_Hover_Change_Time() { arm(Callback_Delegate(*this, &VideoControls::Gaze_Ray_Cast_To_Time_Slider)); }
+void VideoControls::Gaze_Ray_Cast_To_Time_Slider() {}
+
+void VideoControls::Hover_OFF() {
+    ReticleAndFillbar* reticle = ReticleAndFillbar::ins.get();
+    if (!reticle) return;
+    reticle->callback_delegate = nullptr;
+    reticle->Shrink();
 }
 
 void VideoControls::Play_If_Auto_Play() {

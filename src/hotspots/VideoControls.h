@@ -101,6 +101,14 @@ public:
     void Change_Video_Time();
     void Oculus_Change_Video_Time(engine::Vec3 _hit_point) override;
     void Jump_To_Time(double _time);
+    // Gaze on the controls: arm Play_Video, Pause_Video or the timeline's
+    // gaze seek (which does nothing) on the reticle, replacing whatever was
+    // pending; Hover_OFF clears it and shrinks the reticle.
+    void Hover_Play();
+    void Hover_Pause();
+    void On_Hover_Change_Time();
+    void Gaze_Ray_Cast_To_Time_Slider();
+    void Hover_OFF();
     // For the panel's open: plays when `auto_play` is exactly "true".
     void Play_If_Auto_Play();
 

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include "core/input/ReticleAndFillbar.h"
+#include "core/input/reticle_prefab.h"
 #include "hotspot_fixture.h"
 #include "platform/video/fake_video_player.h"
 
@@ -259,6 +261,28 @@ TEST_F(VideoScene, SeekingByTheMouse) {
     world.run_frame(0.1f);  // input fed now is read at the next frame
     c.Change_Video_Time();
     EXPECT_NEAR(player().time(), 22.5, 0.2);
+}
+
+// The gaze handlers replace whatever is pending on the reticle; the
+// timeline's gaze arm does nothing; leaving clears the pending action.
+TEST_F(VideoScene, GazeArmsThePlayAndPauseControls) {
+    ReticleAndFillbar& reticle = input::build_reticle(world, nullptr);
+    int earlier = 0;
+    reticle.callback_delegate = Callback_Delegate::unbound([&] { ++earlier; });
+    VideoControls& c = make();
+    c.Hover_Play();
+    reticle.callback_delegate.invoke();
+    EXPECT_EQ(earlier, 0);
+    EXPECT_TRUE(c.playing);
+    c.Hover_Pause();
+    reticle.callback_delegate.invoke();
+    EXPECT_FALSE(c.playing);
+    c.On_Hover_Change_Time();
+    reticle.callback_delegate.invoke();
+    EXPECT_FALSE(c.playing);
+    EXPECT_EQ(player().count("set_time 0"), 0);
+    c.Hover_OFF();
+    EXPECT_TRUE(reticle.callback_delegate == nullptr);
 }
 
 TEST(VideoControlsText, TimeText) {
