@@ -25,6 +25,7 @@
 #include "hotspots/hotspot_template.h"
 #include "render/text/FontManagerZarn.h"
 #include "hotspots/webview/Zarn_WebView_Gazer.h"
+#include "platform/video/ffmpeg_video_player.h"
 
 namespace app {
 
@@ -86,6 +87,26 @@ void build_player_scene(engine::World& world, AppContext& context) {
     driver.image_sphere.hotspot_container = container.weak();
     wire_player_seams(driver.opm, PlayerSeamTargets{driver.video_material, container.weak(),
                                                     creator_video_controls.weak()});
+    // Video hotspots draw into textures of this pool and play their sound on
+    // the app's audio output, at the hotspot.
+    constexpr int kVideoHotspotTextures = 4;
+    for (int i = 0; i < kVideoHotspotTextures; ++i) {
+        auto texture = std::make_shared<engine::Texture>();
+        texture->name = "video hotspot " + std::to_string(i);
+        creator.video_rendering_textures.push_back(std::move(texture));
+    }
+    creator.services.video.make_video_player =
+        [audio = context.audio.get()](engine::Vec3 at) -> std::unique_ptr<platform::VideoPlayer> {
+        platform::FfmpegVideoOptions options;
+        options.audio = audio;
+        auto player = std::make_unique<platform::FfmpegVideoPlayer>(std::move(options));
+        platform::AudioPlacement placement;
+        placement.spatial = true;
+        // The engine looks down +z, the audio listener down -z.
+        placement.position = {at.x, at.y, -at.z};
+        player->set_audio_placement(placement);
+        return player;
+    };
 }
 
 }  // namespace app

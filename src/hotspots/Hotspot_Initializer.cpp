@@ -21,6 +21,7 @@
 #include "hotspots/Hotspot_Func_And_Interaction.h"
 #include "hotspots/HotspotsCreator.h"
 #include "hotspots/ImageGalleryControls.h"
+#include "hotspots/VideoControls.h"
 #include "hotspots/hotspot_text.h"
 #include "platform/files/checked_path.h"
 
@@ -308,10 +309,13 @@ base::Status Hotspot_Initializer::Init_TEXT_On_Canvas() {
     return base::Status::success();
 }
 
-base::Status Hotspot_Initializer::Init_VIDEO(engine::TextureHandle texture,
-                                             engine::Object* /*vide_canvas_hs_creator*/) {
+base::Status Hotspot_Initializer::Init_VIDEO(engine::TextureHandle texture, engine::Object* vide_canvas_hs_creator) {
     Generic_Hotspot& hs = *generic_hotspot;
     render_texture = std::move(texture);
+    // The panel's open (the interaction's) starts an auto-play video through
+    // VideoControls::Play_If_Auto_Play.
+    if (auto* controls = hs.object().get_component<VideoControls>())
+        controls->Initialize_Video(render_texture, vide_canvas_hs_creator);
     set_click(*this, "Open_Popup");
     icon();
     auto_open();

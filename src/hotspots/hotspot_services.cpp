@@ -10,6 +10,8 @@
 #include "engine/world.h"
 #include "hotspots/Generic_Hotspot.h"
 #include "hotspots/OffScreenIndicator.h"
+#include "hotspots/VideoControls.h"
+#include "platform/video/ffmpeg_video_player.h"
 
 namespace hotspots {
 namespace {
@@ -22,6 +24,16 @@ public:
 };
 
 void note(const std::string& what) { base::log_debug("hotspots: " + what + " (no service wired)"); }
+
+// Until a web view serves hosted videos: the request is logged.
+class LoggedHostedPlayer : public HostedVideoPlayer {
+public:
+    void Play(const std::string& address, int from_second) override {
+        note("hosted video " + address + " from " + std::to_string(from_second));
+    }
+    void Stop() override {}
+    void set_controller_canvas(engine::Object* /*canvas*/) override {}
+};
 
 }  // namespace
 
@@ -91,13 +103,47 @@ void complete_services(HotspotServices& s) {
             made.add_component<OffScreenIndicator>().target = hs.object().weak();
             return &made;
         };
-    if (!s.video.pause_video) s.video.pause_video = [](Generic_Hotspot& hs) { note("Pause_Video " + hs.name()); };
-    if (!s.video.play_video) s.video.play_video = [](Generic_Hotspot& hs) { note("Play_Video " + hs.name()); };
-    if (!s.video.auto_play) s.video.auto_play = [](Generic_Hotspot&) { return false; };
+    if (!s.video.pause_video)
+        s.video.pause_video = [](Generic_Hotspot& hs) {
+            if (auto* controls = hs.object().get_component<VideoControls>())
+                controls->Pause_Video();
+            else
+                note("Pause_Video " + hs.name());
+        };
+    if (!s.video.play_video)
+        s.video.play_video = [](Generic_Hotspot& hs) {
+            if (auto* controls = hs.object().get_component<VideoControls>())
+                controls->Play_Video();
+            else
+                note("Play_Video " + hs.name());
+        };
+    if (!s.video.make_video_player)
+        s.video.make_video_player = [](engine::Vec3) -> std::unique_ptr<platform::VideoPlayer> {
+            return std::make_unique<platform::FfmpegVideoPlayer>();  // silent: no audio output wired
+        };
+    if (!s.video.make_hosted_player)
+        s.video.make_hosted_player = []() -> std::unique_ptr<HostedVideoPlayer> {
+            return std::make_unique<LoggedHostedPlayer>();
+        };
+    if (!s.video.auto_play)
+        s.video.auto_play = [](Generic_Hotspot& hs) {
+            const auto* controls = hs.object().get_component<VideoControls>();
+            return controls != nullptr && controls->v_t_d.auto_play == "true";
+        };
     if (!s.video.resize_title_and_description)
-        s.video.resize_title_and_description = [](Generic_Hotspot& hs) { note("video title resize " + hs.name()); };
+        s.video.resize_title_and_description = [](Generic_Hotspot& hs) {
+            if (auto* controls = hs.object().get_component<VideoControls>())
+                controls->Resize_Title_And_Description();
+            else
+                note("video title resize " + hs.name());
+        };
     if (!s.video.close_video_hotspot)
-        s.video.close_video_hotspot = [](Generic_Hotspot& hs) { note("Close_Video_Hotspot " + hs.name()); };
+        s.video.close_video_hotspot = [](Generic_Hotspot& hs) {
+            if (auto* controls = hs.object().get_component<VideoControls>())
+                controls->Close_Video_Hotspot();
+            else
+                note("Close_Video_Hotspot " + hs.name());
+        };
     if (!s.shell.stop_sound) s.shell.stop_sound = [] {};
     if (!s.shell.add_action)
         s.shell.add_action = [](const std::string& action, const std::string& identifier, const std::string& id) {

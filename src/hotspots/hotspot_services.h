@@ -18,6 +18,10 @@ namespace engine {
 class Object;
 }
 
+namespace platform {
+class VideoPlayer;
+}
+
 namespace hotspots {
 
 // Which platform's branches the set-up takes; Linux desktops take WINDOWS.
@@ -130,13 +134,29 @@ struct IndicatorSeam {
     std::function<engine::Object*(Generic_Hotspot&, engine::Object* canvas)> show;
 };
 
-// A video hotspot's controls (the video hotspot issue fills it in).
+// The hosted-video player: plays a video-hosting service's address, from a
+// whole second (0 = the beginning), in the web view. VideoControls checks the
+// address before it gets here.
+class HostedVideoPlayer {
+public:
+    virtual ~HostedVideoPlayer() = default;
+    virtual void Play(const std::string& address, int from_second) = 0;
+    virtual void Stop() = 0;
+    // The canvas its controller shows on (the creator's object).
+    virtual void set_controller_canvas(engine::Object* canvas) = 0;
+};
+
+// A video hotspot's controls: the media pause of other hotspots, and the
+// players a VideoControls gets at set-up.
 struct VideoSeam {
     std::function<void(Generic_Hotspot&)> pause_video;
     std::function<void(Generic_Hotspot&)> play_video;
     std::function<bool(Generic_Hotspot&)> auto_play;  // v_t_d.auto_play is "true"
     std::function<void(Generic_Hotspot&)> resize_title_and_description;
     std::function<void(Generic_Hotspot&)> close_video_hotspot;
+    // The video's sound plays at the hotspot's world position.
+    std::function<std::unique_ptr<platform::VideoPlayer>(engine::Vec3 hotspot_position)> make_video_player;
+    std::function<std::unique_ptr<HostedVideoPlayer>()> make_hosted_player;
 };
 
 // Analytics and the hotspot's own notification panel.

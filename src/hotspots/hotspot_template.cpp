@@ -17,6 +17,7 @@
 #include "hotspots/HoverOutExpandedHS.h"
 #include "hotspots/Required.h"
 #include "hotspots/ImageGalleryControls.h"
+#include "hotspots/VideoControls.h"
 
 namespace hotspots {
 namespace {
@@ -210,7 +211,15 @@ void build_gallery_panel(World& world, Object& popups, Generic_Hotspot& hs) {
     panel.set_active(false);
 }
 
-void build_video_panel(World& world, Object& popups, Generic_Hotspot& hs) {
+engine::BoxCollider& collider_on(Object& object, float w, float h) {
+    auto& collider = object.add_component<engine::BoxCollider>();
+    collider.size = {w, h, 5.0f};
+    return collider;
+}
+
+// The panel and its controls. The timeline slider sits four levels below the
+// hotspot root, which carries the VideoControls the controller's seek finds.
+void build_video_panel(World& world, Object& root, Object& popups, Generic_Hotspot& hs) {
     Object& panel = child(world, popups, "Video_Panel", 560, 315);
     hs.video_plane_bg = *panel.get_component<RectTransform>();
     auto& bg = panel.add_component<engine::Image>();
@@ -218,8 +227,54 @@ void build_video_panel(World& world, Object& popups, Generic_Hotspot& hs) {
     hs.video_desc_txt = text_on(world, panel, "Video_Description", 540, 60, {0, -230, -1}, 18);
     hs.fade_elements.push_back(fade("VideoBG", &bg, nullptr));
     hs.video_panel_anim = panel.add_component<engine::Animator>();
-    Object& picture = child(world, panel, "Video_Picture", 540, 300, {0, 0, -1});
-    hs.video_raw_image = picture.add_component<engine::RawImage>();
+
+    auto& controls = root.add_component<VideoControls>();
+    controls.generic_hotspot = hs;
+    controls.video_plane_bg = hs.video_plane_bg;
+    controls.video_canvas = hs.video_plane_bg;
+    controls.title_rect = *hs.video_title_txt->object().get_component<RectTransform>();
+    controls.description_rect = *hs.video_desc_txt->object().get_component<RectTransform>();
+
+    Object& picture = child(world, panel, "Video_Image", 540, 275, {0, 10, -1});
+    controls.video_raw_image = picture.add_component<engine::RawImage>();
+    hs.video_raw_image = controls.video_raw_image;
+    controls.bg_pause_button_col = collider_on(picture, 540, 275);
+    Object& cover = child(world, panel, "Black_Cover", 540, 275, {0, 10, -2});
+    cover.add_component<engine::Image>().color = engine::Color::black();
+    controls.black_cover = cover.weak();
+    Object& big = child(world, panel, "Main_Play_Button", 80, 80, {0, 10, -3});
+    big.add_component<engine::Image>();
+    controls.main_play_btn = big.weak();
+    controls.main_play_btn_col = collider_on(big, 80, 80);
+    big.set_active(false);
+
+    Object& bar = child(world, panel, "Video_Controls", 540, 30, {0, -140, -2});
+    controls.video_controls = bar.weak();
+    Object& play = child(world, bar, "Play_Button", 30, 30, {-255, 0, -1});
+    play.add_component<engine::Image>();
+    collider_on(play, 30, 30);
+    controls.play_btn = play.weak();
+    Object& pause = child(world, bar, "Pause_Button", 30, 30, {-255, 0, -1});
+    pause.add_component<engine::Image>();
+    collider_on(pause, 30, 30);
+    controls.pause_btn = pause.weak();
+    pause.set_active(false);
+    controls.time_elapsed_label = text_on(world, bar, "Time_Elapsed", 60, 30, {-205, 0, -1}, 16);
+    controls.total_time_label = text_on(world, bar, "Total_Time", 60, 30, {235, 0, -1}, 16);
+    Object& timeline = child(world, bar, "TimelineSlider", 340, 20, {15, 0, -1});
+    auto& slider = timeline.add_component<engine::Slider>();
+    collider_on(timeline, 340, 20);
+    controls.timeline_slider = slider;
+    controls.time_slider = slider;
+    Object& area = child(world, timeline, "Handle_Slide_Area", 340, 20);
+    controls.handle_slide_area_rect = *area.get_component<RectTransform>();
+    Object& marker = world.create_object("X_Ref", &area);
+    auto& marker_rect = marker.add_component<RectTransform>();
+    marker_rect.anchor_min = {0.0f, 0.5f};
+    marker_rect.anchor_max = {0.0f, 0.5f};
+    marker_rect.set_size({1.0f, 1.0f});
+    controls.x_ref_rect = marker_rect;
+    controls.x_ref_anchor = marker.weak();
     panel.set_active(false);
 }
 
@@ -309,7 +364,7 @@ engine::Template make_hotspot_template(HotspotTemplateValues values) {
         build_info_panel(world, popups, hs);
         build_webview_panel(world, popups, hs);
         build_gallery_panel(world, popups, hs);
-        build_video_panel(world, popups, hs);
+        build_video_panel(world, root, popups, hs);
         build_question_panel(world, popups, hs);
         build_message_panels(world, popups, hs);
         build_webview_top_bar(world, popups, interaction);
