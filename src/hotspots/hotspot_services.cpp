@@ -1,6 +1,8 @@
 // The default hooks: each logs what it was asked and answers neutrally.
 #include "hotspots/hotspot_services.h"
 
+#include "hotspots/ImageGalleryControls.h"
+
 #include "base/log.h"
 #include "core/shell/AnalyticsManager.h"
 #include "core/shell/Notify.h"
@@ -9,6 +11,7 @@
 #include "engine/widgets.h"
 #include "engine/world.h"
 #include "hotspots/Generic_Hotspot.h"
+#include "hotspots/ImageGalleryControls.h"
 #include "hotspots/OffScreenIndicator.h"
 #include "hotspots/VideoControls.h"
 #include "platform/video/ffmpeg_video_player.h"
@@ -74,12 +77,17 @@ void complete_services(HotspotServices& s) {
         s.question.show_question = [](Generic_Hotspot& hs) { note("question layout " + hs.name()); };
     if (!s.gallery.gallery_panel)
         s.gallery.gallery_panel = [](Generic_Hotspot& hs) -> engine::Object* {
+            if (ImageGalleryControls* gallery = hs.image_gallery_controls.get())
+                if (engine::Object* panel = gallery->gallery_panel.get()) return panel;
             engine::RectTransform* bg = hs.image_gallery_bg.get();
             return bg ? &bg->object() : nullptr;
         };
     if (!s.gallery.change_image)
-        s.gallery.change_image = [](Generic_Hotspot& hs, int index) {
-            note("gallery image " + std::to_string(index) + " of " + hs.name());
+        s.gallery.change_image = [](Generic_Hotspot& hs, int ignore_gif_loading) {
+            if (ImageGalleryControls* gallery = hs.image_gallery_controls.get())
+                gallery->Gallery_Change_Image(ignore_gif_loading != 0);
+            else
+                note("gallery image of " + hs.name());
         };
     if (!s.audio.request_clip)
         s.audio.request_clip = [](const std::string&, bool) -> std::unique_ptr<ClipRequest> {
