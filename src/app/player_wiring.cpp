@@ -19,6 +19,7 @@
 #include "hotspots/Generic_Hotspot.h"
 #include "hotspots/audio/AudioClipLoader.h"
 #include "hotspots/audio/AudioManager.h"
+#include "hotspots/webview/WebViewZarn.h"
 
 namespace app {
 
@@ -262,6 +263,37 @@ hotspots::HotspotServices player_hotspot_services(const AppContext& context) {
         }
         gif->Play_Gif();
         return true;
+    };
+    // The web panel is the WebViewZarn on the hotspot's `webview` object, made
+    // at the first start; it loads by the hotspot's kind, so an H5P page is
+    // read only from inside the story's media folder.
+    services.web.init = [web = context.web, device = context.device](Generic_Hotspot& hotspot,
+                                                                     const hotspots::WebContent& content) {
+        engine::Object* holder = hotspot.webview.get();
+        if (!web || holder == nullptr) return false;
+        WebViewZarn* panel = holder->get_component<WebViewZarn>();
+        if (panel == nullptr) panel = &holder->add_component<WebViewZarn>(hotspots::WebViewServices{web, device});
+        panel->generic_hotspot = engine::Weak<engine::Component>(&hotspot);
+        // The panel is built hidden and its Grow state moves nothing here:
+        // the first start shows it, as every later open does.
+        holder->set_active(true);
+        const bool page = content.kind == hotspots::WebContent::Kind::File;
+        if (page) {
+            const std::string story = hotspot.story_folder();
+            panel->h5p_folder = story.empty() ? std::string() : story + "/media";
+        }
+        base::Status made = panel->Init(page ? std::string() : content.text, page ? content.text : std::string(),
+                                        content.w, content.h);
+        if (!made.ok()) {
+            base::log_warning("hotspot " + hotspot.object().name() + ": no web panel: " + made.error().describe());
+            return false;
+        }
+        return true;
+    };
+    services.web.click = [](Generic_Hotspot& hotspot, engine::Vec2 point) {
+        engine::Object* holder = hotspot.webview.get();
+        if (WebViewZarn* panel = holder != nullptr ? holder->get_component<WebViewZarn>() : nullptr)
+            panel->Click(point);
     };
     hotspots::complete_services(services);
     return services;

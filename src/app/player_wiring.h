@@ -33,7 +33,8 @@ std::optional<Fader_View_Mode> fader_view_mode();
 
 // The hotspots' services: the scene media through Offline_Player_Manager::ins,
 // clips from the file loader played on sources of the context's audio output,
-// GIF icons on the scene's GIF registry; the indicator, the video hotspot's
+// GIF icons on the scene's GIF registry, the web panels on the context's web
+// view service (none without one); the indicator, the video hotspot's
 // controls, analytics and notifications keep their defaults.
 hotspots::HotspotServices player_hotspot_services(const AppContext& context);
 

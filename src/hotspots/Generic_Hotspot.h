@@ -24,6 +24,7 @@
 #include "hotspots/Fade_Elements.h"
 #include "hotspots/hotspot_registries.h"
 #include "hotspots/hotspot_services.h"
+#include "hotspots/webview/web_hotspot_seams.h"
 
 class Hotspot_Initializer;
 class Hotspot_Func_And_Interaction;
@@ -62,12 +63,14 @@ struct Inject_Data_Args {
     static Inject_Data_Args from(const Hotspot& record);
 };
 
-class Generic_Hotspot : public engine::Component {
+class Generic_Hotspot : public engine::Component, public hotspots::WebHotspotKind {
 public:
     static void register_methods(engine::MethodTable& table);
     const engine::MethodTable& methods() const override { return engine::methods_of<Generic_Hotspot>(); }
 
     // ---- Kind and state ----
+    // The kind its web panel loads the content as.
+    Hotspot_Type Web_Hotspot_Type() const override { return hotspot_type; }
     Hotspot_Type hotspot_type = Hotspot_Type::NONE;
     std::string hotspot_type_string;
     Hotspot_Status hotspot_status = Hotspot_Status::CLOSED;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "core/shell/shell_seams.h"
 #include "engine/animator.h"
 #include "engine/collider.h"
 #include "engine/component.h"
@@ -18,11 +19,16 @@
 #include "engine/vec.h"
 #include "engine/weak.h"
 #include "engine/widgets.h"
+#include "hotspots/webview/web_hotspot_seams.h"
 
 class Generic_Hotspot;
 class Hotspot_Initializer;
 
-class Hotspot_Func_And_Interaction : public engine::Component {
+// The gaze over its web panel clicks through GazeClickTarget; the app
+// shell's mobile web view closes the pop-up through PopupCloser.
+class Hotspot_Func_And_Interaction : public engine::Component,
+                                     public hotspots::GazeClickTarget,
+                                     public shell::PopupCloser {
 public:
     static void register_methods(engine::MethodTable& table);
     const engine::MethodTable& methods() const override { return engine::methods_of<Hotspot_Func_And_Interaction>(); }
@@ -91,7 +97,7 @@ public:
     // ---- Open and close ----
     void Open_Popup();
     void Auto_Open();
-    void Close_Popup();
+    void Close_Popup() override;
     void Close_Delayed();
     void Reset_Closed_By_Viewer() { closed_by_viewer = false; }
     void Auto_Pause_Delayed();
@@ -108,7 +114,7 @@ public:
     base::Status Start_Gear_VR_To_URL();
     base::Status Start_H5P();
     base::Status Top_Bar_Setup();
-    void Gaze_Click(engine::Vec2 point);
+    void Gaze_Click(engine::Vec2 point) override;
 
     // ---- Transitions and the gate ----
     void Load_Next_Media();

@@ -119,7 +119,11 @@ void build_info_panel(World& world, Object& popups, Generic_Hotspot& hs) {
 }
 
 void build_webview_panel(World& world, Object& popups, Generic_Hotspot& hs) {
-    Object& panel = child(world, popups, "Webview_Panel", 560, 400);
+    // The panel sits in a frame of its own size, so the page surface its
+    // WebViewZarn makes has the hotspot as its fifth ancestor (surface,
+    // "WebView", the panel, the frame, "Popups"), where the gaze looks for it.
+    Object& frame_holder = child(world, popups, "Webview_Frame", 560, 400);
+    Object& panel = child(world, frame_holder, "Webview_Panel", 560, 400);
     hs.webview_panel_rect = *panel.get_component<RectTransform>();
     hs.webview = panel.weak();
     hs.webview_top_bar_title = text_on(world, panel, "Webview_Bar_Title", 460, 40, {0, 225, -1}, 24);

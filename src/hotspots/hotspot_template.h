@@ -18,8 +18,9 @@ struct HotspotTemplateValues {
     float distance_multiplier = 1.0f;
     float default_local_icon_scale_multiplier = 1.0f;
     engine::Color default_close_button_bg_color{0.2f, 0.2f, 0.2f, 1.0f};
-    // Must hold "body" and one more character before the style's place.
-    std::string html_prefix = "<html><body>";
+    // Must hold "body" and one more character before the style's place: the
+    // body tag is left open, and the hotspot's style attribute closes it.
+    std::string html_prefix = "<html><body ";
     std::string html_sufix = "</body></html>";
     // World units per layout pixel: a 100 px icon is 0.25 units wide, a
     // readable size at the few-unit distances hotspots are placed at.

@@ -237,7 +237,7 @@ TEST_F(HotspotScene, PageStyleExactStrings) {
         r->title_bg_alpha = "1";
         build();
         Generic_Hotspot& hs = *creator->hotspots.back()->get_component<Generic_Hotspot>();
-        EXPECT_EQ(hs.html_prefix, std::string("<html><body>") + c.expected) << c.code;
+        EXPECT_EQ(hs.html_prefix, std::string("<html><body ") + c.expected) << c.code;
     }
 }
 
@@ -481,7 +481,7 @@ TEST(HotspotTemplate, APagePrefixWithoutBodyIsRefusedLoudly) {
     // "body" fails its fill instead of writing the style into the middle.
     engine::World world;
     Generic_Hotspot& hs = *world.instantiate(hotspots::make_hotspot_template(values)).get_component<Generic_Hotspot>();
-    EXPECT_EQ(hs.html_prefix, "<html><body>");
+    EXPECT_EQ(hs.html_prefix, "<html><body ");
     hs.html_prefix = "<p>";
     EXPECT_FALSE(hs.Inject_Data(Inject_Data_Args{}).ok());
     EXPECT_EQ(hs.html_prefix, "<p>");

@@ -1,0 +1,167 @@
+// A hotspot's web panel in the assembled player scene, on the recording web
+// view service: the INFO page reaches a view of the hotspot's size under its
+// `webview` object, the gaze click reaches the page at its point, closing the
+// pop-up stops the view, and an address that is not http(s) makes no view.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "app/app_context.h"
+#include "app/lobby_scene.h"
+#include "app/open_story.h"
+#include "app/viewer_world.h"
+#include "core/shell/shell_seams.h"
+#include "engine/world.h"
+#include "hotspots/Generic_Hotspot.h"
+#include "hotspots/HotspotsCreator.h"
+#include "hotspots/Hotspot_Func_And_Interaction.h"
+#include "hotspots/webview/WebViewZarn.h"
+#include "hotspots/webview/web_hotspot_seams.h"
+#include "platform/video/fake_video_player.h"
+#include "platform/webview/fake_web_view.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+void write(const std::string& path, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+class PlayerWebPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app::AppOptions options;
+        options.data_dir = temp_.path() + "/data";
+        options.config_dir = temp_.path() + "/config";
+        auto opened = app::open_app_context(
+            options, [](std::string_view) -> std::optional<std::string> { return std::nullopt; });
+        ASSERT_TRUE(opened.ok()) << opened.error().describe();
+        context_ = std::move(*opened);
+        context_->probe_address = "http://127.0.0.1:9/";
+        context_->web = web_;
+        context_->make_video_player = [] {
+            auto player = std::make_unique<platform::FakeVideoPlayer>();
+            player->set_frame_size(8, 4);
+            player->set_stream_length(20.0);
+            return player;
+        };
+        world_ = std::make_unique<engine::World>();
+        app::set_up_viewer_world(*world_, *context_);
+        ASSERT_TRUE(world_->load_scene_now(app::kLobbyScene).ok());
+        world_->run_frames(2, kDt);
+    }
+    void TearDown() override { world_.reset(); }
+
+    // A story of one video scene with one hotspot of the given kind code.
+    void open_story_with(const std::string& type, const std::string& popup_text, const std::string& extra) {
+        const std::string users = context_->data_folder.path() + "/Zarn360Data/Users/";
+        write(users + "web-story/Story.xml",
+              "<?xml version=\"1.0\"?><export><story><title>Web</title><startingMedia>7</startingMedia>"
+              "<sceneCount>1</sceneCount><sceneList><scene><id>7</id><type>VIDEO</type>"
+              "<downloadURL>https://cms.example.com/m/7_1080.mp4</downloadURL></scene></sceneList>"
+              "<hotspotCount>1</hotspotCount><hotspotList><hotspot><id>1</id><mediaId>7</mediaId><title>Note</title>"
+              "<type>" + type + "</type><x>0</x><y>0</y><z>4</z>" + extra + "<popup_text>" + popup_text +
+              "</popup_text></hotspot></hotspotList></story></export>");
+        write(users + "web-story/media/Scene/7_720.mp4", "frames come from the scripted player");
+        ASSERT_TRUE(app::open_story(*world_, *context_, "web-story").ok());
+        world_->run_for(1.2f, kDt);
+    }
+
+    Generic_Hotspot* only_hotspot() const {
+        HotspotsCreator* creator = HotspotsCreator::ins.get();
+        if (creator == nullptr || creator->hotspots.size() != 1 || !creator->hotspots[0]) return nullptr;
+        return creator->hotspots[0]->get_component<Generic_Hotspot>();
+    }
+
+    test_support::TempFolder temp_;
+    std::shared_ptr<platform::FakeWebViewService> web_ = std::make_shared<platform::FakeWebViewService>();
+    std::unique_ptr<app::AppContext> context_;
+    std::unique_ptr<engine::World> world_;
+};
+
+TEST_F(PlayerWebPanelTest, AnInfoPageOpensClicksAndClosesOnItsView) {
+    open_story_with("2", "&lt;p&gt;Welcome&lt;/p&gt;", "<additional_data>630|420</additional_data>");
+    Generic_Hotspot* hs = only_hotspot();
+    ASSERT_NE(hs, nullptr);
+    ASSERT_EQ(hs->hotspot_type, Hotspot_Type::INFO);
+    Hotspot_Func_And_Interaction* act = hs->object().get_component<Hotspot_Func_And_Interaction>();
+    ASSERT_NE(act, nullptr);
+    EXPECT_TRUE(web_->made.empty()) << "no view before the pop-up opens";
+
+    act->Open_Popup();
+    world_->run_frames(2, kDt);  // the view reports ready at a pump, then loads
+    ASSERT_EQ(web_->made.size(), 1u);
+    EXPECT_EQ(web_->made[0].width, 630);
+    EXPECT_EQ(web_->made[0].height, 420);
+    platform::FakeWebView* view = web_->last();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->loads.size(), 1u);
+    EXPECT_EQ(view->loads[0].kind, "html");
+    EXPECT_NE(view->loads[0].content.find("<p>Welcome</p>"), std::string::npos) << view->loads[0].content;
+    EXPECT_EQ(view->loads[0].content.rfind(hs->html_prefix, 0), 0u) << "the page carries the hotspot's style";
+
+    // The panel under the hotspot's `webview` object: view first, surface first
+    // in it, and the hotspot five levels above the surface, where the gaze
+    // finds the click target and the pop-up closer.
+    engine::Object* holder = hs->webview.get();
+    ASSERT_NE(holder, nullptr);
+    WebViewZarn* panel = holder->get_component<WebViewZarn>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->web_view(), view);
+    EXPECT_EQ(panel->loaded_kind(), Hotspot_Type::INFO);
+    ASSERT_GT(holder->child_count(), 0);
+    engine::Object* view_object = holder->child(0);
+    EXPECT_EQ(view_object->name(), "WebView");
+    ASSERT_GT(view_object->child_count(), 0);
+    engine::Object* surface = view_object->child(0);
+    EXPECT_EQ(surface, panel->surface());
+    EXPECT_EQ(surface->name(), hotspots::kWebViewSurfaceName);
+    engine::Object* ancestor = surface;
+    for (int i = 0; i < 5 && ancestor != nullptr; ++i) ancestor = ancestor->parent();
+    ASSERT_EQ(ancestor, &hs->object());
+    EXPECT_TRUE(act->browser_initiazlied) << "the top bar measured the page's mesh";
+
+    hotspots::GazeClickTarget* target = nullptr;
+    shell::PopupCloser* closer = nullptr;
+    for (int i = 0; i < ancestor->component_count(); ++i) {
+        if (!target) target = dynamic_cast<hotspots::GazeClickTarget*>(ancestor->component(i));
+        if (!closer) closer = dynamic_cast<shell::PopupCloser*>(ancestor->component(i));
+    }
+    ASSERT_NE(target, nullptr);
+    ASSERT_NE(closer, nullptr);
+    target->Gaze_Click({0.25f, 0.75f});
+    ASSERT_EQ(view->clicks.size(), 1u);
+    EXPECT_FLOAT_EQ(view->clicks[0].x, 0.25f);
+    EXPECT_FLOAT_EQ(view->clicks[0].y, 0.75f);
+
+    EXPECT_TRUE(view->rendering());
+    closer->Close_Popup();
+    world_->run_for(1.0f, kDt);
+    EXPECT_EQ(hs->hotspot_status, Hotspot_Status::CLOSED);
+    EXPECT_FALSE(holder->active_self());
+    EXPECT_FALSE(view->rendering()) << "a closed panel stops drawing";
+    EXPECT_EQ(web_->last(), view) << "the view lives with the hotspot";
+}
+
+TEST_F(PlayerWebPanelTest, AnAddressThatIsNotHttpMakesNoView) {
+    open_story_with("5", "javascript:alert(1)", "");
+    Generic_Hotspot* hs = only_hotspot();
+    ASSERT_NE(hs, nullptr);
+    ASSERT_EQ(hs->hotspot_type, Hotspot_Type::URL);
+    Hotspot_Func_And_Interaction* act = hs->object().get_component<Hotspot_Func_And_Interaction>();
+    ASSERT_NE(act, nullptr);
+    act->Start_Browser();
+    world_->run_frames(2, kDt);
+    EXPECT_TRUE(web_->made.empty());
+    EXPECT_EQ(web_->last(), nullptr);
+    ASSERT_NE(hs->webview.get(), nullptr);
+    EXPECT_EQ(hs->webview->get_component<WebViewZarn>(), nullptr);
+}
+
+}  // namespace
