@@ -9,10 +9,12 @@
 #include "app/scene_services.h"
 #include "app/view_rig.h"
 #include "core/input/GearVRControls.h"
+#include "core/player/Offline_Player_Manager.h"
 #include "core/input/Oculus_Check.h"
 #include "core/shell/analytics_prefab.h"
 #include "core/shell/notification_prefab.h"
 #include "engine/world.h"
+#include "hotspots/DynamicHotspotControls.h"
 #include "hotspots/HotspotsCreator.h"
 #include "render/text/FontManagerZarn.h"
 #include "hotspots/hotspot_template.h"
@@ -35,7 +37,26 @@ void build_player_scene(engine::World& world, AppContext& context) {
     // come with the player's art, which has not landed.
     show_notification_on_screen(shell::build_notification_panel(world, &player, shell::NotificationIcons{}));
     shell::build_analytics_manager(world, analytics_services(context));
-    build_player_driver(world, context.audio.get());
+    Offline_Player_Manager& driver = build_player_driver(world, context.audio.get());
+    // The hotspots that follow the video, driven through the player's seams.
+    auto& dynamic =
+        world.create_object("DynamicHotspotsController", &player).add_component<DynamicHotspotsController>();
+    engine::Weak<DynamicHotspotsController> dyn(&dynamic);
+    driver.seams.pause_dynamic_hotspots.set([dyn] {
+        if (dyn.alive()) dyn.get()->Pause_Dynamic_Hotspots();
+    });
+    driver.seams.resume_dynamic_hotspots.set([dyn] {
+        if (dyn.alive()) dyn.get()->Resume_Dynamic_Hotspots();
+    });
+    driver.seams.reset_dynamic_hotspots.set([dyn] {
+        if (dyn.alive()) dyn.get()->Reset_Dynamic_Hotspots();
+    });
+    driver.seams.update_time_state.set([dyn](float t) {
+        if (dyn.alive()) dyn.get()->Update_Time_State(t);
+    });
+    driver.seams.jump_to_time.set([dyn](double t) {
+        if (dyn.alive()) dyn.get()->Jump_To_Time(t);
+    });
     // The scene's hotspots, built when the creator wakes after this builder.
     // The font families hotspot titles choose by number.
     world.create_object("FontManagerZarn", &player).add_component<FontManagerZarn>().fonts =
