@@ -120,6 +120,7 @@ public:
     engine::Weak<Hotspot_Initializer> hotspot_initializer;
     engine::Weak<Hotspot_Func_And_Interaction> hotspot_func_and_interaction;
     engine::Weak<engine::Object> custom_mesh;
+    engine::Weak<engine::MeshCollider> custom_mesh_collider;
     std::shared_ptr<Hotspot_Material> poly_material;
     engine::Weak<engine::Object> off_screen_indicator_canvas;
     engine::Weak<engine::Object> off_screen_indicator;  // a GUID_POINT hotspot's indicator object
