@@ -12,6 +12,7 @@
 #include "engine/mesh_renderer.h"
 #include "hotspot_fixture.h"
 #include "hotspots/HotspotPolygonMaker.h"
+#include "support/decimal_comma_locale.h"
 
 namespace {
 
@@ -54,6 +55,19 @@ TEST(PolygonText, RefusesHostileTexts) {
           std::string("0x1:2:3"), std::string(""), many}) {
         EXPECT_FALSE(HotspotPolygonMaker::Parse_Polygon_Points(text).ok()) << text.substr(0, 40);
     }
+}
+
+TEST(PolygonText, IgnoresADecimalCommaLocale) {
+    test_support::DecimalCommaLocale comma;
+    if (!comma.active()) GTEST_SKIP() << "no decimal-comma locale could be made";
+    auto points = HotspotPolygonMaker::Parse_Polygon_Points("0.5:1.25:-2");
+    ASSERT_TRUE(points.ok());
+    EXPECT_FLOAT_EQ(points.value()[0].x, 0.5f);
+    EXPECT_FLOAT_EQ(points.value()[0].y, 1.25f);
+    EXPECT_FALSE(HotspotPolygonMaker::Parse_Polygon_Points("0,5:1:2").ok());
+    auto colour = HotspotPolygonMaker::Parse_Polygon_Color("rgba(255, 0, 0, 0.5)");
+    ASSERT_TRUE(colour.ok());
+    EXPECT_FLOAT_EQ(colour.value().a, 0.5f);
 }
 
 TEST(PolygonText, FanTriangles) {
