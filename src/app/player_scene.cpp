@@ -10,6 +10,7 @@
 #include "app/scene_services.h"
 #include "app/view_rig.h"
 #include "core/input/GearVRControls.h"
+#include "core/player/Offline_Player_Manager.h"
 #include "core/input/Oculus_Check.h"
 #include "core/shell/PANOMobileWebView.h"
 #include "core/media/ZarnGifLoader.h"
@@ -20,6 +21,7 @@
 #include "engine/canvas.h"
 #include "engine/world.h"
 #include "hotspots/audio/AudioManager.h"
+#include "hotspots/DynamicHotspotControls.h"
 #include "hotspots/HotspotsCreator.h"
 #include "hotspots/Requirements.h"
 #include "hotspots/hotspot_template.h"
@@ -64,6 +66,25 @@ void build_player_scene(engine::World& world, AppContext& context) {
     if (!AudioManager::ins && context.audio)
         world.create_object("AudioManager").add_component<AudioManager>().AS_misc = context.audio->create_source();
     world.create_object("ZarnGifLoader", &player).add_component<ZarnGifLoader>();
+    // The hotspots that follow the video, driven through the player's seams.
+    auto& dynamic =
+        world.create_object("DynamicHotspotsController", &player).add_component<DynamicHotspotsController>();
+    engine::Weak<DynamicHotspotsController> dyn(&dynamic);
+    driver.opm.seams.pause_dynamic_hotspots.set([dyn] {
+        if (dyn.alive()) dyn.get()->Pause_Dynamic_Hotspots();
+    });
+    driver.opm.seams.resume_dynamic_hotspots.set([dyn] {
+        if (dyn.alive()) dyn.get()->Resume_Dynamic_Hotspots();
+    });
+    driver.opm.seams.reset_dynamic_hotspots.set([dyn] {
+        if (dyn.alive()) dyn.get()->Reset_Dynamic_Hotspots();
+    });
+    driver.opm.seams.update_time_state.set([dyn](float t) {
+        if (dyn.alive()) dyn.get()->Update_Time_State(t);
+    });
+    driver.opm.seams.jump_to_time.set([dyn](double t) {
+        if (dyn.alive()) dyn.get()->Jump_To_Time(t);
+    });
     // The font families hotspot titles choose by number.
     world.create_object("FontManagerZarn", &player).add_component<FontManagerZarn>().fonts =
         FontManagerZarn::built_in_families();

@@ -297,8 +297,7 @@ base::Status Generic_Hotspot::Inject_Data(const Inject_Data_Args& args) {
     Position_Rotate_Hotspot(x, y, z);
     VIEWER_TRY(Create_Hotspot_Title(title, title_font));
     VIEWER_TRY(Extract_Mesh_Hotspot_Color());
-    register_time_window();
-    return base::Status::success();
+    return register_time_window();
 }
 
 base::Status Generic_Hotspot::parse_popup_size() {
@@ -630,7 +629,11 @@ void Generic_Hotspot::Fade_In() {
     if (engine::Object* second = second_child()) second->set_active(true);
     if (auto_open == 1) {
         // Open first: the open refuses a hotspot already marked faded in.
-        if (Hotspot_Func_And_Interaction* interaction = hotspot_func_and_interaction.get()) interaction->Open_Popup();
+        // Not a hotspot the viewer closed since its last reset: its close wins
+        // over the automatic open, here as in Auto_Open.
+        if (Hotspot_Func_And_Interaction* interaction = hotspot_func_and_interaction.get();
+            interaction != nullptr && !interaction->closed_by_viewer)
+            interaction->Open_Popup();
         faded_in = true;
     }
 }
@@ -641,8 +644,8 @@ void Generic_Hotspot::Fade_Out() {
     if (engine::Object* second = second_child()) second->set_active(false);
 }
 
-void Generic_Hotspot::register_time_window() {
-    if (!registries || !owner.alive()) return;
+base::Status Generic_Hotspot::register_time_window() {
+    if (!registries || !owner.alive()) return base::Status::success();
     std::shared_ptr<story> current;
     if (ScenesManager* session = ScenesManager::ins.get()) current = session->current_story;
     const auto* keyframes =
@@ -656,10 +659,15 @@ void Generic_Hotspot::register_time_window() {
             entry.fade_only = true;
             registries->dynamic_hotspots.push_back(entry);
         }
-        return;
+        return base::Status::success();
     }
     const std::string id_text = base::format_int(hotspot_id);
-    for (const auto& keyframe : *keyframes)
-        if (keyframe && keyframe->hotspot_id && *keyframe->hotspot_id == id_text) ++entry.keyframe_count;
-    registries->dynamic_hotspots.push_back(entry);
+    for (const auto& keyframe : *keyframes) {
+        if (!keyframe || !keyframe->hotspot_id || *keyframe->hotspot_id != id_text) continue;
+        VIEWER_TRY_ASSIGN(KeyFrames node, KeyFrames::from(*keyframe, hotspot_custom_distance_multiplier));
+        entry.nodes.push_back(std::move(node));
+        ++entry.keyframe_count;
+    }
+    registries->dynamic_hotspots.push_back(std::move(entry));
+    return base::Status::success();
 }

@@ -197,6 +197,6 @@ private:
     base::Status parse_numbers(const Inject_Data_Args& args);
     base::Status apply_colours(const Inject_Data_Args& args);
     void insert_page_style();
-    void register_time_window();
+    base::Status register_time_window();
     void show_icon(const engine::SpriteHandle& icon, const engine::TextureHandle& icon_texture);
 };

@@ -3,6 +3,7 @@
 // galleries, questions, the video panel) are called through the interaction
 // stand-in or left to those components, which extend these hooks.
 #include "hotspots/Hotspot_Initializer.h"
+#include "hotspots/HotspotPolygonMaker.h"
 
 #include <cmath>
 #include <filesystem>
@@ -130,8 +131,14 @@ void Hotspot_Initializer::icon() {
     if (Generic_Hotspot* hs = generic_hotspot.get()) hs->Hotspot_Icon_Setup();
 }
 
-// Polygon areas are built by the polygon component, which hooks in here.
-void Hotspot_Initializer::polygon() {}
+// A hotspot whose record carries a polygon becomes a coloured area.
+void Hotspot_Initializer::polygon() {
+    Generic_Hotspot* hs = generic_hotspot.get();
+    if (!hs || hs->polygon.empty()) return;
+    HotspotPolygonMaker* maker = hs->object().get_component<HotspotPolygonMaker>();
+    if (!maker) maker = &hs->object().add_component<HotspotPolygonMaker>();
+    maker->Generate_Polygon_Hotspot(*hs);
+}
 
 void Hotspot_Initializer::auto_open() {
     if (Hotspot_Func_And_Interaction* interaction = hotspot_func_and_interaction.get()) interaction->Auto_Open();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/weak.h"
+#include "hotspots/KeyFrames.h"
 
 class Generic_Hotspot;
 
@@ -20,6 +21,7 @@ struct DynamicEntry {
     float fade_in_start = 0.0f;
     float fade_out_start = 0.0f;
     int keyframe_count = 0;  // keyframes of this hotspot, in document order
+    std::vector<KeyFrames> nodes;  // those keyframes, converted
 };
 
 struct HotspotRegistries {

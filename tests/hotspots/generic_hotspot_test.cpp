@@ -371,6 +371,8 @@ TEST_F(HotspotScene, KeyframesRegisterEveryHotspotOrOnlyTimedOnes) {
     auto keyframe = [](const char* id) {
         auto k = std::make_shared<hotspots_keyframe>();
         k->hotspot_id = id;
+        k->time = "1000";
+        k->x = k->y = k->z = "1";
         return k;
     };
     session->current_story->_hotspotKeyframes->keyframes_list = {keyframe("7"), keyframe("07"), keyframe("7")};
