@@ -57,6 +57,24 @@ connectivity::ConnectivityServices connectivity_services(const AppContext& conte
 }
 
 namespace {
+
+// The lobby's controls join their gaze action behind a pending one and start
+// the fill; false when the scene has no reticle.
+bool join_reticle_action(std::function<void()> action) {
+    ReticleAndFillbar* reticle = ReticleAndFillbar::ins.get();
+    if (reticle == nullptr) return false;
+    reticle->callback_delegate += Callback_Delegate::unbound(std::move(action));
+    reticle->Grow_With_Call_Back();
+    return true;
+}
+
+void clear_reticle_action() {
+    ReticleAndFillbar* reticle = ReticleAndFillbar::ins.get();
+    if (reticle == nullptr) return;
+    reticle->callback_delegate = nullptr;
+    reticle->Shrink();
+}
+
 std::vector<std::string>& story_ids() {
     static std::vector<std::string> ids;
     return ids;
@@ -110,18 +128,8 @@ signin::SignInServices sign_in_services(const AppContext& context) {
         const Oculus_Check* check = Oculus_Check::ins.get();
         return check != nullptr && check->is_oculus_go;
     };
-    services.gaze_append = [](std::function<void()> action) {
-        ReticleAndFillbar* reticle = ReticleAndFillbar::ins.get();
-        if (reticle == nullptr) return;
-        reticle->callback_delegate += Callback_Delegate::unbound(std::move(action));
-        reticle->Grow_With_Call_Back();
-    };
-    services.gaze_clear = [] {
-        ReticleAndFillbar* reticle = ReticleAndFillbar::ins.get();
-        if (reticle == nullptr) return;
-        reticle->callback_delegate = nullptr;
-        reticle->Shrink();
-    };
+    services.gaze_append = [](std::function<void()> action) { join_reticle_action(std::move(action)); };
+    services.gaze_clear = &clear_reticle_action;
     return services;
 }
 
@@ -158,18 +166,8 @@ ViewModeServices view_mode_services(const AppContext& context) {
 keyboard::KeyboardServices keyboard_services() {
     keyboard::KeyboardServices services;
     services.use_gaze = &Oculus_Check::gaze_mode_on;
-    services.gaze_append = [](std::function<void()> action) {
-        ReticleAndFillbar* reticle = ReticleAndFillbar::ins.get();
-        if (reticle == nullptr) return;
-        reticle->callback_delegate += Callback_Delegate::unbound(std::move(action));
-        reticle->Grow_With_Call_Back();
-    };
-    services.gaze_clear = [] {
-        ReticleAndFillbar* reticle = ReticleAndFillbar::ins.get();
-        if (reticle == nullptr) return;
-        reticle->callback_delegate = nullptr;
-        reticle->Shrink();
-    };
+    services.gaze_append = [](std::function<void()> action) { join_reticle_action(std::move(action)); };
+    services.gaze_clear = &clear_reticle_action;
     return services;
 }
 
@@ -303,13 +301,7 @@ downloads::ChooserHooks chooser_hooks() {
         const Oculus_Check* check = Oculus_Check::ins.get();
         return check != nullptr && check->is_oculus_go;
     };
-    hooks.gaze_append = [](std::function<void()> action) {
-        ReticleAndFillbar* reticle = ReticleAndFillbar::ins.get();
-        if (reticle == nullptr) return false;
-        reticle->callback_delegate += Callback_Delegate::unbound(std::move(action));
-        reticle->Grow_With_Call_Back();
-        return true;
-    };
+    hooks.gaze_append = [](std::function<void()> action) { return join_reticle_action(std::move(action)); };
     return hooks;
 }
 
