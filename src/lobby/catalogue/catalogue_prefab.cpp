@@ -194,6 +194,86 @@ engine::Template column_thumbnail_template() {
     };
 }
 
+// Sizes and places of the preview's download controls; the portrait panel and
+// the 3D strip share the controls and differ only in these.
+struct DownloadControlsLayout {
+    engine::Vec2 buttons_size, buttons_position;
+    engine::Vec2 button_size;
+    float play_x, cancel_x, delete_x;
+    engine::Vec2 bar_size, bar_position;
+    float bar_text_width;
+    int bar_font;
+    engine::Vec2 another_size, another_position;
+    int another_font;
+    engine::Vec2 confirm_size;
+    engine::Vec2 question_size;
+    float question_y;
+    int question_font;
+    engine::Vec2 answer_size, answer_position;  // "Delete" at -x, "Keep" at +x
+};
+
+// Play, Download, Cancel and Delete with the progress bar, the "another story"
+// label and the delete confirmation, bound to the preview panel.
+PreviewDownloadControls& build_download_controls(engine::World& world, engine::Object& owner, engine::Object& body,
+                                                 engine::Object* root, StoryPreviewPanel& preview,
+                                                 DownloadSessionHooks hooks, const std::string& data_path,
+                                                 const DownloadControlsLayout& at) {
+    PreviewDownloadControls& controls = owner.add_component<PreviewDownloadControls>(std::move(hooks), data_path);
+    engine::Object& buttons = rect(world, "Preview Buttons", &body, at.buttons_size, at.buttons_position);
+    controls.play_button = button(world, "Play", &buttons, at.button_size, {at.play_x, 0}, "Play", kAccent, preview,
+                                  &StoryPreviewPanel::On_Enter_Play, &StoryPreviewPanel::Call_Back_Function_Play,
+                                  &StoryPreviewPanel::On_Exit_Any)
+                               .weak();
+    controls.download_button =
+        button(world, "Download", &buttons, at.button_size, {at.play_x, 0}, "Download", kAccent, preview,
+               &StoryPreviewPanel::On_Enter_Start_Download, &StoryPreviewPanel::Call_Back_Function_Start_Download,
+               &StoryPreviewPanel::On_Exit_Any)
+            .weak();
+    controls.cancel_download_button =
+        button(world, "Cancel Download", &buttons, at.button_size, {at.cancel_x, 0}, "Cancel", kDanger, preview,
+               &StoryPreviewPanel::On_Enter_CancelDownload, &StoryPreviewPanel::Call_Back_Function_CancelDownload,
+               &StoryPreviewPanel::On_Exit_Any)
+            .weak();
+    controls.delete_button =
+        button(world, "Delete", &buttons, at.button_size, {at.delete_x, 0}, "Delete", kDanger, preview,
+               &StoryPreviewPanel::On_Enter_Open_Delete_Panel, &StoryPreviewPanel::Call_Back_Function_Open_Delete_Panel,
+               &StoryPreviewPanel::On_Exit_Any)
+            .weak();
+    engine::Object& progress = rect(world, "Downloading Panel", &buttons, at.bar_size, at.bar_position);
+    panel(progress, kThumbBack);
+    engine::Object& fill = rect(world, "Fill", &progress, at.bar_size, {0, 0});
+    engine::Image& fill_image = panel(fill, kAccent);
+    fill_image.fill_method = engine::FillMethod::Horizontal;
+    fill_image.set_fill_amount(0.0f);
+    controls.fill = engine::Weak<engine::Image>(fill_image);
+    // The phase on the left of the bar, the percentage on its right.
+    const engine::Vec2 bar_text{at.bar_text_width, at.bar_size.y};
+    controls.status_text = engine::Weak<engine::Text>(
+        label(world, "Status", &progress, bar_text, {0, 0}, "", at.bar_font, kText, engine::TextAnchor::MiddleLeft));
+    controls.progress_text = engine::Weak<engine::Text>(
+        label(world, "Progress", &progress, bar_text, {0, 0}, "", at.bar_font, kText, engine::TextAnchor::MiddleRight));
+    controls.downloading_panel = progress.weak();
+    controls.downloading_another_story_label =
+        label(world, "Another Story Downloading", &buttons, at.another_size, at.another_position,
+              "Another story is downloading", at.another_font, kSoftText, engine::TextAnchor::MiddleCenter)
+            .object()
+            .weak();
+
+    engine::Object& confirm = rect(world, "Delete Confirmation", root, at.confirm_size, {0, 0});
+    panel(confirm, Color{0.16f, 0.17f, 0.22f, 1.0f});
+    label(world, "Question", &confirm, at.question_size, {0, at.question_y}, "Delete this story's media?",
+          at.question_font, kText, engine::TextAnchor::MiddleCenter);
+    button(world, "Delete Yes", &confirm, at.answer_size, {-at.answer_position.x, at.answer_position.y}, "Delete",
+           kDanger, preview, &StoryPreviewPanel::On_Enter_Delete_Story_Data,
+           &StoryPreviewPanel::Call_Back_Function_Delete_Story_Data, &StoryPreviewPanel::On_Exit_Any);
+    button(world, "Delete No", &confirm, at.answer_size, at.answer_position, "Keep", kThumbBack, preview,
+           &StoryPreviewPanel::On_Enter_Close_Delete_Panel, &StoryPreviewPanel::Call_Back_Function_Close_Delete_Panel,
+           &StoryPreviewPanel::On_Exit_Any);
+    confirm.set_active(false);
+    controls.deleteConfirmationPanel = confirm.weak();
+    return controls;
+}
+
 }  // namespace
 
 FlatLobbyUi build_flat_lobby_story_ui(engine::World& world, engine::Object* parent, CatalogueServices services,
@@ -276,61 +356,18 @@ FlatLobbyUi build_flat_lobby_story_ui(engine::World& world, engine::Object* pare
     texts.content_2D = engine::Weak<engine::RectTransform>(content.get_component<engine::RectTransform>());
     preview.kesh_tad = engine::Weak<KeshTAD>(texts);
 
+    const DownloadControlsLayout portrait{.buttons_size = {1000, 140}, .buttons_position = {0, -620},
+                                          .button_size = {420, 120}, .play_x = -250, .cancel_x = 250, .delete_x = 250,
+                                          .bar_size = {520, 80}, .bar_position = {-200, 0}, .bar_text_width = 480,
+                                          .bar_font = 34, .another_size = {1000, 80}, .another_position = {0, 0},
+                                          .another_font = 38, .confirm_size = {900, 360}, .question_size = {840, 100},
+                                          .question_y = 80, .question_font = 44, .answer_size = {320, 110},
+                                          .answer_position = {180, -80}};
     PreviewDownloadControls& controls =
-        panel_object.add_component<PreviewDownloadControls>(std::move(hooks), data_path);
-    engine::Object& buttons = rect(world, "Preview Buttons", &panel_object, {1000, 140}, {0, -620});
-    controls.play_button = button(world, "Play", &buttons, {420, 120}, {-250, 0}, "Play", kAccent, preview,
-                                  &StoryPreviewPanel::On_Enter_Play, &StoryPreviewPanel::Call_Back_Function_Play,
-                                  &StoryPreviewPanel::On_Exit_Any)
-                               .weak();
-    controls.download_button =
-        button(world, "Download", &buttons, {420, 120}, {-250, 0}, "Download", kAccent, preview,
-               &StoryPreviewPanel::On_Enter_Start_Download, &StoryPreviewPanel::Call_Back_Function_Start_Download,
-               &StoryPreviewPanel::On_Exit_Any)
-            .weak();
-    controls.cancel_download_button =
-        button(world, "Cancel Download", &buttons, {420, 120}, {250, 0}, "Cancel", kDanger, preview,
-               &StoryPreviewPanel::On_Enter_CancelDownload, &StoryPreviewPanel::Call_Back_Function_CancelDownload,
-               &StoryPreviewPanel::On_Exit_Any)
-            .weak();
-    controls.delete_button =
-        button(world, "Delete", &buttons, {420, 120}, {250, 0}, "Delete", kDanger, preview,
-               &StoryPreviewPanel::On_Enter_Open_Delete_Panel, &StoryPreviewPanel::Call_Back_Function_Open_Delete_Panel,
-               &StoryPreviewPanel::On_Exit_Any)
-            .weak();
-    engine::Object& progress = rect(world, "Downloading Panel", &buttons, {520, 80}, {-200, 0});
-    panel(progress, kThumbBack);
-    engine::Object& fill = rect(world, "Fill", &progress, {520, 80}, {0, 0});
-    engine::Image& fill_image = panel(fill, kAccent);
-    fill_image.fill_method = engine::FillMethod::Horizontal;
-    fill_image.set_fill_amount(0.0f);
-    controls.fill = engine::Weak<engine::Image>(fill_image);
-    // The phase on the left of the bar, the percentage on its right.
-    controls.status_text = engine::Weak<engine::Text>(label(world, "Status", &progress, {480, 80}, {0, 0}, "",
-                                                           34, kText, engine::TextAnchor::MiddleLeft));
-    controls.progress_text = engine::Weak<engine::Text>(label(world, "Progress", &progress, {480, 80}, {0, 0}, "",
-                                                             34, kText, engine::TextAnchor::MiddleRight));
-    controls.downloading_panel = progress.weak();
-    controls.downloading_another_story_label =
-        label(world, "Another Story Downloading", &buttons, {1000, 80}, {0, 0}, "Another story is downloading", 38,
-              kSoftText, engine::TextAnchor::MiddleCenter)
-            .object()
-            .weak();
+        build_download_controls(world, panel_object, panel_object, root, preview, std::move(hooks), data_path, portrait);
     controls.title_text = title.object().weak();
     controls.auth_text = author.object().weak();
     controls.desc_text = desc.object().weak();
-    engine::Object& confirm = rect(world, "Delete Confirmation", root, {900, 360}, {0, 0});
-    panel(confirm, Color{0.16f, 0.17f, 0.22f, 1.0f});
-    label(world, "Question", &confirm, {840, 100}, {0, 80}, "Delete this story's media?", 44, kText,
-          engine::TextAnchor::MiddleCenter);
-    button(world, "Delete Yes", &confirm, {320, 110}, {-180, -80}, "Delete", kDanger, preview,
-           &StoryPreviewPanel::On_Enter_Delete_Story_Data, &StoryPreviewPanel::Call_Back_Function_Delete_Story_Data,
-           &StoryPreviewPanel::On_Exit_Any);
-    button(world, "Delete No", &confirm, {320, 110}, {180, -80}, "Keep", kThumbBack, preview,
-           &StoryPreviewPanel::On_Enter_Close_Delete_Panel, &StoryPreviewPanel::Call_Back_Function_Close_Delete_Panel,
-           &StoryPreviewPanel::On_Exit_Any);
-    confirm.set_active(false);
-    controls.deleteConfirmationPanel = confirm.weak();
     controls.Not_Downloaded_Layout();
 
     engine::Object& stack = world.create_object("PanelSlider", root);
@@ -457,59 +494,16 @@ LobbyUi build_lobby_story_ui(engine::World& world, engine::Object* parent, Catal
     preview.thumbnail = engine::Weak<engine::Image>(preview_image.add_component<engine::Image>());
     preview_image.set_active(false);  // holds the opened story's sprite; the segments show it
 
+    const DownloadControlsLayout strip_layout{.buttons_size = {1500, 120}, .buttons_position = {0, -340},
+                                              .button_size = {300, 90}, .play_x = -300, .cancel_x = 300,
+                                              .delete_x = 100, .bar_size = {500, 60}, .bar_position = {-150, 0},
+                                              .bar_text_width = 460, .bar_font = 28, .another_size = {900, 60},
+                                              .another_position = {-200, 0}, .another_font = 30,
+                                              .confirm_size = {800, 300}, .question_size = {740, 80},
+                                              .question_y = 70, .question_font = 36, .answer_size = {260, 80},
+                                              .answer_position = {150, -70}};
     PreviewDownloadControls& controls =
-        strip_object.add_component<PreviewDownloadControls>(std::move(hooks), data_path);
-    engine::Object& buttons = rect(world, "Preview Buttons", &strip_body, {1500, 120}, {0, -340});
-    controls.play_button = button(world, "Play", &buttons, {300, 90}, {-300, 0}, "Play", kAccent, preview,
-                                  &StoryPreviewPanel::On_Enter_Play, &StoryPreviewPanel::Call_Back_Function_Play,
-                                  &StoryPreviewPanel::On_Exit_Any)
-                               .weak();
-    controls.download_button =
-        button(world, "Download", &buttons, {300, 90}, {-300, 0}, "Download", kAccent, preview,
-               &StoryPreviewPanel::On_Enter_Start_Download, &StoryPreviewPanel::Call_Back_Function_Start_Download,
-               &StoryPreviewPanel::On_Exit_Any)
-            .weak();
-    controls.cancel_download_button =
-        button(world, "Cancel Download", &buttons, {300, 90}, {300, 0}, "Cancel", kDanger, preview,
-               &StoryPreviewPanel::On_Enter_CancelDownload, &StoryPreviewPanel::Call_Back_Function_CancelDownload,
-               &StoryPreviewPanel::On_Exit_Any)
-            .weak();
-    controls.delete_button =
-        button(world, "Delete", &buttons, {300, 90}, {100, 0}, "Delete", kDanger, preview,
-               &StoryPreviewPanel::On_Enter_Open_Delete_Panel, &StoryPreviewPanel::Call_Back_Function_Open_Delete_Panel,
-               &StoryPreviewPanel::On_Exit_Any)
-            .weak();
-    engine::Object& progress = rect(world, "Downloading Panel", &buttons, {500, 60}, {-150, 0});
-    panel(progress, kThumbBack);
-    engine::Object& fill = rect(world, "Fill", &progress, {500, 60}, {0, 0});
-    engine::Image& fill_image = panel(fill, kAccent);
-    fill_image.fill_method = engine::FillMethod::Horizontal;
-    fill_image.set_fill_amount(0.0f);
-    controls.fill = engine::Weak<engine::Image>(fill_image);
-    // The phase on the left of the bar, the percentage on its right.
-    controls.status_text = engine::Weak<engine::Text>(label(world, "Status", &progress, {460, 60}, {0, 0}, "",
-                                                           28, kText, engine::TextAnchor::MiddleLeft));
-    controls.progress_text = engine::Weak<engine::Text>(label(world, "Progress", &progress, {460, 60}, {0, 0}, "",
-                                                             28, kText, engine::TextAnchor::MiddleRight));
-    controls.downloading_panel = progress.weak();
-    controls.downloading_another_story_label =
-        label(world, "Another Story Downloading", &buttons, {900, 60}, {-200, 0},
-              "Another story is downloading", 30, kSoftText, engine::TextAnchor::MiddleCenter)
-            .object()
-            .weak();
-    // Delete confirmation.
-    engine::Object& confirm = rect(world, "Delete Confirmation", root, {800, 300}, {0, 0});
-    panel(confirm, Color{0.16f, 0.17f, 0.22f, 1.0f});
-    label(world, "Question", &confirm, {740, 80}, {0, 70}, "Delete this story's media?", 36, kText,
-          engine::TextAnchor::MiddleCenter);
-    button(world, "Delete Yes", &confirm, {260, 80}, {-150, -70}, "Delete", kDanger, preview,
-           &StoryPreviewPanel::On_Enter_Delete_Story_Data, &StoryPreviewPanel::Call_Back_Function_Delete_Story_Data,
-           &StoryPreviewPanel::On_Exit_Any);
-    button(world, "Delete No", &confirm, {260, 80}, {150, -70}, "Keep", kThumbBack, preview,
-           &StoryPreviewPanel::On_Enter_Close_Delete_Panel, &StoryPreviewPanel::Call_Back_Function_Close_Delete_Panel,
-           &StoryPreviewPanel::On_Exit_Any);
-    confirm.set_active(false);
-    controls.deleteConfirmationPanel = confirm.weak();
+        build_download_controls(world, strip_object, strip_body, root, preview, std::move(hooks), data_path, strip_layout);
     controls.Not_Downloaded_Layout();
 
     // Closing the strip brings the bar back.
