@@ -18,68 +18,25 @@
 #include "lobby/StoryDownloadingManager.h"
 #include "lobby/UserLogin.h"
 #include "platform/files/file_system.h"
-#include "support/content_server/content_server.h"
-#include "support/temp_folder.h"
+#include "viewer_fixture.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-class ViewerDownloadTest : public ::testing::Test {
+class ViewerDownloadTest : public test_support::ViewerFixture {
 protected:
-    void SetUp() override {
-        test_support::ContentServer::Options options;
-        options.https = false;
-        options.content = temp_.path() + "/content";
-        options.demo = true;
-        auto started = test_support::ContentServer::start(options);
-        ASSERT_TRUE(started.ok()) << started.error().describe();
-        server_ = std::move(*started);
-    }
-    void TearDown() override {
-        world_.reset();
-        context_.reset();
-    }
+    void SetUp() override { start_demo_server(); }
 
+    // Once the server is gone the look-up option points at a closed port.
     void open() {
-        world_.reset();
-        context_.reset();
-        app::AppOptions options;
-        options.data_dir = temp_.path() + "/data";
-        options.config_dir = temp_.path() + "/config";
-        options.lookup_url = server_ ? server_->lookup_url() : "http://127.0.0.1:9/lookup/";
-        options.probe_url = (server_ ? server_->http_base() : std::string("http://127.0.0.1:9/")) + "probe";
-        auto opened = app::open_app_context(options, [](std::string_view) -> std::optional<std::string> { return {}; });
-        ASSERT_TRUE(opened.ok()) << opened.error().describe();
-        context_ = std::move(*opened);
-        world_ = std::make_unique<engine::World>();
-        app::set_up_viewer_world(*world_, *context_);
-        ASSERT_TRUE(world_->load_scene_now(app::kLobbyScene).ok());
+        open_viewer(server_ ? server_->lookup_url() : "http://127.0.0.1:9/lookup/");
         world_->run_frame(0.1f);
     }
 
-    bool run_until(const std::function<bool()>& done, std::chrono::seconds limit = 30s) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < deadline) {
-            world_->run_frame(0.1f);
-            if (done()) return true;
-            context_->http->wait(3ms);
-        }
-        return false;
-    }
-
     void sign_in() {
-        UserLogin* login = UserLogin::ins.get();
-        ASSERT_NE(login, nullptr);
-        login->client_input_field.get()->text = "demo";
-        login->name_input.get()->text = "demo";
-        login->password.get()->text = "demo360";
-        login->Sign_In();
-        ASSERT_TRUE(run_until([&] { return login->logged_in && context_->http->active_count() == 0; }));
-    }
-
-    std::string story_folder(const std::string& id) const {
-        return context_->data_folder.path() + "/Zarn360Data/Users/" + id;
+        sign_in_demo();
+        ASSERT_TRUE(run_until([&] { return context_->http->active_count() == 0; }));
     }
 
     // What the preview does when it opens: the story's document in its
@@ -127,10 +84,6 @@ protected:
         });
     }
 
-    test_support::TempFolder temp_;
-    std::unique_ptr<test_support::ContentServer> server_;
-    std::unique_ptr<app::AppContext> context_;
-    std::unique_ptr<engine::World> world_;
 };
 
 TEST_F(ViewerDownloadTest, DemoStoriesDownloadThenOpenOfflineAfterARestart) {

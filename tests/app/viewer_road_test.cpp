@@ -26,8 +26,7 @@
 #include "lobby/catalogue/StoryThumbnail.h"
 #include "lobby/catalogue/preview_download_controls.h"
 #include "platform/files/file_system.h"
-#include "support/content_server/content_server.h"
-#include "support/temp_folder.h"
+#include "viewer_fixture.h"
 
 namespace {
 
@@ -35,55 +34,17 @@ using namespace std::chrono_literals;
 
 bool shown(const engine::Weak<engine::Object>& object) { return object.get() != nullptr && object->active_self(); }
 
-class ViewerRoadTest : public ::testing::Test {
+class ViewerRoadTest : public test_support::ViewerFixture {
 protected:
     void SetUp() override {
-        test_support::ContentServer::Options options;
-        options.https = false;
-        options.content = temp_.path() + "/content";
-        options.demo = true;
-        auto started = test_support::ContentServer::start(options);
-        ASSERT_TRUE(started.ok()) << started.error().describe();
-        server_ = std::move(*started);
-
-        app::AppOptions app_options;
-        app_options.data_dir = temp_.path() + "/data";
-        app_options.config_dir = temp_.path() + "/config";
-        app_options.lookup_url = server_->lookup_url();
-        app_options.probe_url = server_->http_base() + "probe";
-        auto opened =
-            app::open_app_context(app_options, [](std::string_view) -> std::optional<std::string> { return {}; });
-        ASSERT_TRUE(opened.ok()) << opened.error().describe();
-        context_ = std::move(*opened);
-        world_ = std::make_unique<engine::World>();
-        app::set_up_viewer_world(*world_, *context_);
-        ASSERT_TRUE(world_->load_scene_now(app::kLobbyScene).ok());
+        start_demo_server();
+        open_viewer(server_->lookup_url());
         world_->run_frame(0.1f);
-    }
-    void TearDown() override {
-        world_.reset();
-        context_.reset();
-    }
-
-    bool run_until(const std::function<bool()>& done, std::chrono::seconds limit = 30s) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < deadline) {
-            world_->run_frame(0.1f);
-            if (done()) return true;
-            context_->http->wait(3ms);
-        }
-        return false;
     }
 
     // Signs in as the demo user and waits for the bar to show the demo stories.
     void sign_in_and_list() {
-        UserLogin* login = UserLogin::ins.get();
-        ASSERT_NE(login, nullptr);
-        login->client_input_field.get()->text = "demo";
-        login->name_input.get()->text = "demo";
-        login->password.get()->text = "demo360";
-        login->Sign_In();
-        ASSERT_TRUE(run_until([&] { return login->logged_in; }));
+        sign_in_demo();
         ASSERT_TRUE(run_until([] {
             const StoriesHorizontalBar* bar = StoriesHorizontalBar::ins.get();
             return bar != nullptr && bar->story_Thumbnails.size() == 3;
@@ -116,14 +77,6 @@ protected:
         ASSERT_TRUE(picked) << "the chooser offers " << resolution;
     }
 
-    std::string story_folder(const std::string& id) const {
-        return context_->data_folder.path() + "/Zarn360Data/Users/" + id;
-    }
-
-    test_support::TempFolder temp_;
-    std::unique_ptr<test_support::ContentServer> server_;
-    std::unique_ptr<app::AppContext> context_;
-    std::unique_ptr<engine::World> world_;
 };
 
 TEST_F(ViewerRoadTest, SignInListPreviewDownloadAndPlay) {

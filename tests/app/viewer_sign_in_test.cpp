@@ -16,59 +16,19 @@
 #include "lobby/AutomaticTemplating.h"
 #include "lobby/SessionSinglton.h"
 #include "lobby/UserLogin.h"
-#include "support/content_server/content_server.h"
-#include "support/temp_folder.h"
+#include "viewer_fixture.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-class ViewerSignInTest : public ::testing::Test {
+class ViewerSignInTest : public test_support::ViewerFixture {
 protected:
-    void SetUp() override {
-        test_support::ContentServer::Options options;
-        options.https = false;
-        options.content = temp_.path() + "/content";
-        options.demo = true;
-        auto started = test_support::ContentServer::start(options);
-        ASSERT_TRUE(started.ok()) << started.error().describe();
-        server_ = std::move(*started);
-    }
-    void TearDown() override {
-        world_.reset();
-        context_.reset();
-    }
+    void SetUp() override { start_demo_server(); }
 
     void open(bool with_lookup_option) {
-        world_.reset();
-        context_.reset();
-        app::AppOptions options;
-        options.data_dir = temp_.path() + "/data";
-        options.config_dir = temp_.path() + "/config";
-        if (with_lookup_option) options.lookup_url = server_->lookup_url();
-        options.probe_url = server_->http_base() + "probe";
-        auto opened = app::open_app_context(options, [](std::string_view) -> std::optional<std::string> { return {}; });
-        ASSERT_TRUE(opened.ok()) << opened.error().describe();
-        context_ = std::move(*opened);
-        world_ = std::make_unique<engine::World>();
-        app::set_up_viewer_world(*world_, *context_);
-        ASSERT_TRUE(world_->load_scene_now(app::kLobbyScene).ok());
+        open_viewer(with_lookup_option ? std::optional<std::string>(server_->lookup_url()) : std::nullopt);
     }
-
-    bool run_until(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            world_->run_frame(0.1f);
-            if (done()) return true;
-            context_->http->wait(5ms);
-        }
-        return false;
-    }
-
-    test_support::TempFolder temp_;
-    std::unique_ptr<test_support::ContentServer> server_;
-    std::unique_ptr<app::AppContext> context_;
-    std::unique_ptr<engine::World> world_;
 };
 
 TEST_F(ViewerSignInTest, DemoAccountSignsInBrandsTheLobbyAndResumesAfterThePlayer) {
