@@ -109,13 +109,17 @@ void UpdateStory::end_check(const std::string& guid) {
     session->apply_layout(media);
 }
 
-engine::Routine UpdateStory::Check_Routine(std::string guid, std::string url) {
+std::shared_ptr<platform::HttpCall> UpdateStory::send_document_request(std::string url) {
     platform::HttpRequest get;
-    get.url = url;
+    get.url = std::move(url);
     get.max_body_bytes = kMaxDocumentBytes;
     if (services_.certificate_handler) get.certificate_handler = services_.certificate_handler();
-    auto call = services_.http->send(std::move(get));
-    call_ = call;
+    call_ = services_.http->send(std::move(get));
+    return call_;
+}
+
+engine::Routine UpdateStory::Check_Routine(std::string guid, std::string url) {
+    auto call = send_document_request(std::move(url));
     while (true) {
         co_await engine::wait_seconds(kPoll);
         UpdateSession* session = services_.session.get();
@@ -196,12 +200,7 @@ void UpdateStory::Download_New_Story_Xml(bool exclude_thumbnail) {
 
 engine::Routine UpdateStory::Fetch_Routine(std::string id, std::string url) {
     const bool updating = !exclude_download_Thumbnail;
-    platform::HttpRequest get;
-    get.url = std::move(url);
-    get.max_body_bytes = kMaxDocumentBytes;
-    if (services_.certificate_handler) get.certificate_handler = services_.certificate_handler();
-    auto call = services_.http->send(std::move(get));
-    call_ = call;
+    auto call = send_document_request(std::move(url));
     while (true) {
         co_await engine::wait_seconds(kPoll);
         UpdateSession* session = services_.session.get();

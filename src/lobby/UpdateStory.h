@@ -126,6 +126,8 @@ public:
     const engine::MethodTable& methods() const override;
 
 private:
+    // A story document's request, kept in call_ so a stop can cancel it.
+    std::shared_ptr<platform::HttpCall> send_document_request(std::string url);
     engine::Routine Check_Routine(std::string guid, std::string url);
     engine::Routine Fetch_Routine(std::string id, std::string url);
     engine::Routine Thumb_Routine(std::string id, std::string url);
