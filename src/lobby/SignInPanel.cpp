@@ -34,6 +34,17 @@ engine::Text& caption(engine::World& world, engine::Object* parent, const std::s
     return label;
 }
 
+// A collider over the control's whole rectangle, so a gaze or controller ray
+// anywhere on it hits (a unit box would be a dot on a canvas in pixels).
+engine::BoxCollider& fitted_collider(engine::Object& object) {
+    auto& collider = object.add_component<engine::BoxCollider>();
+    if (const auto* rect = object.get_component<engine::RectTransform>()) {
+        const engine::Vec2 size = rect->rect_size();
+        collider.size = {size.x, size.y, 1.0f};
+    }
+    return collider;
+}
+
 engine::InputField& field(engine::World& world, engine::Object* parent, const std::string& name,
                           engine::ContentType type, engine::Vec2 position) {
     auto& object = child(world, parent, name, {300.0f, 36.0f}, true, position);
@@ -49,7 +60,7 @@ engine::InputField& field(engine::World& world, engine::Object* parent, const st
     shown.word_wrap = false;
     input.text_component = engine::Weak<engine::Text>(shown);
     // Pressing the field gives it the typed text.
-    object.add_component<engine::BoxCollider>();
+    fitted_collider(object);
     return input;
 }
 
@@ -104,12 +115,12 @@ SignInPanel build_sign_in_panel(engine::World& world, engine::Object* parent, Si
     auto& button_image = button.add_component<engine::Image>();
     button_image.color = kButtonColour;
     centred(caption(world, &button, "sign_in_caption", "Sign In", {0.0f, 0.0f}, {300.0f, 44.0f}));
-    p.sign_in_col = &button.add_component<engine::BoxCollider>();
+    p.sign_in_col = &fitted_collider(button);
     engine::Object& signing = child(world, &panel, "signing_in_label", {300.0f, 44.0f}, false, {0.0f, -120.0f});
     p.signing_in_label = &signing;
     centred(caption(world, &signing, "signing_in_caption", "Signing in... (select to cancel)", {0.0f, 0.0f},
                     {400.0f, 44.0f}));
-    p.cancel_col = &signing.add_component<engine::BoxCollider>();
+    p.cancel_col = &fitted_collider(signing);
     p.cancel_col->set_enabled(false);
     auto& line = child(world, &panel, "message_label", {400.0f, 24.0f}, true, {0.0f, -180.0f});
     p.message_label = &line.add_component<engine::Text>();
@@ -190,7 +201,7 @@ SignInPanel build_sign_in_panel(engine::World& world, engine::Object* parent, Si
 
     // Mouse and touch: pressing a control runs what it stands for.
     auto on_click = [](engine::Object& object, Callback_Delegate action) {
-        if (!object.get_component<engine::Collider>()) object.add_component<engine::BoxCollider>();
+        if (!object.get_component<engine::Collider>()) fitted_collider(object);
         object.add_component<engine::EventTrigger>().add(engine::PointerEvent::Click, std::move(action));
     };
     on_click(button, Callback_Delegate(login, &UserLogin::Sign_In));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/log.h"
+#include "engine/rect_transform.h"
 #include "lobby/SessionSinglton.h"
 #include "sign_in_fixture.h"
 
@@ -238,6 +239,27 @@ TEST_F(SignInTest, CancelDuringTheTemplateFetchHidesTheLoadingPanel) {
     panel.login->Cancel_Sign_In();
     EXPECT_FALSE(panel.loading_panel->active_self());
     EXPECT_FALSE(settings->has("last_client_domain"));
+}
+
+TEST_F(SignInTest, AGazeOrControllerRayAnywhereOnAControlHitsThatControl) {
+    build();
+    panel.user_login_panel->set_active(true);
+    const std::vector<engine::Object*> controls = {&panel.client->object(), &panel.name->object(),
+                                                   &panel.password->object(), panel.sign_in_btn,
+                                                   &panel.remember_me->object(), &panel.auto_login->object()};
+    for (engine::Object* control : controls) {
+        const engine::Vec2 size = control->get_component<engine::RectTransform>()->rect_size();
+        const engine::Vec3 centre = control->transform().position();
+        // Near two opposite corners: a unit-sized collider would miss both.
+        for (const float side : {-0.45f, 0.45f}) {
+            engine::Ray ray;
+            ray.origin = {centre.x + side * size.x, centre.y + side * 0.8f * size.y, centre.z - 50.0f};
+            ray.direction = {0.0f, 0.0f, 1.0f};
+            auto hit = world.ray_cast(ray);
+            ASSERT_TRUE(hit.has_value()) << control->name() << " at " << side;
+            EXPECT_EQ(hit->object, control) << control->name() << " at " << side;
+        }
+    }
 }
 
 TEST_F(SignInTest, DoubleReturnStartsOneSignIn) {
