@@ -224,6 +224,45 @@ engine::BoxCollider& collider_on(Object& object, float w, float h) {
     return collider;
 }
 
+// The bar's glyphs, drawn once: a play triangle and two pause bars, white on
+// clear, 32 x 32.
+std::shared_ptr<engine::Sprite> glyph(const char* name, bool pause) {
+    constexpr int kSize = 32;
+    auto texture = std::make_shared<engine::Texture>();
+    texture->width = kSize;
+    texture->height = kSize;
+    texture->format = engine::TextureFormat::Rgba8;
+    texture->pixels.assign(static_cast<std::size_t>(kSize) * kSize * 4, 0);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const int dy = y < kSize / 2 ? kSize / 2 - y : y - kSize / 2 + 1;  // rows from the middle
+            const bool on = pause ? (y >= 6 && y < 26 && ((x >= 8 && x < 13) || (x >= 19 && x < 24)))
+                                  : (x >= 8 && x < 26 && dy <= 10 && (x - 8) * 10 <= (10 - dy) * 18 + 5);
+            if (!on) continue;
+            unsigned char* px = &texture->pixels[(static_cast<std::size_t>(y) * kSize + x) * 4];
+            px[0] = px[1] = px[2] = px[3] = 255;
+        }
+    auto sprite = std::make_shared<engine::Sprite>();
+    sprite->name = name;
+    sprite->texture = std::move(texture);
+    sprite->rect = {0.0f, 0.0f, static_cast<float>(kSize), static_cast<float>(kSize)};
+    return sprite;
+}
+
+// A slider part stretched over its parent's height from the left edge; the
+// slider moves its right anchor (the fill, `width` 0) or both anchors (the
+// handle, `width` wide) with the value.
+Object& bar_part(World& world, Object& parent, const char* name, float width, engine::Color color) {
+    Object& made = world.create_object(name, &parent);
+    auto& r = made.add_component<RectTransform>();
+    r.anchor_min = {0.0f, 0.0f};
+    r.anchor_max = {0.0f, 1.0f};
+    r.pivot = {width > 0.0f ? 0.5f : 0.0f, 0.5f};
+    r.size_delta = {width, 0.0f};
+    made.add_component<engine::Image>().color = color;
+    return made;
+}
+
 // A video control's input paths. A mouse or touch release over it and the
 // controller's "OculusAction" (its tag makes the controller ray send that)
 // send `click` to the hotspot root, where VideoControls takes it; the gaze
@@ -271,7 +310,7 @@ void build_video_panel(World& world, Object& root, Object& popups, Generic_Hotsp
     cover.add_component<engine::Image>().color = engine::Color::black();
     controls.black_cover = cover.weak();
     Object& big = child(world, panel, "Main_Play_Button", 80, 80, {0, 10, -3});
-    big.add_component<engine::Image>();
+    big.add_component<engine::Image>().sprite = glyph("video_play", false);
     controls.main_play_btn = big.weak();
     controls.main_play_btn_col = collider_on(big, 80, 80);
     video_control(big, root, controls, "Play_Video", true, &VideoControls::Hover_Play);
@@ -280,12 +319,12 @@ void build_video_panel(World& world, Object& root, Object& popups, Generic_Hotsp
     Object& bar = child(world, panel, "Video_Controls", 540, 30, {0, -140, -2});
     controls.video_controls = bar.weak();
     Object& play = child(world, bar, "Play_Button", 30, 30, {-255, 0, -1});
-    play.add_component<engine::Image>();
+    play.add_component<engine::Image>().sprite = glyph("video_play", false);
     collider_on(play, 30, 30);
     video_control(play, root, controls, "Play_Video", true, &VideoControls::Hover_Play);
     controls.play_btn = play.weak();
     Object& pause = child(world, bar, "Pause_Button", 30, 30, {-255, 0, -1});
-    pause.add_component<engine::Image>();
+    pause.add_component<engine::Image>().sprite = glyph("video_pause", true);
     collider_on(pause, 30, 30);
     video_control(pause, root, controls, "Pause_Video", true, &VideoControls::Hover_Pause);
     controls.pause_btn = pause.weak();
@@ -301,6 +340,12 @@ void build_video_panel(World& world, Object& root, Object& popups, Generic_Hotsp
     controls.time_slider = slider;
     Object& area = child(world, timeline, "Handle_Slide_Area", 340, 20);
     controls.handle_slide_area_rect = *area.get_component<RectTransform>();
+    // The track, the played part and the handle, drawn in the slide area
+    // (the marker below has no picture).
+    Object& track = child(world, area, "Track", 340, 6);
+    track.add_component<engine::Image>().color = engine::Color::from_bytes(0x80, 0x80, 0x80);
+    slider.fill_rect = bar_part(world, track, "Fill", 0.0f, engine::Color::from_bytes(0xE0, 0x30, 0x30)).weak();
+    slider.handle_rect = bar_part(world, area, "Handle", 8.0f, engine::Color::white()).weak();
     Object& marker = world.create_object("X_Ref", &area);
     auto& marker_rect = marker.add_component<RectTransform>();
     marker_rect.anchor_min = {0.0f, 0.5f};
