@@ -43,7 +43,7 @@ void PointerEvents::update_gaze_pointer() {
     }
     if (hit_object && gaze_pointer_.hovered_.get() == hit_object) {
         raise(*hit_object, &Component::on_pointer_enter);
-        if (gaze_pointer_.hovered_.get() == hit_object) raise(*hit_object, &Component::on_gaze_enter);
+        raise(*hit_object, &Component::on_gaze_enter);
     }
 }
 
