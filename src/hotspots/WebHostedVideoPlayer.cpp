@@ -40,7 +40,7 @@ std::optional<std::string> hosted_video_id(const std::string& address) {
     std::string id;
     if (host == "youtu.be") {
         if (rest[0] == '/') id = segment_at(rest, 1);
-    } else if (rest.rfind("/watch", 0) == 0) {
+    } else if (rest.rfind("/watch", 0) == 0 && (rest.size() == 6 || rest[6] == '?' || rest[6] == '#')) {
         // The `v` parameter, wherever it stands in the query.
         std::size_t at = rest.find_first_of("?&");
         while (at != std::string::npos && id.empty()) {

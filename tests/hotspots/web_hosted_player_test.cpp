@@ -30,6 +30,7 @@ TEST(HostedVideoId, AddressForms) {
         {"https://www.youtube.com/watch?v=", nullptr},
         {"https://www.youtube.com/watch?list=PLx", nullptr},
         {"https://www.youtube.com/watch?vv=abc", nullptr},
+        {"https://www.youtube.com/watchlater?v=abc", nullptr},
         {"https://www.youtube.com/embed/..%2Fx", nullptr},
         {"https://www.youtube.com/embed/a.b", nullptr},
         {"https://www.youtube.com/channel/abc", nullptr},
