@@ -224,8 +224,8 @@ engine::BoxCollider& collider_on(Object& object, float w, float h) {
     return collider;
 }
 
-// The bar's glyphs, drawn once: a play triangle and two pause bars, white on
-// clear, 32 x 32.
+// The panel's glyphs, drawn for each panel (4 KiB apiece): a play triangle
+// and two pause bars, white on clear, 32 x 32.
 std::shared_ptr<engine::Sprite> glyph(const char* name, bool pause) {
     constexpr int kSize = 32;
     auto texture = std::make_shared<engine::Texture>();
