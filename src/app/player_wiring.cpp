@@ -19,6 +19,7 @@
 #include "hotspots/Generic_Hotspot.h"
 #include "hotspots/audio/AudioClipLoader.h"
 #include "hotspots/audio/AudioManager.h"
+#include "hotspots/WebHostedVideoPlayer.h"
 #include "hotspots/webview/WebViewZarn.h"
 
 namespace app {
@@ -289,6 +290,10 @@ hotspots::HotspotServices player_hotspot_services(const AppContext& context) {
             return false;
         }
         return true;
+    };
+    // Hosted videos play their service's embed page in a web view of their own.
+    services.video.make_hosted_player = [web = context.web]() -> std::unique_ptr<hotspots::HostedVideoPlayer> {
+        return std::make_unique<hotspots::WebHostedVideoPlayer>(web);
     };
     services.web.click = [](Generic_Hotspot& hotspot, engine::Vec2 point) {
         engine::Object* holder = hotspot.webview.get();

@@ -144,6 +144,13 @@ protected:
     virtual void on_pointer_up() {}
     virtual void on_pointer_click() {}  // released over the same collider as pressed
 
+    // The gaze pointer alone, right after its on_pointer_enter / on_pointer_exit:
+    // for the gaze handlers that arm the reticle, which a mouse resting on a
+    // control must not arm (its hover would otherwise repeat its click one fill
+    // later, or run the action of a control swapped in under it).
+    virtual void on_gaze_enter() {}
+    virtual void on_gaze_exit() {}
+
     // Mouse events on this object's colliders (mouse and touch only, never gaze).
     virtual void on_mouse_enter() {}
     virtual void on_mouse_exit() {}

@@ -12,7 +12,9 @@
 
 namespace engine {
 
-enum class PointerEvent { Enter, Exit, Down, Up, Click };
+// GazeEnter and GazeExit come from the gaze pointer only; Enter and Exit from
+// either pointer.
+enum class PointerEvent { Enter, Exit, Down, Up, Click, GazeEnter, GazeExit };
 
 class EventTrigger : public Component {
 public:
@@ -28,6 +30,8 @@ protected:
     void on_pointer_down() override { raise(PointerEvent::Down); }
     void on_pointer_up() override { raise(PointerEvent::Up); }
     void on_pointer_click() override { raise(PointerEvent::Click); }
+    void on_gaze_enter() override { raise(PointerEvent::GazeEnter); }
+    void on_gaze_exit() override { raise(PointerEvent::GazeExit); }
 
 private:
     struct Entry {

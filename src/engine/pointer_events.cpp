@@ -37,8 +37,14 @@ void PointerEvents::update_gaze_pointer() {
     Object* previous = gaze_pointer_.hovered_.get();
     if (previous == hit_object) return;
     gaze_pointer_.hovered_ = Weak<Object>(hit_object);
-    if (previous) raise(*previous, &Component::on_pointer_exit);
-    if (hit_object && gaze_pointer_.hovered_.get() == hit_object) raise(*hit_object, &Component::on_pointer_enter);
+    if (previous) {
+        raise(*previous, &Component::on_pointer_exit);
+        raise(*previous, &Component::on_gaze_exit);
+    }
+    if (hit_object && gaze_pointer_.hovered_.get() == hit_object) {
+        raise(*hit_object, &Component::on_pointer_enter);
+        raise(*hit_object, &Component::on_gaze_enter);
+    }
 }
 
 void PointerEvents::update_mouse_pointer(Vec2 screen_size) {

@@ -21,7 +21,9 @@ namespace engine {
 //
 // Gaze pointer, when enabled: when the hit object changes, on_pointer_exit on
 // the old one (if it still lives), then on_pointer_enter on the new one. It
-// never presses or clicks: the gaze reticle's fill does that.
+// never presses or clicks: the gaze reticle's fill does that. Each of its
+// enters and exits is followed by on_gaze_enter / on_gaze_exit on the same
+// object, which the mouse pointer never raises.
 struct GazePointer {
     bool enabled = false;
     Weak<Camera> camera;             // null: the main camera

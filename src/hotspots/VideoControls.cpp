@@ -181,7 +181,10 @@ void VideoControls::Initialize_Video(engine::TextureHandle _render_texture, engi
         if (auto* image = bg->object().get_component<engine::Image>()) image->color = hs->bg_rgb_color;
         bg->set_size({static_cast<float>(hs->width) + 20.0f, static_cast<float>(hs->height) + 40.0f});
     }
-    if (you_tube_player) you_tube_player->set_controller_canvas(_vide_canvas_hs_creator);
+    if (you_tube_player) {
+        you_tube_player->set_controller_canvas(_vide_canvas_hs_creator);
+        you_tube_player->set_target(render_texture, hs->width, hs->height);
+    }
     if (engine::Slider* slider = timeline_slider.get()) slider->set_range(0.0f, 0.0f);  // length not known yet
 
     const std::string& snippet = hs->popup_text;
@@ -305,6 +308,9 @@ void VideoControls::Pause_Video() {
         video_player->pause();
         paused_time = static_cast<float>(video_player->time());
     }
+    // The hosted page cannot be held where it is: it closes, so its sound
+    // never runs behind a paused panel, and the next play starts it again.
+    if (video_type == Video_Type::YOUTUBE && you_tube_player) you_tube_player->Stop();
     playing = false;
     if (!show_controls) show_big_play_button(true);
     enable(bg_pause_button_col, false);
@@ -429,6 +435,7 @@ void VideoControls::update() {
         video_player->update();
         copy_frame();
     }
+    if (you_tube_player) you_tube_player->update();
     if (second < 1.0f) second += world().delta_time();
     if (second >= 1.0f) {
         second = 0.0f;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/resources.h"
 #include "engine/vec.h"
 
 class Generic_Hotspot;
@@ -144,6 +145,11 @@ public:
     virtual void Stop() = 0;
     // The canvas its controller shows on (the creator's object).
     virtual void set_controller_canvas(engine::Object* canvas) = 0;
+    // The panel's picture: the texture the video is drawn into and its size
+    // in pixels (0: keep the player's own).
+    virtual void set_target(engine::TextureHandle /*texture*/, int /*width*/, int /*height*/) {}
+    // Once per frame, from the panel: takes what the player drew.
+    virtual void update() {}
 };
 
 // A video hotspot's controls: the media pause of other hotspots, and the

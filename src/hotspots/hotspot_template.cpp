@@ -4,6 +4,7 @@
 #include "hotspots/hotspot_template.h"
 
 #include "base/log.h"
+#include "core/input/ZarnActionEvent.h"
 #include "engine/animator.h"
 #include "engine/collider.h"
 #include "engine/event_trigger.h"
@@ -165,8 +166,10 @@ void build_gallery_panel(World& world, Object& popups, Generic_Hotspot& hs) {
         made.add_component<engine::BoxCollider>().size = {40, 60, 5};
         auto& trigger = made.add_component<engine::EventTrigger>();
         trigger.add(engine::PointerEvent::Click, Callback_Delegate(gallery, pressed));
-        trigger.add(engine::PointerEvent::Enter, Callback_Delegate(gallery, enter));
-        trigger.add(engine::PointerEvent::Exit, Callback_Delegate(gallery, leave));
+        // The hover handlers arm the reticle: the gaze's, not a mouse's, whose
+        // click already paged.
+        trigger.add(engine::PointerEvent::GazeEnter, Callback_Delegate(gallery, enter));
+        trigger.add(engine::PointerEvent::GazeExit, Callback_Delegate(gallery, leave));
         made.set_active(false);
         return engine::Weak<engine::Image>(image);
     };
@@ -221,6 +224,64 @@ engine::BoxCollider& collider_on(Object& object, float w, float h) {
     return collider;
 }
 
+// The panel's glyphs, drawn for each panel (4 KiB apiece): a play triangle
+// and two pause bars, white on clear, 32 x 32.
+std::shared_ptr<engine::Sprite> glyph(const char* name, bool pause) {
+    constexpr int kSize = 32;
+    auto texture = std::make_shared<engine::Texture>();
+    texture->width = kSize;
+    texture->height = kSize;
+    texture->format = engine::TextureFormat::Rgba8;
+    texture->pixels.assign(static_cast<std::size_t>(kSize) * kSize * 4, 0);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const int dy = y < kSize / 2 ? kSize / 2 - y : y - kSize / 2 + 1;  // rows from the middle
+            const bool on = pause ? (y >= 6 && y < 26 && ((x >= 8 && x < 13) || (x >= 19 && x < 24)))
+                                  : (x >= 8 && x < 26 && dy <= 10 && (x - 8) * 10 <= (10 - dy) * 18 + 5);
+            if (!on) continue;
+            unsigned char* px = &texture->pixels[(static_cast<std::size_t>(y) * kSize + x) * 4];
+            px[0] = px[1] = px[2] = px[3] = 255;
+        }
+    auto sprite = std::make_shared<engine::Sprite>();
+    sprite->name = name;
+    sprite->texture = std::move(texture);
+    sprite->rect = {0.0f, 0.0f, static_cast<float>(kSize), static_cast<float>(kSize)};
+    return sprite;
+}
+
+// A slider part stretched over its parent's height from the left edge; the
+// slider moves its right anchor (the fill, `width` 0) or both anchors (the
+// handle, `width` wide) with the value.
+Object& bar_part(World& world, Object& parent, const char* name, float width, engine::Color color) {
+    Object& made = world.create_object(name, &parent);
+    auto& r = made.add_component<RectTransform>();
+    r.anchor_min = {0.0f, 0.0f};
+    r.anchor_max = {0.0f, 1.0f};
+    r.pivot = {width > 0.0f ? 0.5f : 0.0f, 0.5f};
+    r.size_delta = {width, 0.0f};
+    made.add_component<engine::Image>().color = color;
+    return made;
+}
+
+// A video control's input paths. A mouse or touch release over it and the
+// controller's "OculusAction" (its tag makes the controller ray send that)
+// send `click` to the hotspot root, where VideoControls takes it; the gaze
+// pointer's enter and exit run `gaze_enter` and `gaze_exit`, which arm and
+// clear the reticle. The mouse's hover arms nothing: a click swaps play and
+// pause under the pointer, and a fill begun by the hover would run the
+// swapped-in control's action a second later.
+void video_control(Object& object, Object& root, VideoControls& controls, const char* click, bool controller,
+                   void (VideoControls::*gaze_enter)()) {
+    auto& relay = object.add_component<ZarnActionEvent>();
+    relay.targeted_object = root.weak();
+    relay.function_name = click;
+    if (controller) object.set_tag("Oculus_Controller");
+    if (!gaze_enter) return;
+    auto& trigger = object.add_component<engine::EventTrigger>();
+    trigger.add(engine::PointerEvent::GazeEnter, Callback_Delegate(controls, gaze_enter));
+    trigger.add(engine::PointerEvent::GazeExit, Callback_Delegate(controls, &VideoControls::Hover_OFF));
+}
+
 // The panel and its controls. The timeline slider sits four levels below the
 // hotspot root, which carries the VideoControls the controller's seek finds.
 void build_video_panel(World& world, Object& root, Object& popups, Generic_Hotspot& hs) {
@@ -243,24 +304,29 @@ void build_video_panel(World& world, Object& root, Object& popups, Generic_Hotsp
     controls.video_raw_image = picture.add_component<engine::RawImage>();
     hs.video_raw_image = controls.video_raw_image;
     controls.bg_pause_button_col = collider_on(picture, 540, 275);
+    // Clicking the picture pauses; looking at it arms nothing.
+    video_control(picture, root, controls, "Pause_Video", true, nullptr);
     Object& cover = child(world, panel, "Black_Cover", 540, 275, {0, 10, -2});
     cover.add_component<engine::Image>().color = engine::Color::black();
     controls.black_cover = cover.weak();
     Object& big = child(world, panel, "Main_Play_Button", 80, 80, {0, 10, -3});
-    big.add_component<engine::Image>();
+    big.add_component<engine::Image>().sprite = glyph("video_play", false);
     controls.main_play_btn = big.weak();
     controls.main_play_btn_col = collider_on(big, 80, 80);
+    video_control(big, root, controls, "Play_Video", true, &VideoControls::Hover_Play);
     big.set_active(false);
 
     Object& bar = child(world, panel, "Video_Controls", 540, 30, {0, -140, -2});
     controls.video_controls = bar.weak();
     Object& play = child(world, bar, "Play_Button", 30, 30, {-255, 0, -1});
-    play.add_component<engine::Image>();
+    play.add_component<engine::Image>().sprite = glyph("video_play", false);
     collider_on(play, 30, 30);
+    video_control(play, root, controls, "Play_Video", true, &VideoControls::Hover_Play);
     controls.play_btn = play.weak();
     Object& pause = child(world, bar, "Pause_Button", 30, 30, {-255, 0, -1});
-    pause.add_component<engine::Image>();
+    pause.add_component<engine::Image>().sprite = glyph("video_pause", true);
     collider_on(pause, 30, 30);
+    video_control(pause, root, controls, "Pause_Video", true, &VideoControls::Hover_Pause);
     controls.pause_btn = pause.weak();
     pause.set_active(false);
     controls.time_elapsed_label = text_on(world, bar, "Time_Elapsed", 60, 30, {-205, 0, -1}, 16);
@@ -268,10 +334,18 @@ void build_video_panel(World& world, Object& root, Object& popups, Generic_Hotsp
     Object& timeline = child(world, bar, "TimelineSlider", 340, 20, {15, 0, -1});
     auto& slider = timeline.add_component<engine::Slider>();
     collider_on(timeline, 340, 20);
+    // Untagged: the controller ray seeks on "TimelineSlider" by its own call.
+    video_control(timeline, root, controls, "Change_Video_Time", false, &VideoControls::On_Hover_Change_Time);
     controls.timeline_slider = slider;
     controls.time_slider = slider;
     Object& area = child(world, timeline, "Handle_Slide_Area", 340, 20);
     controls.handle_slide_area_rect = *area.get_component<RectTransform>();
+    // The track, the played part and the handle, drawn in the slide area
+    // (the marker below has no picture).
+    Object& track = child(world, area, "Track", 340, 6);
+    track.add_component<engine::Image>().color = engine::Color::from_bytes(0x80, 0x80, 0x80);
+    slider.fill_rect = bar_part(world, track, "Fill", 0.0f, engine::Color::from_bytes(0xE0, 0x30, 0x30)).weak();
+    slider.handle_rect = bar_part(world, area, "Handle", 8.0f, engine::Color::white()).weak();
     Object& marker = world.create_object("X_Ref", &area);
     auto& marker_rect = marker.add_component<RectTransform>();
     marker_rect.anchor_min = {0.0f, 0.5f};

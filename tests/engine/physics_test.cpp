@@ -165,6 +165,36 @@ TEST_F(PointerFixture, EventTriggerEntriesAndTheGazeTriggerSwitch) {
     EXPECT_EQ(*events, (Events{"T.start", "T.pointer_enter", "T.pointer_exit", "T.pointer_enter", "entry.enter"}));
 }
 
+// The gaze-only entries hear the gaze pointer and never the mouse, so a
+// reticle armed by them is armed by looking, not by a mouse resting there.
+TEST_F(PointerFixture, GazeEntriesHearOnlyTheGazePointer) {
+    auto& trigger = target->add_component<engine::EventTrigger>();
+    const std::pair<engine::PointerEvent, const char*> kinds[] = {{engine::PointerEvent::Enter, "enter"},
+                                                                  {engine::PointerEvent::Exit, "exit"},
+                                                                  {engine::PointerEvent::GazeEnter, "gaze_enter"},
+                                                                  {engine::PointerEvent::GazeExit, "gaze_exit"}};
+    for (const auto& [kind, label] : kinds) {
+        const std::string text = label;
+        trigger.add(kind, Callback_Delegate::unbound([this, text] { events->push_back(text); }));
+    }
+    world.run_frame(0.1f);
+    events->clear();
+    // The mouse alone: over the target, then off it.
+    world.input().move_mouse_to({640, 360});
+    world.run_frame(0.1f);
+    world.input().move_mouse_to({0, 0});
+    world.run_frame(0.1f);
+    EXPECT_EQ(*events, (Events{"T.pointer_enter", "enter", "T.mouse_enter", "T.pointer_exit", "exit", "T.mouse_exit"}));
+    // The gaze alone: on the target, then away.
+    events->clear();
+    world.mouse_pointer().enabled = false;
+    world.gaze_pointer().enabled = true;
+    world.run_frame(0.1f);
+    look({1, 0, 0});
+    world.run_frame(0.1f);
+    EXPECT_EQ(*events, (Events{"T.pointer_enter", "enter", "gaze_enter", "T.pointer_exit", "exit", "gaze_exit"}));
+}
+
 TEST(Camera, ScreenPointToRay) {
     World world;
     Object& o = world.create_object("Camera");

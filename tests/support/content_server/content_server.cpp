@@ -219,6 +219,14 @@ base::Status ContentServer::route_file(std::string_view path, const std::filesys
     return route({{"method", "GET"}, {"path", path}, {"file", std::filesystem::absolute(file).string()}});
 }
 
+base::Status ContentServer::route_embed_page(std::string_view prefix) {
+    return route({{"method", "GET"},
+                  {"path", prefix},
+                  {"match", "prefix"},
+                  {"file", CONTENT_SERVER_EMBED_PAGE},
+                  {"content_type", "text/html; charset=utf-8"}});
+}
+
 base::Status ContentServer::clear_routes() {
     auto reply = command({{"cmd", "clear_routes"}});
     if (!reply.ok()) return reply.error();

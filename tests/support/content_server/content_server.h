@@ -91,6 +91,10 @@ public:
     // Shortcuts: a fixed text reply, and a file served with sendfile.
     base::Status route_text(std::string_view method, std::string_view path, int status, std::string_view body);
     base::Status route_file(std::string_view path, const std::filesystem::path& file);
+    // A local stand-in for a video-hosting service's embed pages: every
+    // GET under `prefix` ("<prefix><id>?autoplay=1&start=N") answers
+    // embed_page.html, which plays by itself from N (see the page).
+    base::Status route_embed_page(std::string_view prefix = "/embed/");
     base::Status clear_routes();
 
     base::Result<std::vector<RecordedRequest>> requests();

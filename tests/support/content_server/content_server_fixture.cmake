@@ -6,5 +6,6 @@ if(NOT TARGET content_server_fixture)
   target_include_directories(content_server_fixture PUBLIC ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(content_server_fixture PUBLIC viewer_flags base nlohmann_json::nlohmann_json)
   target_compile_definitions(content_server_fixture PRIVATE
-    CONTENT_SERVER_SCRIPT="${CMAKE_CURRENT_LIST_DIR}/content_server.py")
+    CONTENT_SERVER_SCRIPT="${CMAKE_CURRENT_LIST_DIR}/content_server.py"
+    CONTENT_SERVER_EMBED_PAGE="${CMAKE_CURRENT_LIST_DIR}/embed_page.html")
 endif()
