@@ -295,6 +295,8 @@ hotspots::HotspotServices player_hotspot_services(const AppContext& context) {
         if (WebViewZarn* panel = holder != nullptr ? holder->get_component<WebViewZarn>() : nullptr)
             panel->Click(point);
     };
+    // The question seams and the answer's analytics event keep their
+    // defaults: the hotspot's own QuestionHotspotControls and AnalyticsManager::ins.
     hotspots::complete_services(services);
     return services;
 }

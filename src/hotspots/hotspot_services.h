@@ -163,6 +163,10 @@ struct VideoSeam {
 struct ShellSeam {
     std::function<void(const std::string& action, const std::string& identifier, const std::string& hotspot_id)>
         add_action;
+    // The same with an answer identifier and answer (a question's answer).
+    std::function<void(const std::string& action, const std::string& identifier, const std::string& hotspot_id,
+                       const std::string& answer_identifier, const std::string& answer)>
+        add_answer_action;
     std::function<void(Generic_Hotspot&, const std::string& error_id)> pop_up_error;
     std::function<void()> stop_sound;  // AudioManager::ins's Stop_Sound, when there is one
 };

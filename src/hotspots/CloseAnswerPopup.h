@@ -1,0 +1,30 @@
+// CloseAnswerPopup: the close control of a question's result pop-up. It
+// closes the question and, when the check chose a scene, loads it at once.
+#pragma once
+
+#include "engine/component.h"
+#include "engine/method_table.h"
+#include "engine/weak.h"
+
+class QuestionHotspotControls;
+
+class CloseAnswerPopup : public engine::Component {
+public:
+    static constexpr int kNoScene = -100;
+
+    static void register_methods(engine::MethodTable& table);
+    const engine::MethodTable& methods() const override { return engine::methods_of<CloseAnswerPopup>(); }
+
+    engine::Weak<engine::Object> answer_popup;
+    int next_scene_id = kNoScene;
+    engine::Weak<QuestionHotspotControls> qhc;
+
+    void Close();
+    void On_Hovering();
+
+protected:
+    void on_pointer_enter() override { On_Hovering(); }
+    void on_pointer_exit() override;
+    // Released over the control it was pressed on (mouse, touch).
+    void on_mouse_up_as_button() override;
+};
