@@ -323,8 +323,9 @@ void QuestionHotspotControls::Async_Gif_Load() {
     for (const auto& handle : answer_toggles) {
         AnswerToggle* row = handle.get();
         AnswerThumb* thumb = thumb_of(row);
-        if (!thumb || !question::is_gif_path(row->image_path) || thumb->gif_initiated || thumb->gif_starting) continue;
-        thumb->Init_Gif(row->image_path, *this);
+        if (!thumb || !question::is_gif_path(row->image_path) || thumb->gif_initiated) continue;
+        // A row still starting carries the chain on itself when it plays.
+        if (!thumb->gif_starting) thumb->Init_Gif(row->image_path, *this);
         return;
     }
 }
