@@ -279,7 +279,17 @@ void QuestionHotspotControls::InitLayout() {
     }
     float rows_total = 0.0f;
     for (float h : row_height) rows_total += h;
-    if (engine::RectTransform* rect = image_rect.get()) rect->set_size({width, rows_total + height + 150.0f});
+    if (engine::RectTransform* rect = image_rect.get()) {
+        rect->set_size({width, rows_total + height + 150.0f});
+        // The pop-up's top bar stands on the background's top edge.
+        if (engine::RectTransform* bar = hs->top_bar_transform.get(); bar && bar->object().parent() == &rect->object()) {
+            bar->anchor_min = {0.5f, 1.0f};
+            bar->anchor_max = {0.5f, 1.0f};
+            bar->pivot = {0.5f, 0.0f};
+            bar->set_size({width, 50.0f});
+            bar->set_anchored_position_3d({0.0f, 0.0f, -1.0f});
+        }
+    }
 
     answer_y = -(y_pos_where_content_starts + 30.0f);
     int breaks = 0;

@@ -605,3 +605,97 @@ TEST_F(Question, GazeDwellSelectsARow) {
 
 }  // namespace
 }  // namespace hotspot_test
+
+namespace hotspot_test {
+namespace {
+
+// An open question drawn off-screen on an overlay canvas: the background,
+// the title, two columns of answers (the first with its picture the right
+// way up) and the check button; kept as a PNG under
+// $VIEWER_TEST_SCREENSHOTS when set.
+TEST_F(Question, OpenQuestionRendersTextsColumnsPictureAndCheckButton) {
+    // Red above, blue below (rows count from the bottom), so a picture
+    // drawn upside down shows.
+    platform::Texture t = platform::Texture::create(32, 20, platform::PixelFormat::Rgba8).value();
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 32; ++x)
+            t.set_pixel(x, y, y >= 10 ? platform::Color32{220, 30, 30, 255} : platform::Color32{30, 30, 220, 255});
+    auto png = platform::encode_png(t).value();
+    std::ofstream(media_folder() + "/flag.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    add_media(4, "https://cdn.example/m/flag.png");
+    add_question(7, "g7", "Pick the flag of the harbour town.");
+    add_answer("g7", "This flag", 1, 0, "4");
+    add_answer("g7", "The green one");
+    add_answer("g7", "None of them");
+    add_answer("g7", "All of them");
+    auto r = add_kind("13", "Which flag flies here?");
+    r->popup_text = "7|x|500";
+    build();
+    Generic_Hotspot& hs = get("Which flag flies here?");
+    hs.qustion_title_txt->color = engine::Color::white();
+    hs.question_desc_txt->color = {0.85f, 0.85f, 0.85f, 1.0f};
+    for (const auto& handle : q(hs).answer_toggles) handle->answer_thumb->answer_text->color = engine::Color::white();
+    q(hs).bg->color = {0.15f, 0.15f, 0.18f, 1.0f};
+    open(hs);
+    row(hs, 1).Change_State();
+
+    engine::Object& canvas = world.create_object("Canvas");
+    canvas.add_component<engine::Canvas>().render_mode = engine::CanvasRenderMode::ScreenSpaceOverlay;
+    canvas.add_component<engine::RectTransform>();
+    engine::Object& panel = hs.question_popup_panel->object();
+    panel.set_parent(&canvas, false);
+    panel.transform().set_local_scale({1, 1, 1});
+
+    render::FontRegistry fonts;
+    render::TextEngine text{fonts};
+    render::UiBuilder builder{text};
+    const engine::Vec2 screen{800, 800};
+    render::UiDrawList list = builder.build_canvas(*canvas.get_component<engine::Canvas>(), screen);
+    render_test::RasterImage image(800, 800, {0, 0, 0, 1});
+    render_test::rasterize(list, image);
+    if (const char* dir = std::getenv("VIEWER_TEST_SCREENSHOTS"))
+        render_test::write_png(image, std::string(dir) + "/question_open.png");
+
+    // Probed by distance from the top edge (the raster counts rows from the
+    // bottom); the panel's centre is the screen's, its background hangs from
+    // 200 above it.
+    const int top = 400 - 200;
+    auto pixel = [&](int x, int y_from_top) { return image.at(x, 799 - y_from_top); };
+    const QuestionHotspotControls& c = q(hs);
+    auto near_color = [](engine::Color got, engine::Color want) {
+        return std::abs(got.r - want.r) < 0.03f && std::abs(got.g - want.g) < 0.03f &&
+               std::abs(got.b - want.b) < 0.03f;
+    };
+    const engine::Color panel_bg{0.15f, 0.15f, 0.18f, 1.0f};
+    EXPECT_TRUE(near_color(pixel(400 - 240, top + 5), panel_bg));
+    EXPECT_TRUE(near_color(pixel(400, top + static_cast<int>(c.image_rect->rect_height()) - 2), panel_bg));
+    EXPECT_LT(pixel(400, top + static_cast<int>(c.image_rect->rect_height()) + 4).r, 0.02f);
+    // Some of the title's glyphs are drawn in white across its line.
+    int bright = 0;
+    for (int x = 150; x < 650; ++x)
+        for (int y = top + 12; y < top + 34; ++y) bright += pixel(x, y).r > 0.8f;
+    EXPECT_GT(bright, 20);
+    // The first answer's picture, hanging under its label in the left
+    // column: red above, blue below.
+    const AnswerToggle& first = row(hs, 0);
+    const float row_top = static_cast<float>(top) + 10.0f - first.my_rect->anchored_position().y;
+    const float L = kLabelLine;
+    const int pic_x = 400 - 110 - 100 + 30 + 80;
+    const engine::Color upper = pixel(pic_x, static_cast<int>(row_top + L + 20));
+    const engine::Color lower = pixel(pic_x, static_cast<int>(row_top + L + 80));
+    EXPECT_GT(upper.r, 0.8f);
+    EXPECT_LT(upper.b, 0.2f);
+    EXPECT_GT(lower.b, 0.8f);
+    EXPECT_LT(lower.r, 0.2f);
+    // The chosen answer's check mark in the right column, the other's white.
+    const int mark_y = static_cast<int>(row_top + 14);
+    EXPECT_TRUE(near_color(pixel(400 + 110 - 100 + 12, mark_y), row(hs, 1).checked_color));
+    EXPECT_TRUE(near_color(pixel(400 - 110 - 100 + 12, mark_y), engine::Color::white()));
+    // The check button near the bottom edge.
+    const int bottom = top + static_cast<int>(c.image_rect->rect_height());
+    EXPECT_TRUE(near_color(pixel(400 - 70, bottom - 32), {0.16f, 0.55f, 0.95f, 1.0f}));
+}
+
+}  // namespace
+}  // namespace hotspot_test
