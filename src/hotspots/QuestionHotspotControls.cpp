@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 #include "base/log.h"
@@ -33,12 +34,12 @@ engine::RectTransform* rect_of(const engine::Component* component) {
 }
 
 // The layout pass for one text: its rect takes the height the text needs at
-// the rect's width. Returns that height (0 without a text).
-float fit_height(engine::Text* text) {
+// the rect's width, measured by `measure`. Returns that height (0 without a text).
+float fit_height(engine::Text* text, const std::function<float(const engine::Text&, float)>& measure) {
     if (!text) return 0.0f;
     engine::RectTransform* rect = rect_of(text);
     const float width = rect ? rect->rect_width() : 0.0f;
-    const float needed = text->preferred_height(width);
+    const float needed = measure ? measure(*text, width) : text->preferred_height(width);
     if (rect) rect->set_size({width, needed});
     return needed;
 }
@@ -127,14 +128,15 @@ void QuestionHotspotControls::Init() {
         desc->color = hs->context_text_color;
         if (engine::RectTransform* rect = rect_of(desc)) rect->set_anchored_position({0.0f, 0.0f});
     }
+    const auto& measure = hs->svc().question.text_height;
     width = static_cast<float>(hs->width);
     if (engine::RectTransform* rect = image_rect.get()) rect->set_size({width, height});
     // The texts wrap inside the pop-up's width.
     for (engine::Text* text : {hs->qustion_title_txt.get(), hs->question_desc_txt.get()})
         if (engine::RectTransform* rect = rect_of(text))
             rect->set_size({std::max(width - 40.0f, 100.0f), rect->rect_height()});
-    fit_height(hs->qustion_title_txt.get());
-    fit_height(hs->question_desc_txt.get());
+    fit_height(hs->qustion_title_txt.get(), measure);
+    fit_height(hs->question_desc_txt.get(), measure);
 
     collect_question_and_answers();
     for (const auto& handle : answer_toggles) {
@@ -203,7 +205,7 @@ void QuestionHotspotControls::collect_question_and_answers() {
             if (engine::Text* label = thumb->answer_text.get()) {
                 label->text = answer->answer.value_or("");
                 if (engine::Text* title = hs.expanded_title_txt.get()) label->font = title->font;
-                fit_height(label);
+                fit_height(label, hs.svc().question.text_height);
             }
         }
         answer_toggles.emplace_back(*row);
@@ -244,8 +246,9 @@ void QuestionHotspotControls::InitLayout() {
     layout_initialized = true;
     Generic_Hotspot* hs = generic_hotspot.get();
     if (!hs) return;
-    const float T = fit_height(hs->qustion_title_txt.get());
-    const float D = fit_height(hs->question_desc_txt.get());
+    const auto& measure = hs->svc().question.text_height;
+    const float T = fit_height(hs->qustion_title_txt.get(), measure);
+    const float D = fit_height(hs->question_desc_txt.get(), measure);
     height = T + D + 50.0f;
     y_pos_where_content_starts = T + 30.0f + D;
     if (engine::RectTransform* desc = rect_of(hs->question_desc_txt.get()))
@@ -258,7 +261,7 @@ void QuestionHotspotControls::InitLayout() {
     for (int i = 0; i < n; ++i) {
         AnswerToggle* row = answer_toggles[static_cast<size_t>(i)].get();
         AnswerThumb* thumb = thumb_of(row);
-        const float L = thumb ? fit_height(thumb->answer_text.get()) : 0.0f;
+        const float L = thumb ? fit_height(thumb->answer_text.get(), measure) : 0.0f;
         label_heights[static_cast<size_t>(i)] = L;
         if (engine::RawImage* picture = row ? row->image.get() : nullptr) {
             if (engine::RectTransform* rect = rect_of(picture))

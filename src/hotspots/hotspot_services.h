@@ -16,6 +16,7 @@ class Generic_Hotspot;
 
 namespace engine {
 class Object;
+class Text;
 }
 
 namespace platform {
@@ -76,6 +77,9 @@ struct QuestionSeam {
     std::function<bool(Generic_Hotspot&)> question_already_answered;
     std::function<std::string(Generic_Hotspot&)> multiple_answering_alowed;  // "0" or "1"
     std::function<void(Generic_Hotspot&)> show_question;                     // InitLayout, Show_Toggles, Async_Gif_Load
+    // The height a text needs at a width, as it will be drawn: the question's
+    // layout is built from these. The engine's estimate when unset.
+    std::function<float(const engine::Text&, float width)> text_height;
 };
 
 struct GallerySeam {
