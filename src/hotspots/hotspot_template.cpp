@@ -4,6 +4,7 @@
 #include "hotspots/hotspot_template.h"
 
 #include "base/log.h"
+#include "core/input/GazeProtocol.h"
 #include "engine/animator.h"
 #include "engine/collider.h"
 #include "engine/event_trigger.h"
@@ -465,6 +466,28 @@ void build_message_panels(World& world, Object& popups, Generic_Hotspot& hs) {
     hs.required_panel = hidden("Required_Panel");
     hs.url_popup = hidden("URL_Popup");
     hs.already_answered_popup = hidden("Already_Answered_Popup");
+    {
+        // What it says and its close control, in front of the question.
+        Object& popup = *hs.already_answered_popup.get();
+        popup.transform().set_local_position({0.0f, 0.0f, -6.0f});
+        popup.add_component<engine::Image>().color = {0.12f, 0.12f, 0.14f, 0.97f};
+        engine::Text& said = text_on(world, popup, "Already_Answered_Label", 360, 80, {0, 30, -1}, 22);
+        said.text = "You have already answered this question.";
+        said.alignment = engine::TextAnchor::MiddleCenter;
+        Object& close = child(world, popup, "Already_Answered_Close", 140, 44, {0, -55, -1});
+        close.add_component<engine::Image>().color = {0.16f, 0.55f, 0.95f, 1.0f};
+        collider_on(close, 140, 44);
+        Hotspot_Func_And_Interaction& hfai = *hs.hotspot_func_and_interaction;
+        auto& trigger = close.add_component<engine::EventTrigger>();
+        trigger.add(engine::PointerEvent::Click,
+                    Callback_Delegate(hfai, &Hotspot_Func_And_Interaction::Close_Already_Answered_Popup));
+        trigger.add(engine::PointerEvent::Enter,
+                    Callback_Delegate(hfai, &Hotspot_Func_And_Interaction::On_Hovering_Close_Already_Answered_Popup));
+        trigger.add(engine::PointerEvent::Exit, Callback_Delegate::bound_to(hfai, [] { gaze::leave(); }));
+        engine::Text& close_label = text_on(world, close, "Already_Answered_Close_Label", 140, 44, {0, 0, -1}, 20);
+        close_label.text = "Close";
+        close_label.alignment = engine::TextAnchor::MiddleCenter;
+    }
     hs.message_popup = hidden("Message_Popup");
     hs.message_popup_label = text_on(world, *hs.message_popup.get(), "Message_Label", 380, 180, {0, 0, -1}, 22);
     hs.message_popup_label->text = "Error Message: ";

@@ -584,23 +584,77 @@ TEST_F(Question, MouseClicksReachRowsCheckButtonAndCloseControl) {
     EXPECT_EQ(transitions[0].second, 8);
 }
 
-// Gaze: resting on a row fills the reticle and selects it; the check button
-// arms only in gaze mode.
-TEST_F(Question, GazeDwellSelectsARow) {
+// Answered once with no second try: opening again shows the already-answered
+// pop-up, and its close control takes the click.
+TEST_F(Question, AlreadyAnsweredPopupClosesByMouse) {
+    auto question = add_question(7, "g7");
+    question->multiple_answering = "0";
+    add_answer("g7", "a", 1);
+    Generic_Hotspot& hs = build_question();
+    engine::Object& cam = world.create_object("Main Camera");
+    cam.set_tag("MainCamera");
+    engine::Camera& camera = cam.add_component<engine::Camera>();
+    open(hs);
+    row(hs, 0).Change_State();
+    q(hs).Answer_Check_Button_Call();
+    step(0.6f);
+    ASSERT_EQ(hs.hotspot_status, Hotspot_Status::CLOSED);
+    hfai(hs).Open_Popup();
+    step(0.1f);
+    ASSERT_TRUE(hs.already_answered_popup->active_self());
+    engine::Object* close = hs.already_answered_popup->find_child("Already_Answered_Close");
+    ASSERT_NE(close, nullptr);
+    std::optional<engine::Vec2> at = screen_point_on(world, camera, *close);
+    ASSERT_TRUE(at);
+    world.input().move_mouse_to(*at);
+    world.run_frame(0.01f);
+    world.input().click_mouse(*at);
+    world.run_frame(0.01f);
+    EXPECT_FALSE(hs.already_answered_popup->active_self());
+    EXPECT_FALSE(hs.hotspot_open);
+}
+
+// The gaze pointer resting on a row fills the reticle, which selects it.
+TEST_F(Question, GazePointerOnARowSelectsIt) {
+    add_question(7, "g7");
+    add_answer("g7", "a");
+    add_answer("g7", "b");
+    Generic_Hotspot& hs = build_question();
+    engine::Object& cam = world.create_object("Main Camera");
+    cam.set_tag("MainCamera");
+    engine::Camera& camera = cam.add_component<engine::Camera>();
+    open(hs);
+    std::optional<engine::Vec2> at = screen_point_on(world, camera, row(hs, 1).object());
+    ASSERT_TRUE(at);
+    cam.transform().set_rotation(engine::Quat::look_rotation(camera.screen_point_to_ray(*at).direction));
+    world.mouse_pointer().enabled = false;
+    world.gaze_pointer().enabled = true;
+    world.run_frame(0.01f);
+    ASSERT_EQ(world.gaze_pointer().hovered(), &row(hs, 1).object());
+    step(1.5f);
+    EXPECT_TRUE(row(hs, 1).is_on());
+    EXPECT_FALSE(row(hs, 0).is_on());
+}
+
+// Looking away from a row clears its pending selection; the check button
+// arms only in gaze mode, the rows regardless of it.
+TEST_F(Question, RowsArmAlwaysAndTheCheckButtonOnlyInGazeMode) {
     add_question(7, "g7");
     add_answer("g7", "a");
     Generic_Hotspot& hs = build_question();
     open(hs);
     row(hs, 0).On_Hovering();
     EXPECT_FALSE(reticle->callback_delegate.empty());
-    step(1.5f);
-    EXPECT_TRUE(row(hs, 0).is_on());
     row(hs, 0).Off_Hovering();
     EXPECT_TRUE(reticle->callback_delegate.empty());
+    step(1.5f);
+    EXPECT_FALSE(row(hs, 0).is_on());
     engine::Object& check = world.create_object("Oculus_Check");
     check.add_component<Oculus_Check>().use_gaze = false;
     q(hs).On_Hovering_Answer_Action();
     EXPECT_TRUE(reticle->callback_delegate.empty());
+    row(hs, 0).On_Hovering();
+    EXPECT_FALSE(reticle->callback_delegate.empty());
 }
 
 }  // namespace
@@ -695,6 +749,26 @@ TEST_F(Question, OpenQuestionRendersTextsColumnsPictureAndCheckButton) {
     // The check button near the bottom edge.
     const int bottom = top + static_cast<int>(c.image_rect->rect_height());
     EXPECT_TRUE(near_color(pixel(400 - 70, bottom - 32), {0.16f, 0.55f, 0.95f, 1.0f}));
+
+    // Checking a wrong answer shows the result in front of the rows: its red
+    // cross and the text; the header stays.
+    q(hs).show_result = "1";
+    q(hs).Answer_Check_Button_Call();
+    ASSERT_TRUE(q(hs).answer_popup->active_self());
+    render::UiDrawList result = builder.build_canvas(*canvas.get_component<engine::Canvas>(), screen);
+    render_test::RasterImage shown(800, 800, {0, 0, 0, 1});
+    render_test::rasterize(result, shown);
+    if (const char* dir = std::getenv("VIEWER_TEST_SCREENSHOTS"))
+        render_test::write_png(shown, std::string(dir) + "/question_result.png");
+    const int middle = top + static_cast<int>(c.image_rect->rect_height() / 2.0f);
+    int red = 0;
+    for (int y = middle - 72; y < middle - 8; ++y)
+        for (int x = 368; x < 432; ++x) {
+            const engine::Color px = shown.at(x, 799 - y);
+            red += px.r > 0.7f && px.g < 0.3f;
+        }
+    EXPECT_GT(red, 200);
+    EXPECT_TRUE(near_color(shown.at(400 - 180, 799 - middle), {0.12f, 0.12f, 0.14f, 1.0f}));
 }
 
 }  // namespace
