@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "core/input/GazeProtocol.h"
 #include "engine/object.h"
+#include "engine/world.h"
 #include "hotspots/AnswerThumb.h"
 #include "hotspots/Generic_Hotspot.h"
 #include "hotspots/QuestionHotspotControls.h"
@@ -30,6 +31,11 @@ std::string answer_image_path(const std::string& story_folder, const mediaList* 
 
 bool is_gif_path(const std::string& path) {
     return base::contains(path, ".gif") || base::contains(path, ".GIF") || base::contains(path, ".Gif");
+}
+
+bool gazed_at(const engine::Object& object) {
+    const engine::GazePointer& gaze = object.world().gaze_pointer();
+    return gaze.enabled && gaze.hovered() == &object;
 }
 
 }  // namespace question
@@ -86,3 +92,11 @@ void AnswerToggle::On_Hovering() {
 }
 
 void AnswerToggle::Off_Hovering() { gaze::leave(); }
+
+void AnswerToggle::on_pointer_enter() {
+    if (question::gazed_at(object())) On_Hovering();
+}
+
+void AnswerToggle::on_pointer_exit() {
+    if (!question::gazed_at(object())) Off_Hovering();
+}

@@ -30,6 +30,8 @@ namespace question {
 std::string answer_image_path(const std::string& story_folder, const mediaList* media, const std::string& image_id);
 // A path naming a GIF: it holds ".gif", ".GIF" or ".Gif".
 bool is_gif_path(const std::string& path);
+// The gaze pointer rests on `object` now (not the mouse).
+bool gazed_at(const engine::Object& object);
 
 }  // namespace question
 
@@ -62,8 +64,10 @@ public:
     bool is_on() const;
 
 protected:
-    void on_pointer_enter() override { On_Hovering(); }
-    void on_pointer_exit() override { Off_Hovering(); }
+    // Only the gaze pointer arms the reticle: a mouse resting on the row
+    // would otherwise select it again one fill later.
+    void on_pointer_enter() override;
+    void on_pointer_exit() override;
     // Released over the row it was pressed on (mouse, touch).
     void on_mouse_up_as_button() override { Change_State(); }
 };

@@ -3,6 +3,7 @@
 
 #include "core/input/GazeProtocol.h"
 #include "engine/object.h"
+#include "hotspots/AnswerToggle.h"
 #include "hotspots/Generic_Hotspot.h"
 #include "hotspots/Hotspot_Func_And_Interaction.h"
 #include "hotspots/QuestionHotspotControls.h"
@@ -26,7 +27,13 @@ void CloseAnswerPopup::On_Hovering() {
     gaze::place(gaze::Placement::SetWhenFree, Callback_Delegate(*this, &CloseAnswerPopup::Close));
 }
 
-void CloseAnswerPopup::on_pointer_exit() { gaze::leave(); }
+void CloseAnswerPopup::on_pointer_enter() {
+    if (question::gazed_at(object())) On_Hovering();
+}
+
+void CloseAnswerPopup::on_pointer_exit() {
+    if (!question::gazed_at(object())) gaze::leave();
+}
 
 void CloseAnswerPopup::on_mouse_up_as_button() {
     if (engine::Object* popup = answer_popup.get()) popup->set_active(false);

@@ -23,7 +23,8 @@ public:
     void On_Hovering();
 
 protected:
-    void on_pointer_enter() override { On_Hovering(); }
+    // Only the gaze pointer arms the reticle (see AnswerToggle).
+    void on_pointer_enter() override;
     void on_pointer_exit() override;
     // Released over the control it was pressed on (mouse, touch).
     void on_mouse_up_as_button() override;

@@ -415,10 +415,16 @@ void build_question_panel(World& world, Object& root, Object& popups, Generic_Ho
     auto& check_trigger = check.add_component<engine::EventTrigger>();
     check_trigger.add(engine::PointerEvent::Click,
                       Callback_Delegate(controls, &QuestionHotspotControls::Answer_Check_Button_Call));
+    // Only the gaze pointer arms the reticle: a mouse resting on the button
+    // would otherwise check again one fill later.
     check_trigger.add(engine::PointerEvent::Enter,
-                      Callback_Delegate(controls, &QuestionHotspotControls::On_Hovering_Answer_Action));
+                      Callback_Delegate::bound_to(controls, [&controls, button = check.weak()] {
+                          if (button && question::gazed_at(*button)) controls.On_Hovering_Answer_Action();
+                      }));
     check_trigger.add(engine::PointerEvent::Exit,
-                      Callback_Delegate(controls, &QuestionHotspotControls::Off_Hovering_Answer_Action));
+                      Callback_Delegate::bound_to(controls, [&controls, button = check.weak()] {
+                          if (!button || !question::gazed_at(*button)) controls.Off_Hovering_Answer_Action();
+                      }));
     engine::Text& check_label = text_on(world, check, "Check_Label", 160, 50, {0, 0, -1}, 22);
     check_label.text = "Check";
     check_label.alignment = engine::TextAnchor::MiddleCenter;
@@ -481,9 +487,12 @@ void build_message_panels(World& world, Object& popups, Generic_Hotspot& hs) {
         auto& trigger = close.add_component<engine::EventTrigger>();
         trigger.add(engine::PointerEvent::Click,
                     Callback_Delegate(hfai, &Hotspot_Func_And_Interaction::Close_Already_Answered_Popup));
-        trigger.add(engine::PointerEvent::Enter,
-                    Callback_Delegate(hfai, &Hotspot_Func_And_Interaction::On_Hovering_Close_Already_Answered_Popup));
-        trigger.add(engine::PointerEvent::Exit, Callback_Delegate::bound_to(hfai, [] { gaze::leave(); }));
+        trigger.add(engine::PointerEvent::Enter, Callback_Delegate::bound_to(hfai, [&hfai, button = close.weak()] {
+                        if (button && question::gazed_at(*button)) hfai.On_Hovering_Close_Already_Answered_Popup();
+                    }));
+        trigger.add(engine::PointerEvent::Exit, Callback_Delegate::bound_to(hfai, [button = close.weak()] {
+                        if (!button || !question::gazed_at(*button)) gaze::leave();
+                    }));
         engine::Text& close_label = text_on(world, close, "Already_Answered_Close_Label", 140, 44, {0, 0, -1}, 20);
         close_label.text = "Close";
         close_label.alignment = engine::TextAnchor::MiddleCenter;

@@ -576,6 +576,10 @@ TEST_F(Question, MouseClicksReachRowsCheckButtonAndCloseControl) {
     EXPECT_TRUE(q(hs).answer_popup->active_self());
     EXPECT_EQ(q(hs).answer_grade_label->text, "Your Answer Is Correct!");
     EXPECT_EQ(answer_events.size(), 1u);
+    // The mouse resting on the button arms no gaze fill: no second check.
+    EXPECT_TRUE(reticle->callback_delegate.empty());
+    step(2.0f);
+    EXPECT_EQ(answer_events.size(), 1u);
 
     click(q(hs).close_answer_popup->object());
     EXPECT_FALSE(q(hs).answer_popup->active_self());
