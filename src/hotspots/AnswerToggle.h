@@ -68,6 +68,4 @@ protected:
     // would otherwise select it again one fill later.
     void on_pointer_enter() override;
     void on_pointer_exit() override;
-    // Released over the row it was pressed on (mouse, touch).
-    void on_mouse_up_as_button() override { Change_State(); }
 };

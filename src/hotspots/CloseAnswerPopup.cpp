@@ -34,8 +34,3 @@ void CloseAnswerPopup::on_pointer_enter() {
 void CloseAnswerPopup::on_pointer_exit() {
     if (!question::gazed_at(object())) gaze::leave();
 }
-
-void CloseAnswerPopup::on_mouse_up_as_button() {
-    if (engine::Object* popup = answer_popup.get()) popup->set_active(false);
-    Close();
-}

@@ -26,6 +26,4 @@ protected:
     // Only the gaze pointer arms the reticle (see AnswerToggle).
     void on_pointer_enter() override;
     void on_pointer_exit() override;
-    // Released over the control it was pressed on (mouse, touch).
-    void on_mouse_up_as_button() override;
 };

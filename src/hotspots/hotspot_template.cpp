@@ -5,6 +5,7 @@
 
 #include "base/log.h"
 #include "core/input/GazeProtocol.h"
+#include "core/input/ZarnActionEvent.h"
 #include "engine/animator.h"
 #include "engine/collider.h"
 #include "engine/event_trigger.h"
@@ -337,6 +338,11 @@ Object& build_answer_row(World& world) {
     collider.size = {200.0f, 40.0f, 5.0f};
     collider.center = {0.0f, -20.0f, 0.0f};
     auto& answer = part.add_component<AnswerToggle>();
+    // A mouse or touch release over the row, or the controller's click, selects it.
+    part.set_tag("Oculus_Controller");
+    auto& pressed = part.add_component<ZarnActionEvent>();
+    pressed.targeted_object = part.weak();
+    pressed.function_name = "Change_State";
     auto& thumb = part.add_component<AnswerThumb>();
     answer.my_rect = my_rect;
     answer.my_toggle = toggle;
@@ -412,9 +418,12 @@ void build_question_panel(World& world, Object& root, Object& popups, Generic_Ho
     check_rect.pivot = {0.5f, 0.0f};
     check.add_component<engine::Image>().color = {0.16f, 0.55f, 0.95f, 1.0f};
     collider_on(check, 160, 50).center = {0.0f, 25.0f, 0.0f};
+    // A mouse or touch release over it, or the controller's click, checks.
+    check.set_tag("Oculus_Controller");
+    auto& check_pressed = check.add_component<ZarnActionEvent>();
+    check_pressed.targeted_object = root.weak();
+    check_pressed.function_name = "Answer_Check_Button_Call";
     auto& check_trigger = check.add_component<engine::EventTrigger>();
-    check_trigger.add(engine::PointerEvent::Click,
-                      Callback_Delegate(controls, &QuestionHotspotControls::Answer_Check_Button_Call));
     // Only the gaze pointer arms the reticle: a mouse resting on the button
     // would otherwise check again one fill later.
     check_trigger.add(engine::PointerEvent::Enter,
@@ -451,6 +460,10 @@ void build_question_panel(World& world, Object& root, Object& popups, Generic_Ho
     close.add_component<engine::Image>().color = {0.16f, 0.55f, 0.95f, 1.0f};
     collider_on(close, 140, 44);
     auto& closer = close.add_component<CloseAnswerPopup>();
+    close.set_tag("Oculus_Controller");
+    auto& close_pressed = close.add_component<ZarnActionEvent>();
+    close_pressed.targeted_object = close.weak();
+    close_pressed.function_name = "Close";
     closer.answer_popup = result.weak();
     closer.qhc = controls;
     controls.close_answer_popup = closer;

@@ -588,6 +588,31 @@ TEST_F(Question, MouseClicksReachRowsCheckButtonAndCloseControl) {
     EXPECT_EQ(transitions[0].second, 8);
 }
 
+// The controller's click arrives as "OculusAction" on what its ray hits:
+// a row, the check button, the result's close control.
+TEST_F(Question, ControllerClicksReachRowsCheckButtonAndCloseControl) {
+    auto question = add_question(7, "g7");
+    question->show_result = "1";
+    add_answer("g7", "left", 0, 0);
+    add_answer("g7", "right", 1, 8);
+    Generic_Hotspot& hs = build_question();
+    open(hs);
+    for (engine::Object* target : {&row(hs, 1).object(), hs.question_panel_bg->object().find_child("Check_Button"),
+                                   &q(hs).close_answer_popup->object()}) {
+        ASSERT_NE(target, nullptr);
+        EXPECT_TRUE(target->compare_tag("Oculus_Controller")) << target->name();
+    }
+    row(hs, 1).object().send_message("OculusAction");
+    EXPECT_TRUE(row(hs, 1).is_on());
+    hs.question_panel_bg->object().find_child("Check_Button")->send_message("OculusAction");
+    EXPECT_EQ(answer_events.size(), 1u);
+    EXPECT_TRUE(q(hs).answer_popup->active_self());
+    q(hs).close_answer_popup->object().send_message("OculusAction");
+    EXPECT_FALSE(q(hs).answer_popup->active_self());
+    ASSERT_EQ(transitions.size(), 1u);
+    EXPECT_EQ(transitions[0].second, 8);
+}
+
 // Answered once with no second try: opening again shows the already-answered
 // pop-up, and its close control takes the click.
 TEST_F(Question, AlreadyAnsweredPopupClosesByMouse) {
