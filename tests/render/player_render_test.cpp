@@ -16,7 +16,9 @@
 #include "engine/camera.h"
 #include "hotspots/Generic_Hotspot.h"
 #include "hotspots/HotspotsCreator.h"
+#include "hotspots/AnswerToggle.h"
 #include "hotspots/Hotspot_Func_And_Interaction.h"
+#include "hotspots/QuestionHotspotControls.h"
 #include "platform/image/image_codec.h"
 #include "render/text/font_registry.h"
 #include "render/text/text_engine.h"
@@ -214,4 +216,18 @@ TEST_F(PlayerRenderTest, TheDemoQuestionOpensFacingTheViewer) {
     EXPECT_GT(left, 200);
     EXPECT_EQ(right, 0);
     EXPECT_GT(button, 200);
+
+    // The right answer checked: the result pop-up in front of the rows, its
+    // tick green.
+    QuestionHotspotControls& controls = *question->question_hotspot_controls;
+    ASSERT_FALSE(controls.answer_toggles.empty());
+    controls.answer_toggles[0]->Change_State();
+    controls.Answer_Check_Button_Call();
+    world_->run_frame(kDt);
+    const engine::Texture result = draw(960, 540);
+    render_test::keep_screenshot(result, "player_demo_question_result");
+    int green = 0;
+    for (int y = 0; y < result.height; ++y)
+        for (int x = 0; x < result.width; ++x) green += near(pixel(result, x, y), Color{0.1f, 0.75f, 0.25f, 1.0f}, 0.08f);
+    EXPECT_GT(green, 100);
 }
