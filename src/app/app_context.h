@@ -12,6 +12,7 @@
 #include "app/app_options.h"
 #include "base/result.h"
 #include "engine/resources.h"
+#include "engine/widgets.h"
 #include "lobby/AcceptAllCertificatesSignedWithASpecificKeyPublicKey.h"
 #include "platform/audio/audio_output.h"
 #include "platform/credentials/credential_store.h"
@@ -74,6 +75,10 @@ struct AppContext {
     // Makes each player scene's video player; unset: the FFmpeg player on
     // `audio`. Tests put a fake here.
     std::function<std::unique_ptr<platform::VideoPlayer>()> make_video_player;
+    // The height a text widget needs at a width as the renderer draws it (a
+    // question pop-up is laid out from these); main fills it from the
+    // renderer's text engine. Unset: the engine's estimate.
+    std::function<float(const engine::Text& text, float width)> text_height;
 };
 
 // The stored client look-up address (written by --lookup-url).

@@ -23,6 +23,7 @@
 #include "hotspots/audio/AudioManager.h"
 #include "hotspots/DynamicHotspotControls.h"
 #include "hotspots/HotspotsCreator.h"
+#include "hotspots/QuestionHotspotControls.h"
 #include "hotspots/Requirements.h"
 #include "hotspots/hotspot_template.h"
 #include "render/text/FontManagerZarn.h"
@@ -70,6 +71,11 @@ void build_player_scene(engine::World& world, AppContext& context) {
     auto& dynamic =
         world.create_object("DynamicHotspotsController", &player).add_component<DynamicHotspotsController>();
     engine::Weak<DynamicHotspotsController> dyn(&dynamic);
+    // A keyframed question starts unanswered again after its reset.
+    dynamic.forget_answer = [](Generic_Hotspot& hotspot) {
+        if (QuestionHotspotControls* question = hotspot.question_hotspot_controls.get())
+            question->question_already_answered = false;
+    };
     driver.opm.seams.pause_dynamic_hotspots.set([dyn] {
         if (dyn.alive()) dyn.get()->Pause_Dynamic_Hotspots();
     });

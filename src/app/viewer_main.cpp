@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
     // frames and scene loads; the lobby lists its font families.
     app::ViewerUi ui;
     (*context)->font_families = ui.font_families();
+    (*context)->text_height = [&ui](const engine::Text& text, float width) { return ui.text_height(text, width); };
 
     // The window and renderer outlive the World (declared before it); the
     // renderer goes before the window that holds its GL context.

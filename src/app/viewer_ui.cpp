@@ -27,4 +27,10 @@ const std::vector<render::UiDrawList>& ViewerUi::build(engine::World& world, eng
     return lists_;
 }
 
+float ViewerUi::text_height(const engine::Text& text, float width) {
+    if (text.text.empty()) return 0.0f;
+    const render::TextStyle style{text.font, text.font_style, static_cast<float>(text.font_size), text.line_spacing};
+    return text_.measure(text.text, style, text.word_wrap ? width : 0.0f).y;
+}
+
 }  // namespace app

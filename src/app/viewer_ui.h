@@ -36,6 +36,9 @@ public:
     // This frame's lists, after the World ran the frame.
     const std::vector<render::UiDrawList>& build(engine::World& world, engine::Vec2 screen_size);
 
+    // The height `text` takes when drawn, broken at `width` when it wraps.
+    float text_height(const engine::Text& text, float width);
+
     render::FontRegistry& fonts() { return fonts_; }
     render::TextEngine& text() { return text_; }
     const render::UiBuilder& builder() const { return builder_; }

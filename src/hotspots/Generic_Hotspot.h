@@ -35,6 +35,7 @@ namespace engine {
 class Animator;
 }
 class ImageGalleryControls;
+class QuestionHotspotControls;
 
 enum class Hotspot_Status { CLOSED = 0, OPEN = 1 };
 
@@ -130,6 +131,7 @@ public:
     engine::Weak<Hotspot_Initializer> hotspot_initializer;
     engine::Weak<Hotspot_Func_And_Interaction> hotspot_func_and_interaction;
     engine::Weak<ImageGalleryControls> image_gallery_controls;  // an image hotspot's gallery
+    engine::Weak<QuestionHotspotControls> question_hotspot_controls;  // a question hotspot's pop-up
     engine::Weak<engine::Object> custom_mesh;
     engine::Weak<engine::Collider> custom_mesh_collider;  // the polygon's collider, when it is one
     // Every panel animator and the expanded title's have the states "Grow" and "Shrink".

@@ -15,6 +15,7 @@
 #include "core/input/Oculus_Check.h"
 #include "core/input/ReticleAndFillbar.h"
 #include "core/story/ScenesManager.h"
+#include "hotspots/QuestionHotspotControls.h"
 #include "engine/object.h"
 #include "engine/rect_transform.h"
 #include "engine/world.h"
@@ -336,6 +337,9 @@ base::Status Hotspot_Initializer::Init_QUESTION() {
     Generic_Hotspot& hs = *generic_hotspot;
     set_click(*this, "Open_Popup");
     icon();
+    // The question's controls build the hotspot's polygon with their rows.
+    if (QuestionHotspotControls* controls = hs.question_hotspot_controls.get()) controls->Init();
+    polygon();
     auto_open();
     if (engine::RectTransform* panel = hs.question_panel_bg.get())
         Setup_Top_Bar(&panel->transform(), static_cast<float>(hs.width), 50.0f);

@@ -13,6 +13,7 @@
 #include "hotspots/Generic_Hotspot.h"
 #include "hotspots/ImageGalleryControls.h"
 #include "hotspots/OffScreenIndicator.h"
+#include "hotspots/QuestionHotspotControls.h"
 #include "hotspots/VideoControls.h"
 #include "platform/video/ffmpeg_video_player.h"
 
@@ -69,12 +70,31 @@ void complete_services(HotspotServices& s) {
             return false;
         };
     if (!s.web.click) s.web.click = [](Generic_Hotspot& hs, engine::Vec2) { note("web view click on " + hs.name()); };
+    // A question hotspot's own controls answer; without them it counts as
+    // never answered and may be answered again.
     if (!s.question.question_already_answered)
-        s.question.question_already_answered = [](Generic_Hotspot&) { return false; };
+        s.question.question_already_answered = [](Generic_Hotspot& hs) {
+            const QuestionHotspotControls* controls = hs.question_hotspot_controls.get();
+            return controls != nullptr && controls->question_already_answered;
+        };
     if (!s.question.multiple_answering_alowed)
-        s.question.multiple_answering_alowed = [](Generic_Hotspot&) { return std::string("1"); };
+        s.question.multiple_answering_alowed = [](Generic_Hotspot& hs) {
+            const QuestionHotspotControls* controls = hs.question_hotspot_controls.get();
+            return controls != nullptr ? controls->multiple_answering_alowed : std::string("1");
+        };
     if (!s.question.show_question)
-        s.question.show_question = [](Generic_Hotspot& hs) { note("question layout " + hs.name()); };
+        s.question.show_question = [](Generic_Hotspot& hs) {
+            QuestionHotspotControls* controls = hs.question_hotspot_controls.get();
+            if (!controls) {
+                note("question layout " + hs.name());
+                return;
+            }
+            controls->InitLayout();
+            controls->Show_Toggles();
+            controls->Async_Gif_Load();
+        };
+    if (!s.question.text_height)
+        s.question.text_height = [](const engine::Text& text, float width) { return text.preferred_height(width); };
     if (!s.gallery.gallery_panel)
         s.gallery.gallery_panel = [](Generic_Hotspot& hs) -> engine::Object* {
             if (ImageGalleryControls* gallery = hs.image_gallery_controls.get())
@@ -159,6 +179,15 @@ void complete_services(HotspotServices& s) {
                 analytics->Add_Action(action, identifier, id);
             else
                 note("analytics " + action + " " + id);
+        };
+    if (!s.shell.add_answer_action)
+        s.shell.add_answer_action = [](const std::string& action, const std::string& identifier,
+                                       const std::string& id, const std::string& answer_identifier,
+                                       const std::string& answer) {
+            if (AnalyticsManager* analytics = AnalyticsManager::ins.get())
+                analytics->Add_Action(action, identifier, id, answer_identifier, answer);
+            else
+                note("analytics " + action + " " + id + " " + answer_identifier + " " + answer);
         };
     if (!s.shell.pop_up_error)
         s.shell.pop_up_error = [](Generic_Hotspot& hs, const std::string& code) {

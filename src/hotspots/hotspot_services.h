@@ -17,6 +17,7 @@ class Generic_Hotspot;
 
 namespace engine {
 class Object;
+class Text;
 }
 
 namespace platform {
@@ -77,6 +78,9 @@ struct QuestionSeam {
     std::function<bool(Generic_Hotspot&)> question_already_answered;
     std::function<std::string(Generic_Hotspot&)> multiple_answering_alowed;  // "0" or "1"
     std::function<void(Generic_Hotspot&)> show_question;                     // InitLayout, Show_Toggles, Async_Gif_Load
+    // The height a text needs at a width, as it will be drawn: the question's
+    // layout is built from these. The engine's estimate when unset.
+    std::function<float(const engine::Text&, float width)> text_height;
 };
 
 struct GallerySeam {
@@ -169,6 +173,10 @@ struct VideoSeam {
 struct ShellSeam {
     std::function<void(const std::string& action, const std::string& identifier, const std::string& hotspot_id)>
         add_action;
+    // The same with an answer identifier and answer (a question's answer).
+    std::function<void(const std::string& action, const std::string& identifier, const std::string& hotspot_id,
+                       const std::string& answer_identifier, const std::string& answer)>
+        add_answer_action;
     std::function<void(Generic_Hotspot&, const std::string& error_id)> pop_up_error;
     std::function<void()> stop_sound;  // AudioManager::ins's Stop_Sound, when there is one
 };

@@ -4,6 +4,7 @@
 #include "hotspots/hotspot_template.h"
 
 #include "base/log.h"
+#include "core/input/GazeProtocol.h"
 #include "core/input/ZarnActionEvent.h"
 #include "engine/animator.h"
 #include "engine/collider.h"
@@ -19,6 +20,10 @@
 #include "hotspots/Required.h"
 #include "hotspots/ImageGalleryControls.h"
 #include "hotspots/VideoControls.h"
+#include "hotspots/AnswerThumb.h"
+#include "hotspots/AnswerToggle.h"
+#include "hotspots/CloseAnswerPopup.h"
+#include "hotspots/QuestionHotspotControls.h"
 
 namespace hotspots {
 namespace {
@@ -356,14 +361,186 @@ void build_video_panel(World& world, Object& root, Object& popups, Generic_Hotsp
     panel.set_active(false);
 }
 
-void build_question_panel(World& world, Object& popups, Generic_Hotspot& hs) {
+// A white mark on a clear square, tinted by its widget: a tick, or a cross.
+engine::TextureHandle mark_texture(const char* name, bool tick) {
+    constexpr int kSize = 64;
+    auto texture = std::make_shared<engine::Texture>();
+    texture->name = name;
+    texture->width = kSize;
+    texture->height = kSize;
+    texture->pixels.assign(static_cast<size_t>(kSize) * kSize * 4, 0);
+    auto near_segment = [](float px, float py, float ax, float ay, float bx, float by) {
+        const float dx = bx - ax, dy = by - ay;
+        float t = ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy);
+        t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+        const float ex = ax + t * dx - px, ey = ay + t * dy - py;
+        return ex * ex + ey * ey <= 5.0f * 5.0f;
+    };
+    // Rows run bottom-up: y grows upwards here.
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const float px = static_cast<float>(x), py = static_cast<float>(y);
+            const bool on = tick ? near_segment(px, py, 10, 34, 26, 16) || near_segment(px, py, 26, 16, 54, 50)
+                                 : near_segment(px, py, 12, 12, 52, 52) || near_segment(px, py, 12, 52, 52, 12);
+            if (!on) continue;
+            const size_t at = (static_cast<size_t>(y) * kSize + static_cast<size_t>(x)) * 4;
+            texture->pixels[at] = texture->pixels[at + 1] = texture->pixels[at + 2] = texture->pixels[at + 3] = 255;
+        }
+    return texture;
+}
+
+// Anchored and pivoted at the parent's top centre: placed by its top edge.
+void hang_from_top(RectTransform& r, float pivot_x = 0.5f) {
+    r.anchor_min = {pivot_x, 1.0f};
+    r.anchor_max = {pivot_x, 1.0f};
+    r.pivot = {pivot_x, 1.0f};
+}
+
+// One answer row: the row holder, its toggle part (the AnswerToggle and
+// AnswerThumb, the row's collider), the check circle and mark, the label and
+// the picture with its GIF player and loading marker. 200 wide; the label is
+// one line of 20.7 for a short answer, the picture 160 x 100 below it.
+Object& build_answer_row(World& world) {
+    Object& row = world.create_object("Answer_Row");
+    rect(row, 0, 0);
+    Object& part = child(world, row, "Answer_Toggle", 200, 40);
+    RectTransform& my_rect = *part.get_component<RectTransform>();
+    my_rect.pivot = {0.5f, 1.0f};
+    auto& toggle = part.add_component<engine::Toggle>();
+    auto& collider = part.add_component<engine::BoxCollider>();
+    collider.size = {200.0f, 40.0f, 5.0f};
+    collider.center = {0.0f, -20.0f, 0.0f};
+    auto& answer = part.add_component<AnswerToggle>();
+    // A mouse or touch release over the row, or the controller's click, selects it.
+    part.set_tag("Oculus_Controller");
+    auto& pressed = part.add_component<ZarnActionEvent>();
+    pressed.targeted_object = part.weak();
+    pressed.function_name = "Change_State";
+    auto& thumb = part.add_component<AnswerThumb>();
+    answer.my_rect = my_rect;
+    answer.my_toggle = toggle;
+    answer.answer_thumb = thumb;
+    thumb.answer_toggle = answer;
+
+    Object& circle = child(world, part, "Check_Circle", 24, 24, {0, -2, -1});
+    hang_from_top(*circle.get_component<RectTransform>(), 0.0f);
+    answer.check_circle_img = circle.add_component<engine::Image>();
+    Object& mark = child(world, circle, "Check_Mark", 14, 14, {0, 0, -1});
+    answer.check_mark_img = mark.add_component<engine::Image>();
+    toggle.graphic = mark.weak();
+
+    engine::Text& label = text_on(world, part, "Answer_Label", 170, 30, {30, 0, -1}, 18);
+    hang_from_top(*label.object().get_component<RectTransform>(), 0.0f);
+    thumb.answer_text = label;
+
+    Object& picture = child(world, part, "Answer_Picture", 160, 100, {30, -30, -1});
+    hang_from_top(*picture.get_component<RectTransform>(), 0.0f);
+    auto& raw = picture.add_component<engine::RawImage>();
+    answer.image = raw;
+    thumb.image = raw;
+    auto& player = picture.add_component<ZarnGif>();
+    player.mRawImage = raw;
+    thumb.gif = player;
+    thumb.gif_img = picture.weak();
+    engine::Text& loading = text_on(world, picture, "Loading_Label", 160, 30, {0, 0, -1}, 16);
+    loading.text = "Loading...";
+    loading.alignment = engine::TextAnchor::MiddleCenter;
+    loading.color = {0.2f, 0.2f, 0.2f, 1.0f};
+    loading.object().set_active(false);
+    thumb.loading_label = loading.object().weak();
+    return row;
+}
+
+// The question pop-up: its background (sized by the controls from the
+// texts and rows, hanging from its top edge, where the top bar stands), the
+// title, description and rows, the check button and the result pop-up.
+void build_question_panel(World& world, Object& root, Object& popups, Generic_Hotspot& hs) {
     Object& panel = child(world, popups, "Question_Panel", 600, 400);
     hs.question_popup_panel = *panel.get_component<RectTransform>();
-    Object& answers_bg = child(world, panel, "Answers_BG", 600, 300, {0, -40, 0});
-    hs.question_panel_bg = *answers_bg.get_component<RectTransform>();
-    world.create_object("Answers", &answers_bg);
-    hs.qustion_title_txt = text_on(world, panel, "Question_Title", 580, 40, {0, 170, -1}, 24);
-    hs.question_desc_txt = text_on(world, panel, "Question_Description", 580, 60, {0, 120, -1}, 18);
+    Object& answers_bg = child(world, panel, "Answers_BG", 600, 300, {0, 200, 0});
+    RectTransform& bg_rect = *answers_bg.get_component<RectTransform>();
+    bg_rect.pivot = {0.5f, 1.0f};
+    hs.question_panel_bg = bg_rect;
+    auto& bg = answers_bg.add_component<engine::Image>();
+    hs.fade_elements.push_back(fade("QuestionPopupBG", &bg, nullptr));
+
+    auto& controls = root.add_component<QuestionHotspotControls>();
+    hs.question_hotspot_controls = controls;
+    controls.generic_hotspot = hs;
+    controls.image_rect = bg_rect;
+    controls.bg = bg;
+
+    // The texts and rows hang from a line 10 below the top edge.
+    Object& content = child(world, answers_bg, "Question_Content", 0, 0, {0, -10, -1});
+    hang_from_top(*content.get_component<RectTransform>());
+    hs.qustion_title_txt = text_on(world, content, "Question_Title", 560, 40, {0, 0, -1}, 24);
+    hang_from_top(*hs.qustion_title_txt->object().get_component<RectTransform>());
+    hs.qustion_title_txt->alignment = engine::TextAnchor::UpperCenter;
+    hs.question_desc_txt = text_on(world, content, "Question_Description", 560, 60, {0, 0, -1}, 18);
+    hang_from_top(*hs.question_desc_txt->object().get_component<RectTransform>());
+    hs.question_desc_txt->alignment = engine::TextAnchor::UpperCenter;
+    Object& answers = child(world, content, "Answers", 0, 0, {0, 0, -1});
+    hang_from_top(*answers.get_component<RectTransform>());
+    controls.answers_parent = *answers.get_component<RectTransform>();
+    controls.answer_toggle_template = &build_answer_row;
+
+    Object& check = child(world, answers_bg, "Check_Button", 160, 50, {0, 30, -1});
+    RectTransform& check_rect = *check.get_component<RectTransform>();
+    check_rect.anchor_min = {0.5f, 0.0f};
+    check_rect.anchor_max = {0.5f, 0.0f};
+    check_rect.pivot = {0.5f, 0.0f};
+    check.add_component<engine::Image>().color = {0.16f, 0.55f, 0.95f, 1.0f};
+    collider_on(check, 160, 50).center = {0.0f, 25.0f, 0.0f};
+    // A mouse or touch release over it, or the controller's click, checks.
+    check.set_tag("Oculus_Controller");
+    auto& check_pressed = check.add_component<ZarnActionEvent>();
+    check_pressed.targeted_object = root.weak();
+    check_pressed.function_name = "Answer_Check_Button_Call";
+    auto& check_trigger = check.add_component<engine::EventTrigger>();
+    // Only the gaze pointer arms the reticle: a mouse resting on the button
+    // would otherwise check again one fill later.
+    check_trigger.add(engine::PointerEvent::GazeEnter,
+                      Callback_Delegate(controls, &QuestionHotspotControls::On_Hovering_Answer_Action));
+    check_trigger.add(engine::PointerEvent::GazeExit,
+                      Callback_Delegate(controls, &QuestionHotspotControls::Off_Hovering_Answer_Action));
+    engine::Text& check_label = text_on(world, check, "Check_Label", 160, 50, {0, 0, -1}, 22);
+    check_label.text = "Check";
+    check_label.alignment = engine::TextAnchor::MiddleCenter;
+
+    // The result pop-up, in front of the rows.
+    Object& result = child(world, answers_bg, "Answer_Popup", 380, 230, {0, 0, -4});
+    RectTransform& result_rect = *result.get_component<RectTransform>();
+    result_rect.anchor_min = {0.5f, 0.5f};
+    result_rect.anchor_max = {0.5f, 0.5f};
+    result.add_component<engine::Image>().color = {0.12f, 0.12f, 0.14f, 0.97f};
+    controls.answer_popup = result.weak();
+    engine::Text& header = text_on(world, result, "Result_Header", 360, 34, {0, 90, -1}, 24);
+    header.text = "Result";
+    header.alignment = engine::TextAnchor::MiddleCenter;
+    controls.title_header = header.object().weak();
+    Object& icon = child(world, result, "Result_Icon", 64, 64, {0, 40, -1});
+    controls.answer_image = icon.add_component<engine::RawImage>();
+    controls.correct_answer_icon = mark_texture("correct_answer_icon", true);
+    controls.incorrect_answer_icon = mark_texture("incorrect_answer_icon", false);
+    engine::Text& grade = text_on(world, result, "Result_Text", 340, 60, {0, -25, -1}, 20);
+    grade.alignment = engine::TextAnchor::MiddleCenter;
+    controls.answer_grade_label = grade;
+    Object& close = child(world, result, "Close_Result", 140, 44, {0, -85, -1});
+    close.add_component<engine::Image>().color = {0.16f, 0.55f, 0.95f, 1.0f};
+    collider_on(close, 140, 44);
+    auto& closer = close.add_component<CloseAnswerPopup>();
+    close.set_tag("Oculus_Controller");
+    auto& close_pressed = close.add_component<ZarnActionEvent>();
+    close_pressed.targeted_object = close.weak();
+    close_pressed.function_name = "Close";
+    closer.answer_popup = result.weak();
+    closer.qhc = controls;
+    controls.close_answer_popup = closer;
+    engine::Text& close_label = text_on(world, close, "Close_Label", 140, 44, {0, 0, -1}, 20);
+    close_label.text = "Close";
+    close_label.alignment = engine::TextAnchor::MiddleCenter;
+    result.set_active(false);
+
     hs.question_panel_anim = panel.add_component<engine::Animator>();
     panel.set_active(false);
 }
@@ -377,6 +554,29 @@ void build_message_panels(World& world, Object& popups, Generic_Hotspot& hs) {
     hs.required_panel = hidden("Required_Panel");
     hs.url_popup = hidden("URL_Popup");
     hs.already_answered_popup = hidden("Already_Answered_Popup");
+    {
+        // What it says and its close control, in front of the question.
+        Object& popup = *hs.already_answered_popup.get();
+        popup.transform().set_local_position({0.0f, 0.0f, -6.0f});
+        popup.add_component<engine::Image>().color = {0.12f, 0.12f, 0.14f, 0.97f};
+        engine::Text& said = text_on(world, popup, "Already_Answered_Label", 360, 80, {0, 30, -1}, 22);
+        said.text = "You have already answered this question.";
+        said.alignment = engine::TextAnchor::MiddleCenter;
+        Object& close = child(world, popup, "Already_Answered_Close", 140, 44, {0, -55, -1});
+        close.add_component<engine::Image>().color = {0.16f, 0.55f, 0.95f, 1.0f};
+        collider_on(close, 140, 44);
+        Hotspot_Func_And_Interaction& hfai = *hs.hotspot_func_and_interaction;
+        auto& trigger = close.add_component<engine::EventTrigger>();
+        trigger.add(engine::PointerEvent::Click,
+                    Callback_Delegate(hfai, &Hotspot_Func_And_Interaction::Close_Already_Answered_Popup));
+        // Only the gaze pointer arms the reticle, as for the check button.
+        trigger.add(engine::PointerEvent::GazeEnter,
+                    Callback_Delegate(hfai, &Hotspot_Func_And_Interaction::On_Hovering_Close_Already_Answered_Popup));
+        trigger.add(engine::PointerEvent::GazeExit, Callback_Delegate::bound_to(hfai, [] { gaze::leave(); }));
+        engine::Text& close_label = text_on(world, close, "Already_Answered_Close_Label", 140, 44, {0, 0, -1}, 20);
+        close_label.text = "Close";
+        close_label.alignment = engine::TextAnchor::MiddleCenter;
+    }
     hs.message_popup = hidden("Message_Popup");
     hs.message_popup_label = text_on(world, *hs.message_popup.get(), "Message_Label", 380, 180, {0, 0, -1}, 22);
     hs.message_popup_label->text = "Error Message: ";
@@ -443,7 +643,7 @@ engine::Template make_hotspot_template(HotspotTemplateValues values) {
         build_webview_panel(world, popups, hs);
         build_gallery_panel(world, popups, hs);
         build_video_panel(world, root, popups, hs);
-        build_question_panel(world, popups, hs);
+        build_question_panel(world, root, popups, hs);
         build_message_panels(world, popups, hs);
         build_webview_top_bar(world, popups, interaction);
         return root;

@@ -20,6 +20,8 @@
 #include "core/story/ScenesManager.h"
 #include "engine/mesh_renderer.h"
 #include "engine/world.h"
+#include "hotspots/AnswerToggle.h"
+#include "hotspots/QuestionHotspotControls.h"
 #include "hotspots/Generic_Hotspot.h"
 #include "hotspots/HotspotsCreator.h"
 #include "hotspots/Hotspot_Func_And_Interaction.h"
@@ -109,14 +111,24 @@ TEST_F(PlayerWiringTest, TheSceneImageReachesTheSphereMaterialAndItsHotspotsShow
     HotspotsCreator* creator = HotspotsCreator::ins.get();
     ASSERT_NE(creator, nullptr);
     EXPECT_TRUE(creator->object().active_in_hierarchy());
-    ASSERT_EQ(creator->hotspots.size(), 4u);
+    ASSERT_EQ(creator->hotspots.size(), 5u);
+    int questions = 0;
     for (const auto& built : creator->hotspots) {
         ASSERT_TRUE(built);
         Generic_Hotspot* hs = built->get_component<Generic_Hotspot>();
         ASSERT_NE(hs, nullptr);
         ASSERT_TRUE(hs->hotspot_icon);
         EXPECT_NE(hs->hotspot_icon->sprite, nullptr) << built->name();
+        if (hs->hotspot_type != Hotspot_Type::QUESTION) continue;
+        // The question found its answers in the story, the first with its picture.
+        ++questions;
+        QuestionHotspotControls* question = hs->question_hotspot_controls.get();
+        ASSERT_NE(question, nullptr);
+        ASSERT_EQ(question->answer_toggles.size(), 3u);
+        ASSERT_TRUE(question->answer_toggles[0]);
+        EXPECT_NE(question->answer_toggles[0]->image->texture, nullptr);
     }
+    EXPECT_EQ(questions, 1);
     // The view-mode switcher answers the driver's gaze question and the fader's mode.
     CardboardSwitcher* switcher = CardboardSwitcher::ins.get();
     ASSERT_NE(switcher, nullptr);

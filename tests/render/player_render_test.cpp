@@ -14,7 +14,11 @@
 #include "core/input/CardboardSwitcher.h"
 #include "core/player/Offline_Player_Manager.h"
 #include "engine/camera.h"
+#include "hotspots/Generic_Hotspot.h"
 #include "hotspots/HotspotsCreator.h"
+#include "hotspots/AnswerToggle.h"
+#include "hotspots/Hotspot_Func_And_Interaction.h"
+#include "hotspots/QuestionHotspotControls.h"
 #include "platform/image/image_codec.h"
 #include "render/text/font_registry.h"
 #include "render/text/text_engine.h"
@@ -51,6 +55,13 @@ protected:
         ASSERT_TRUE(opened.ok()) << opened.error().describe();
         context_ = std::move(*opened);
         context_->probe_address = "http://127.0.0.1:9/";
+        // Texts are measured as this fixture's text engine draws them, as main does.
+        context_->text_height = [this](const engine::Text& text, float width) {
+            if (text.text.empty()) return 0.0f;
+            const render::TextStyle style{text.font, text.font_style, static_cast<float>(text.font_size),
+                                          text.line_spacing};
+            return text_.measure(text.text, style, text.word_wrap ? width : 0.0f).y;
+        };
         const std::string command =
             std::string(VIEWER_MAKE_DEMO_STORY) + " '" + context_->data_folder.path() + "' >/dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0);
@@ -176,3 +187,47 @@ TEST_F(PlayerRenderTest, InVrTheSceneIsDrawnOncePerEye) {
 }
 
 }  // namespace
+
+// The demo's question opened in the player: its pop-up faces the viewer the
+// right way round - the first answer's picture in the left column, the
+// check button under the rows.
+TEST_F(PlayerRenderTest, TheDemoQuestionOpensFacingTheViewer) {
+    enter(false);
+    Generic_Hotspot* question = nullptr;
+    for (const auto& built : HotspotsCreator::ins->hotspots)
+        if (Generic_Hotspot* hs = built ? built->get_component<Generic_Hotspot>() : nullptr;
+            hs && hs->hotspot_type == Hotspot_Type::QUESTION)
+            question = hs;
+    ASSERT_NE(question, nullptr);
+    question->hotspot_func_and_interaction->Open_Popup();
+    world_->run_for(1.0f, kDt);
+    const Vec3 at = question->transform().position();
+    look(Vec3{at.x, at.y - 0.25f, at.z}, 50.0f);
+    const engine::Texture picture = draw(960, 540);
+    render_test::keep_screenshot(picture, "player_demo_question");
+    // The warm floor's sky colour, and on which side of the panel's middle it lies.
+    int left = 0, right = 0, button = 0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const Color c = pixel(picture, x, y);
+            if (near(c, Color::from_bytes(200, 140, 80, 255), 6.0f / 255.0f)) (x < picture.width / 2 ? left : right) += 1;
+            if (near(c, Color{0.16f, 0.55f, 0.95f, 1.0f}, 6.0f / 255.0f)) ++button;
+        }
+    EXPECT_GT(left, 200);
+    EXPECT_EQ(right, 0);
+    EXPECT_GT(button, 200);
+
+    // The right answer checked: the result pop-up in front of the rows, its
+    // tick green.
+    QuestionHotspotControls& controls = *question->question_hotspot_controls;
+    ASSERT_FALSE(controls.answer_toggles.empty());
+    controls.answer_toggles[0]->Change_State();
+    controls.Answer_Check_Button_Call();
+    world_->run_frame(kDt);
+    const engine::Texture result = draw(960, 540);
+    render_test::keep_screenshot(result, "player_demo_question_result");
+    int green = 0;
+    for (int y = 0; y < result.height; ++y)
+        for (int x = 0; x < result.width; ++x) green += near(pixel(result, x, y), Color{0.1f, 0.75f, 0.25f, 1.0f}, 0.08f);
+    EXPECT_GT(green, 100);
+}

@@ -1,8 +1,9 @@
 // make_demo_story DATA_DIR: writes the demo story "demo-story" into
 // DATA_DIR/Zarn360Data/Users/: three image scenes and one H.264 video scene
 // with a sound track, all drawn here, a navigation map with a pin per scene,
-// hotspots in the first scene's starting view with their icons, and the
-// Story.xml that ties them together. Nothing is taken from anywhere.
+// hotspots in the first scene's starting view with their icons, a question
+// whose answers lead to other scenes (one with a picture), and the Story.xml
+// that ties them together. Nothing is taken from anywhere.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -57,6 +58,45 @@ const DemoHotspot kHotspots[] = {
     {4, "THE SKY DECK", 2, 0, 0.0, -0.56, 1.6, "info.png", "Look around: north is straight ahead."},
 };
 
+// The first scene's question hotspot (kind code 13): its popup text names
+// question 1 and the pop-up's width. The right answer leads to the floor
+// hall, a wrong one to the grid room, the last stays.
+constexpr int kQuestionHotspotId = 5;
+constexpr int kAnswerPictureMediaId = 50;
+
+std::string question_xml() {
+    char hotspot[1024];
+    std::snprintf(hotspot, sizeof hotspot,
+                  "      <hotspot><id>%d</id><mediaId>1</mediaId><title>WHICH ROOM HAS THE WARM FLOOR?</title>"
+                  "<type>13</type><targetMediaId>0</targetMediaId><x>0.34</x><y>0.16</y><z>1.6</z>"
+                  "<custom_icon_path>quiz.png</custom_icon_path><popup_text>1|quiz|440</popup_text>"
+                  "<body_color>#ffffff</body_color><body_bg>#1e2228</body_bg><body_bg_alpha>0.92</body_bg_alpha>"
+                  "<title_bg>#2a7de1</title_bg><title_bg_alpha>1</title_bg_alpha><title_color>#ffffff</title_color>"
+                  "<additional_data>{\"animation_id\":\"1\"}</additional_data></hotspot>\n",
+                  kQuestionHotspotId);
+    return hotspot;
+}
+
+std::string question_lists_xml() {
+    std::string xml = R"(    <mediaList>
+      <media><id>)" + std::to_string(kAnswerPictureMediaId) +
+                      R"(</id><title>Warm floor</title><downloadURL>https://demo.invalid/storage/warm_floor.png</downloadURL></media>
+    </mediaList>
+    <questionList>
+      <question><id>1</id><guid>demo-quiz-1</guid><question>Which room has the warm floor?</question>
+        <info>Choose an answer and press Check: the right one takes you there.</info>
+        <required>0</required><show_result>1</show_result><multiple_answering>1</multiple_answering></question>
+    </questionList>
+    <answerList>
+      <answer><question_guid>demo-quiz-1</question_guid><answer>The floor hall</answer><score>1</score><image>)" +
+                      std::to_string(kAnswerPictureMediaId) + R"(</image><transition>3</transition></answer>
+      <answer><question_guid>demo-quiz-1</question_guid><answer>The grid room</answer><score>0</score><transition>2</transition></answer>
+      <answer><question_guid>demo-quiz-1</question_guid><answer>The sky deck</answer><score>0</score><transition>0</transition></answer>
+    </answerList>
+)";
+    return xml;
+}
+
 bool write_png(const std::string& path, const platform::Texture& image) {
     auto bytes = platform::encode_png(image);
     if (!bytes.ok()) return false;
@@ -83,7 +123,8 @@ std::string story_xml() {
         xml += "      <scene><row>" + std::to_string(s.id) + "</row><id>" + std::to_string(s.id) + "</id><title>" +
                s.title + "</title><type>" + s.type + "</type><downloadURL>" + url + "</downloadURL></scene>\n";
     }
-    xml += "    </sceneList>\n    <hotspotCount>" + std::to_string(std::size(kHotspots)) + "</hotspotCount>\n    <hotspotList>\n";
+    xml += "    </sceneList>\n" + question_lists_xml();
+    xml += "    <hotspotCount>" + std::to_string(std::size(kHotspots) + 1) + "</hotspotCount>\n    <hotspotList>\n";
     for (const DemoHotspot& h : kHotspots) {
         char hotspot[640];
         std::snprintf(hotspot, sizeof hotspot,
@@ -93,6 +134,7 @@ std::string story_xml() {
                       h.id, h.title, h.type, h.target, h.x, h.y, h.z, h.icon, h.text);
         xml += hotspot;
     }
+    xml += question_xml();
     xml += R"(    </hotspotList>
     <navigation>
       <id>1</id><open_popup>0</open_popup><always_open>0</always_open><legacy>0</legacy>
@@ -173,7 +215,8 @@ int main(int argc, char** argv) {
 
     // The hotspot icons: an orange door with "GO", a blue disc-like square with "I".
     for (auto [file, color, label] : {std::tuple{"door.png", demo::Rgb{240, 130, 30}, "GO"},
-                                      std::tuple{"info.png", demo::Rgb{40, 110, 230}, "I"}}) {
+                                      std::tuple{"info.png", demo::Rgb{40, 110, 230}, "I"},
+                                      std::tuple{"quiz.png", demo::Rgb{150, 60, 200}, "Q"}}) {
         auto icon = platform::Texture::create(128, 128, platform::PixelFormat::Rgb8);
         if (!icon.ok()) return 1;
         demo::fill_rect(icon.value(), 0, 0, 128, 128, demo::Rgb{255, 255, 255});
@@ -181,6 +224,14 @@ int main(int argc, char** argv) {
         demo::draw_text(icon.value(), label, 64, 64, 8, demo::Rgb{255, 255, 255});
         if (!write_png((story / "media" / "Media" / file).string(), icon.value())) return 1;
     }
+
+    // The right answer's picture: the floor hall's warm floor under its sky.
+    auto picture = platform::Texture::create(320, 200, platform::PixelFormat::Rgb8);
+    if (!picture.ok()) return 1;
+    demo::fill_rect(picture.value(), 0, 0, 320, 200, demo::Rgb{200, 140, 80});
+    demo::fill_rect(picture.value(), 0, 110, 320, 200, demo::Rgb{120, 70, 40});
+    demo::draw_text(picture.value(), "WARM", 160, 60, 5, demo::Rgb{255, 255, 255});
+    if (!write_png((story / "media" / "Media" / "warm_floor.png").string(), picture.value())) return 1;
 
     const std::string xml_path = (story / "Story.xml").string();
     {
