@@ -1,4 +1,4 @@
-// The story document reader: libxml2's push parser in SAX2 mode feeds the
+// The story document reader: libxml2's parser in SAX2 mode feeds the
 // generic record filler. Encoding comes from the BOM or the declaration
 // (iconv-backed); DOCTYPEs are refused, so no entity beyond the predefined
 // ones and character references can exist and nothing outside is ever loaded.
@@ -12,7 +12,9 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "base/text.h"
 #include "core/story/record_filler.h"
@@ -104,9 +106,57 @@ base::Error with_place(base::Error error, std::string_view name, int line) {
     return error;
 }
 
-// One document read: bytes are fed in order, in pieces of any size, then
-// finish() gives the tree or the first failure. The parser is made from the
-// first bytes, which carry the encoding (BOM or declaration).
+// Where the parser's bytes come from: the file, read through a buffer of
+// its own (libxml2 asks for a few kilobytes at a time), or memory. A failed
+// or refused file read is kept apart from the parser's errors.
+class Input {
+public:
+    explicit Input(platform::FileReader* file) : file_(file), buffer_(kChunkBytes) {}
+    explicit Input(std::string_view bytes) : memory_(bytes) {}
+
+    int read(char* out, int wanted) {
+        if (wanted <= 0) return 0;
+        const size_t room = static_cast<size_t>(wanted);
+        if (!file_) {
+            const size_t n = std::min(room, memory_.size() - at_);
+            std::memcpy(out, memory_.data() + at_, n);
+            at_ += n;
+            return static_cast<int>(n);
+        }
+        if (at_ == held_) {
+            if (failure_) return -1;
+            base::Result<size_t> got = file_->read(buffer_.data(), buffer_.size());
+            if (!got.ok()) {
+                failure_ = got.error();
+                return -1;
+            }
+            at_ = 0;
+            held_ = *got;
+            if (held_ == 0) return 0;
+        }
+        const size_t n = std::min(room, held_ - at_);
+        std::memcpy(out, buffer_.data() + at_, n);
+        at_ += n;
+        return static_cast<int>(n);
+    }
+    const std::optional<base::Error>& failure() const { return failure_; }
+
+private:
+    platform::FileReader* file_ = nullptr;
+    std::string_view memory_;
+    std::vector<uint8_t> buffer_;
+    size_t at_ = 0;
+    size_t held_ = 0;
+    std::optional<base::Error> failure_;
+};
+
+int read_input(void* user, char* buffer, int length) { return static_cast<Input*>(user)->read(buffer, length); }
+int close_input(void* /*user*/) { return 0; }
+
+// One document read: the parser pulls the bytes from `input` as it goes
+// (faster than pushing chunks, whose every call re-scans for complete
+// markup), then the tree or the first failure comes back. The encoding comes
+// from the first bytes (BOM or declaration).
 class DocumentParse {
 public:
     explicit DocumentParse(uint64_t max_record_bytes)
@@ -115,30 +165,19 @@ public:
                               static_cast<size_t>(std::min<uint64_t>(max_record_bytes, SIZE_MAX)))},
           handler_(make_handler()) {}
 
-    // False once the read has failed; the rest of the document is not needed.
-    bool feed(const char* data, size_t size) {
-        if (!parser_) {
-            // The constructor parses nothing yet, so the state is complete before any callback.
-            const size_t head = size < 4 ? size : 4;
-            if (!start(data, head)) return false;
-            data += head;
-            size -= head;
-        }
-        while (size > 0 && !state_.filler.error()) {
-            const size_t piece = std::min(size, kChunkBytes);
-            xmlParseChunk(parser_.get(), data, static_cast<int>(piece), 0);
-            data += piece;
-            size -= piece;
-        }
-        return !state_.filler.error();
-    }
-
-    base::Result<std::shared_ptr<Export>> finish(std::string_view name) {
-        if (!parser_ && !start(nullptr, 0))
+    // A read failure of the input comes back as it is; `name` starts every
+    // other error's reason.
+    base::Result<std::shared_ptr<Export>> run(Input& input, std::string_view name) {
+        // The context is made before any callback can run, so the state is complete first.
+        Parser parser(xmlCreateIOParserCtxt(&handler_, &state_, read_input, close_input, &input, XML_CHAR_ENCODING_NONE));
+        if (!parser)
             return base::make_error(base::ErrorKind::Internal, std::string(name) + ": cannot create an XML parser");
-        if (!state_.filler.error()) xmlParseChunk(parser_.get(), nullptr, 0, 1);
+        state_.context = parser.get();
+        xmlCtxtUseOptions(parser.get(), XML_PARSE_NONET);
+        xmlParseDocument(parser.get());
+        if (input.failure()) return *input.failure();
         if (state_.filler.error()) return with_place(*state_.filler.error(), name, state_.error_line);
-        if (!parser_->wellFormed) return base::make_error(base::ErrorKind::Malformed, std::string(name) + ": malformed XML");
+        if (!parser->wellFormed) return base::make_error(base::ErrorKind::Malformed, std::string(name) + ": malformed XML");
         if (!state_.filler.complete())
             return base::make_error(base::ErrorKind::Malformed,
                                     std::string(name) + ": the document has no complete root element");
@@ -146,21 +185,9 @@ public:
     }
 
 private:
-    bool start(const char* head, size_t size) {
-        parser_.reset(xmlCreatePushParserCtxt(&handler_, &state_, head, static_cast<int>(size), nullptr));
-        if (!parser_) {
-            state_.filler.fail(base::make_error(base::ErrorKind::Internal, "cannot create an XML parser"));
-            return false;
-        }
-        state_.context = parser_.get();
-        xmlCtxtUseOptions(parser_.get(), XML_PARSE_NONET);
-        return true;
-    }
-
     std::shared_ptr<Export> tree_;
     ReadState state_;
     xmlSAXHandler handler_;
-    Parser parser_;
 };
 
 void init_libxml() {
@@ -172,18 +199,18 @@ void init_libxml() {
 
 base::Result<std::shared_ptr<Export>> read_story_document(const std::string& xml_file, uint64_t max_bytes,
                                                           uint64_t max_record_bytes) {
+    auto too_large = [&] {
+        return base::make_error(base::ErrorKind::TooLarge,
+                                xml_file + ": larger than the story document limit of " + std::to_string(max_bytes) + " bytes");
+    };
+    base::Result<platform::FileReader> file = platform::FileReader::open(xml_file, max_bytes);
+    if (!file.ok()) return file.error().kind == base::ErrorKind::TooLarge ? too_large() : file.error();
     init_libxml();
     DocumentParse parse(max_record_bytes);
-    base::Status read = platform::read_in_chunks(xml_file, max_bytes, kChunkBytes, [&](const uint8_t* data, size_t size) {
-        return parse.feed(reinterpret_cast<const char*>(data), size);
-    });
-    if (!read.ok()) {
-        base::Error error = read.error();
-        if (error.kind == base::ErrorKind::TooLarge)
-            error.reason = xml_file + ": larger than the story document limit of " + std::to_string(max_bytes) + " bytes";
-        return error;
-    }
-    return parse.finish(xml_file);
+    Input input(&*file);
+    base::Result<std::shared_ptr<Export>> tree = parse.run(input, xml_file);
+    if (!tree.ok() && input.failure() && tree.error().kind == base::ErrorKind::TooLarge) return too_large();
+    return tree;
 }
 
 base::Result<std::shared_ptr<Export>> read_story_bytes(std::string_view bytes, std::string_view name,
@@ -193,8 +220,8 @@ base::Result<std::shared_ptr<Export>> read_story_bytes(std::string_view bytes, s
                                                                std::to_string(max_bytes) + " bytes");
     init_libxml();
     DocumentParse parse(max_record_bytes);
-    parse.feed(bytes.data(), bytes.size());
-    return parse.finish(name);
+    Input input(bytes);
+    return parse.run(input, name);
 }
 
 }  // namespace story_xml
