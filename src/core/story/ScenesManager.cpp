@@ -46,12 +46,14 @@ size_t bounded_count(int32_t stated, size_t listed, const char* what) {
     return wanted;
 }
 
-// work(i) for every i below count, on a few threads when there are many
-// (a small story is not worth starting threads for), in batches.
+// work(i) for every i below count, on two threads when there are many (a
+// small story is not worth starting a thread for), in batches. More threads
+// are slower: the hotspots share their repeated texts, whose reference
+// counts the threads would fight over.
 template <class F>
 void for_each_index(size_t count, const F& work) {
     constexpr size_t kPerThread = 4096;
-    constexpr size_t kMaxThreads = 4;
+    constexpr size_t kMaxThreads = 2;
     constexpr size_t kBatch = 256;
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
     const size_t threads = std::min({kMaxThreads, cores, count / kPerThread + 1});
