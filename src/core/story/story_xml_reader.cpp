@@ -1,7 +1,8 @@
 // The story document reader: libxml2's parser in SAX2 mode feeds the
-// generic record filler. Encoding comes from the BOM or the declaration
-// (iconv-backed); DOCTYPEs are refused, so no entity beyond the predefined
-// ones and character references can exist and nothing outside is ever loaded.
+// generic record filler, which runs on a thread of its own. Encoding comes
+// from the BOM or the declaration (iconv-backed); DOCTYPEs are refused, so no
+// entity beyond the predefined ones and character references can exist and
+// nothing outside is ever loaded.
 #include "core/story/story_xml_reader.h"
 
 #include <libxml/parser.h>
@@ -351,12 +352,12 @@ public:
     // other error's reason.
     base::Result<std::shared_ptr<Export>> run(Input& input, std::string_view name) {
         // The context is made before any callback can run, so the state is complete first.
+        state_.block = state_.queue.fresh_block();
         Parser parser(xmlCreateIOParserCtxt(&handler_, &state_, read_input, close_input, &input, XML_CHAR_ENCODING_NONE));
         if (!parser)
             return base::make_error(base::ErrorKind::Internal, std::string(name) + ": cannot create an XML parser");
         state_.context = parser.get();
         xmlCtxtUseOptions(parser.get(), XML_PARSE_NONET);
-        state_.block = state_.queue.fresh_block();
         {
             std::jthread filling([this] { state_.fill(); });
             xmlParseDocument(parser.get());
