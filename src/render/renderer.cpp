@@ -323,7 +323,6 @@ struct Renderer::Impl {
     // the spares (the oldest spare goes when there are too many).
     void keep_spare_tiles(GpuTexture& t) {
         if (!t.valid || t.mipmaps) return;
-        std::vector<GLuint> kept;
         for (int ty = 0; ty < t.layout.y.count; ++ty) {
             for (int tx = 0; tx < t.layout.x.count; ++tx) {
                 const std::size_t i = static_cast<std::size_t>(ty * t.layout.x.count + tx);

@@ -154,8 +154,8 @@ void ScenesManager::Get_All_Scenes(const std::shared_ptr<Export>& _export) {
         if (record && record->mediaId) hotspots_by_scene[*record->mediaId].indices.push_back(static_cast<int>(h));
     }
     // The scenes first, with which of them take their group (the join bound
-    // decides that in scene order); then the groups' hotspots are made, on a
-    // few threads for a large story, and handed to their scenes.
+    // decides that in scene order); then the groups' hotspots are made, on
+    // two threads for a large story, and handed to their scenes.
     size_t joins_left = kMaxHotspotJoins;
     bool joins_exhausted = false;
     std::vector<std::pair<Scene*, Group*>> takers;
