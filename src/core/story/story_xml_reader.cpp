@@ -136,7 +136,8 @@ struct ReadState {
     }
     void put(Event kind, std::string_view text = {}, bool with_text = false) {
         if (filler_failed.load(std::memory_order_relaxed)) return stop_parser();
-        const auto line = static_cast<uint32_t>(std::max(xmlSAX2GetLineNumber(context), 0));
+        // The parser's line (what xmlSAX2GetLineNumber gives), read in place.
+        const auto line = static_cast<uint32_t>(std::max(context->input ? context->input->line : 0, 0));
         if (!with_text) {
             char* at = room(kHeader);
             at[0] = static_cast<char>(kind);
