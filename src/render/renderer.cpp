@@ -6,7 +6,10 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -227,6 +230,21 @@ struct Renderer::Impl {
     GLuint white = 0;
     GLuint black = 0;
     std::vector<std::uint8_t> staging;  // RGB rows widened for upload
+    // Storage of large textures whose object is gone, kept a few frames for
+    // the next texture of the same size: a scene change frees the last
+    // panorama just before the next one of the same size comes, and filling
+    // fresh storage of that size (the driver clears it, the kernel maps it
+    // page by page) costs about as much as the upload itself.
+    struct SpareTile {
+        GLuint name = 0;
+        int width = 0;
+        int height = 0;
+        int frames_left = 0;
+    };
+    static constexpr std::int64_t kMinSpareTexels = 1024 * 1024;
+    static constexpr std::size_t kMaxSpareTiles = 4;
+    static constexpr int kSpareFrames = 120;  // about two seconds
+    std::vector<SpareTile> spares;
     int tile_unit = 0;                  // the unit of u_tile0 in the draw being set up
     GLuint ui_vao = 0;
     GLuint ui_vbo = 0;
@@ -271,10 +289,20 @@ struct Renderer::Impl {
         return &programs.emplace(shader, std::move(made)).first->second;
     }
 
-    // Drops the GPU copies whose engine object is gone.
+    // Drops the GPU copies whose engine object is gone; the storage of large
+    // ones waits among the spares for a while.
     void release_dead() {
+        for (auto it = spares.begin(); it != spares.end();) {
+            if (--it->frames_left <= 0) {
+                glDeleteTextures(1, &it->name);
+                it = spares.erase(it);
+            } else {
+                ++it;
+            }
+        }
         for (auto it = textures.begin(); it != textures.end();) {
             if (it->second.source.expired()) {
+                keep_spare_tiles(it->second);
                 release(it->second);
                 it = textures.erase(it);
             } else {
@@ -289,6 +317,38 @@ struct Renderer::Impl {
                 ++it;
             }
         }
+    }
+
+    // Moves the single-level RGBA8 tiles of `t` that are worth keeping to
+    // the spares (the oldest spare goes when there are too many).
+    void keep_spare_tiles(GpuTexture& t) {
+        if (!t.valid || t.mipmaps) return;
+        for (int ty = 0; ty < t.layout.y.count; ++ty) {
+            for (int tx = 0; tx < t.layout.x.count; ++tx) {
+                const std::size_t i = static_cast<std::size_t>(ty * t.layout.x.count + tx);
+                const int w = t.layout.x.size(tx), h = t.layout.y.size(ty);
+                if (i >= t.tiles.size() || static_cast<std::int64_t>(w) * h < kMinSpareTexels) continue;
+                if (spares.size() == kMaxSpareTiles) {
+                    glDeleteTextures(1, &spares.front().name);
+                    spares.erase(spares.begin());
+                }
+                spares.push_back({t.tiles[i], w, h, kSpareFrames});
+                t.tiles[i] = 0;
+            }
+        }
+        t.tiles.erase(std::remove(t.tiles.begin(), t.tiles.end(), 0u), t.tiles.end());
+    }
+
+    // A spare of exactly w x h texels, taken out of the spares; 0 when none.
+    GLuint take_spare(int w, int h) {
+        for (auto it = spares.begin(); it != spares.end(); ++it) {
+            if (it->width == w && it->height == h) {
+                const GLuint name = it->name;
+                spares.erase(it);
+                return name;
+            }
+        }
+        return 0;
     }
 
     void upload(GpuTexture& t, const engine::Texture& source) {
@@ -322,12 +382,15 @@ struct Renderer::Impl {
         glActiveTexture(kScratchUnit);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         t.tiles.assign(static_cast<std::size_t>(t.layout.tiles()), 0);
-        glGenTextures(static_cast<GLsizei>(t.tiles.size()), t.tiles.data());
         for (int ty = 0; ty < t.layout.y.count; ++ty) {
             for (int tx = 0; tx < t.layout.x.count; ++tx) {
-                glBindTexture(GL_TEXTURE_2D, t.tiles[static_cast<std::size_t>(ty * t.layout.x.count + tx)]);
+                GLuint& name = t.tiles[static_cast<std::size_t>(ty * t.layout.x.count + tx)];
+                const GLuint spare = source.mipmaps ? 0 : take_spare(t.layout.x.size(tx), t.layout.y.size(ty));
+                name = spare;
+                if (name == 0) glGenTextures(1, &name);
+                glBindTexture(GL_TEXTURE_2D, name);
                 upload_tile(source, t.layout.x.start(tx), t.layout.y.start(ty), t.layout.x.size(tx),
-                            t.layout.y.size(ty));
+                            t.layout.y.size(ty), spare != 0);
                 if (source.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
                 // Four bytes a texel: RGB is stored as RGBA on the GPU.
                 std::uint64_t bytes = static_cast<std::uint64_t>(t.layout.x.size(tx)) *
@@ -341,22 +404,26 @@ struct Renderer::Impl {
     }
 
     // The w x h texels from (x0, y0) of `source` into the bound texture, as
-    // RGBA8 (the GPU pads RGB to four bytes anyway). RGB rows are widened on
-    // the CPU a strip at a time, so the staging memory stays small next to
-    // an 8K panorama.
-    void upload_tile(const engine::Texture& source, int x0, int y0, int w, int h) {
+    // RGBA8 (the GPU pads RGB to four bytes anyway); `has_storage`: the bound
+    // texture is a spare of exactly that size, only its texels are replaced.
+    // RGB rows are widened on the CPU a strip at a time, so the staging
+    // memory stays small next to an 8K panorama.
+    void upload_tile(const engine::Texture& source, int x0, int y0, int w, int h, bool has_storage) {
         if (source.format == engine::TextureFormat::Rgba8) {
             glPixelStorei(GL_UNPACK_ROW_LENGTH, source.width);
             glPixelStorei(GL_UNPACK_SKIP_PIXELS, x0);
             glPixelStorei(GL_UNPACK_SKIP_ROWS, y0);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, source.pixels.data());
+            if (has_storage)
+                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, source.pixels.data());
+            else
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, source.pixels.data());
             glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
             glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
             glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
             return;
         }
         constexpr int kStripRows = 64;
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        if (!has_storage) glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         staging.resize(static_cast<std::size_t>(w) * kStripRows * 4);
         const std::size_t source_row = static_cast<std::size_t>(source.width) * 3;
         for (int y = 0; y < h; y += kStripRows) {
@@ -365,14 +432,29 @@ struct Renderer::Impl {
                 const std::uint8_t* in = source.pixels.data() + static_cast<std::size_t>(y0 + y + r) * source_row +
                                          static_cast<std::size_t>(x0) * 3;
                 std::uint8_t* out = staging.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(w) * 4;
-                for (int x = 0; x < w; ++x, in += 3, out += 4) {
-                    out[0] = in[0];
-                    out[1] = in[1];
-                    out[2] = in[2];
-                    out[3] = 255;
-                }
+                widen_rgb_row(in, out, w);
             }
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, w, rows, GL_RGBA, GL_UNSIGNED_BYTE, staging.data());
+        }
+    }
+
+    // `count` RGB texels to RGBA with opaque alpha. Each texel but the last is
+    // read as four bytes (its own three and the next texel's first), which
+    // then only needs its top byte set.
+    static void widen_rgb_row(const std::uint8_t* in, std::uint8_t* out, int count) {
+        static_assert(std::endian::native == std::endian::little, "texels are widened as little-endian words");
+        int x = 0;
+        for (; x + 1 < count; ++x, in += 3, out += 4) {
+            std::uint32_t texel;
+            std::memcpy(&texel, in, 4);
+            texel |= 0xff000000u;
+            std::memcpy(out, &texel, 4);
+        }
+        for (; x < count; ++x, in += 3, out += 4) {
+            out[0] = in[0];
+            out[1] = in[1];
+            out[2] = in[2];
+            out[3] = 255;
         }
     }
 
@@ -701,6 +783,7 @@ Renderer::Renderer(RendererOptions options) : impl_(std::make_unique<Impl>()) {
 
 Renderer::~Renderer() {
     for (auto& [key, t] : impl_->textures) release(t);
+    for (const Impl::SpareTile& spare : impl_->spares) glDeleteTextures(1, &spare.name);
     for (auto& [key, m] : impl_->meshes) release(m);
     for (auto& [name, p] : impl_->programs) glDeleteProgram(p.id);
     if (impl_->ui_program.id) glDeleteProgram(impl_->ui_program.id);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <random>
+#include <utility>
 
 #include "engine/camera.h"
 #include "engine/material.h"
@@ -281,6 +282,51 @@ TEST_F(RendererTest, GpuTexturesGoWithTheLastHandleToTheirTexture) {
     EXPECT_EQ(renderer().gpu_texture_count(), 0);
     EXPECT_EQ(renderer().gpu_texture_bytes(), 0u);
     EXPECT_EQ(renderer().gpu_mesh_count(), 0);
+}
+
+// A panorama-sized texture that follows a freed one of its size may take
+// over the freed one's GPU storage: it must show its own texels, in either
+// pixel format, and never the ones it replaced.
+TEST_F(RendererTest, ALargeTextureAfterAFreedOneOfItsSizeShowsItsOwnTexels) {
+    constexpr int kSide = 1024;  // a million texels: large enough to reuse storage
+    auto uniform = [](engine::TextureFormat format, Color c) {
+        auto t = std::make_shared<engine::Texture>();
+        t->width = kSide;
+        t->height = kSide;
+        t->format = format;
+        const std::vector<uint8_t> texel = {static_cast<uint8_t>(c.r * 255 + 0.5f), static_cast<uint8_t>(c.g * 255 + 0.5f),
+                                            static_cast<uint8_t>(c.b * 255 + 0.5f), 255};
+        const size_t channels = format == engine::TextureFormat::Rgb8 ? 3 : 4;
+        t->pixels.reserve(size_t{kSide} * kSide * channels);
+        for (int i = 0; i < kSide * kSide; ++i) t->pixels.insert(t->pixels.end(), texel.begin(), texel.begin() + channels);
+        return t;
+    };
+    const Color first{0.8f, 0.2f, 0.1f, 1.0f};
+    const Color second{0.1f, 0.3f, 0.9f, 1.0f};
+    for (engine::TextureFormat format : {engine::TextureFormat::Rgb8, engine::TextureFormat::Rgba8}) {
+        SCOPED_TRACE(format == engine::TextureFormat::Rgb8 ? "RGB" : "RGBA");
+        auto scene_with = [&](Color color) {
+            auto world = std::make_unique<engine::World>();
+            render_test::add_camera(*world, Vec3::forward(), 60.0f);
+            auto material = std::make_shared<engine::Material>("Unlit/Texture");
+            material->set_main_texture(uniform(format, color));
+            add_quad(*world, {0, 0, 2}, 4.0f, material);
+            return world;
+        };
+        auto world = scene_with(first);
+        EXPECT_TRUE(near(pixel(render(*world, 16, 16), 8, 8), first));
+        world = std::make_unique<engine::World>();  // the old scene and its texture go
+        render(*world, 16, 16);
+        EXPECT_EQ(renderer().gpu_texture_count(), 0);
+        world = scene_with(second);
+        const engine::Texture seen = render(*world, 16, 16);
+        for (auto [x, y] : {std::pair{8, 8}, std::pair{1, 1}, std::pair{14, 14}, std::pair{1, 14}, std::pair{14, 1}})
+            EXPECT_TRUE(near(pixel(seen, x, y), second)) << x << ", " << y;
+        EXPECT_EQ(renderer().gpu_texture_count(), 1);
+        EXPECT_EQ(renderer().gpu_texture_bytes(), uint64_t{kSide} * kSide * 4);
+        world.reset();
+        render(engine::World(), 16, 16);
+    }
 }
 
 TEST_F(RendererTest, DisabledRenderersUnknownShadersAndBrokenDataDrawNothing) {

@@ -43,7 +43,7 @@ struct ArchiveLimits {
     uint64_t ratio_free_bytes = uint64_t{4} * 1024 * 1024;
 };
 
-// Shared between the extracting thread (the only writer) and any reader.
+// Shared between the extraction's threads (the only writers) and any reader.
 // Reset them before the extraction starts.
 struct ExtractionProgress {
     std::atomic<int32_t> files_done{0};  // raised once a file is completely written under its name
@@ -58,9 +58,9 @@ public:
     // files_done when it succeeds.
     virtual base::Result<int32_t> count_files(const std::string& archive_path) = 0;
 
-    // Writes the archive's files below `destination` (created when missing)
-    // on the calling thread. Fails as a whole, before writing anything, when
-    // any entry name is unsafe (absolute, drive letter, "..", backslash, NUL,
+    // Writes the archive's files below `destination` (created when missing);
+    // returns once the extraction has ended (it may use threads of its own).
+    // Fails as a whole, before writing anything, when any entry name is unsafe (absolute, drive letter, "..", backslash, NUL,
     // empty, or the name of the extractor's own temporary files), any entry
     // is a link or encrypted, or the limits (sizes, count, expansion ratio)
     // are exceeded.

@@ -1,9 +1,11 @@
 // The libzip adapter of ArchiveExtractor. Entries are read with libzip and
-// written by our own loop: folders are opened one level at a time without
-// following links, every file goes to a temporary name at the top of the
-// destination and is renamed into place once complete.
+// written by our own loop, on a few threads for a large archive: folders are
+// opened one level at a time without following links, every file goes to a
+// temporary name at the top of the destination and is renamed into place
+// once complete.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -11,13 +13,18 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <limits>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/archive/zip_extractor.h"
@@ -49,16 +56,20 @@ constexpr uint64_t kMinimumMarginInodes = 64;
 
 class Archive {
 public:
-    explicit Archive(zip_t* archive) : archive_(archive) {}
+    Archive(zip_t* archive, int fd, uint64_t size) : archive_(archive), fd_(fd), size_(size) {}
     ~Archive() {
         if (archive_ != nullptr) zip_discard(archive_);
     }
     Archive(const Archive&) = delete;
     Archive& operator=(const Archive&) = delete;
     zip_t* get() const { return archive_; }
+    int fd() const { return fd_; }  // owned by libzip's source
+    uint64_t size() const { return size_; }
 
 private:
     zip_t* archive_;
+    int fd_;
+    uint64_t size_;
 };
 
 // The archive as libzip reads it: each read is one pread of what libzip
@@ -173,17 +184,13 @@ base::Error open_error(int code, const std::string& path) {
     return make_error(kind, reason);
 }
 
-base::Result<std::unique_ptr<Archive>> open_archive(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return open_error(errno == ENOENT ? ZIP_ER_NOENT : ZIP_ER_OPEN, path);
-    struct stat status;
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        return open_error(ZIP_ER_OPEN, path);
-    }
+// libzip over `fd` (taken over: closed with the archive or on failure).
+// Consistency checks compare every local header with the directory; a
+// further reader of a file already checked skips them.
+base::Result<std::unique_ptr<Archive>> open_archive_on(int fd, uint64_t size, bool check, const std::string& path) {
     auto* file = new ArchiveFile;
     file->fd = fd;
-    file->size = static_cast<uint64_t>(status.st_size);
+    file->size = size;
     zip_error_init(&file->error);
     zip_error_t error;
     zip_error_init(&error);
@@ -196,8 +203,7 @@ base::Result<std::unique_ptr<Archive>> open_archive(const std::string& path) {
         zip_error_fini(&error);
         return open_error(code, path);
     }
-    // Consistency checks compare every local header with the directory.
-    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY | (check ? ZIP_CHECKCONS : 0), &error);
     if (archive == nullptr) {
         zip_source_free(source);  // closes the file
         const int code = zip_error_code_zip(&error);
@@ -205,7 +211,27 @@ base::Result<std::unique_ptr<Archive>> open_archive(const std::string& path) {
         return open_error(code, path);
     }
     zip_error_fini(&error);
-    return std::make_unique<Archive>(archive);
+    return std::make_unique<Archive>(archive, fd, size);
+}
+
+base::Result<std::unique_ptr<Archive>> open_archive(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return open_error(errno == ENOENT ? ZIP_ER_NOENT : ZIP_ER_OPEN, path);
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return open_error(ZIP_ER_OPEN, path);
+    }
+    return open_archive_on(fd, static_cast<uint64_t>(status.st_size), true, path);
+}
+
+// Another reader of an open archive, for another thread: libzip's archives
+// are not shared between threads. It reads the same open file, so it sees
+// the bytes the first reader checked even if the path is replaced meanwhile.
+base::Result<std::unique_ptr<Archive>> reopen_archive(const Archive& archive, const std::string& path) {
+    const int fd = ::fcntl(archive.fd(), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return open_error(ZIP_ER_OPEN, path);
+    return open_archive_on(fd, archive.size(), false, path);
 }
 
 struct Entry {
@@ -501,6 +527,27 @@ base::Result<int> remove_leftovers_in(int folder) {
     return removed;
 }
 
+// Threads for an extraction: one for a small archive, where starting more
+// costs more than it saves, else up to four, never more than the cores this
+// process may run on.
+size_t worker_count(const std::vector<Entry>& entries) {
+    constexpr size_t kMaxWorkers = 4;
+    constexpr size_t kFilesPerWorker = 4;
+    constexpr uint64_t kMinParallelBytes = 1024 * 1024;
+    size_t files = 0;
+    uint64_t bytes = 0;
+    for (const Entry& entry : entries) {
+        files += entry.folder ? 0 : 1;
+        bytes += entry.size;
+    }
+    if (bytes < kMinParallelBytes) return 1;
+    size_t cores = 1;
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) cores = static_cast<size_t>(std::max(CPU_COUNT(&allowed), 1));
+    return std::max<size_t>(1, std::min({kMaxWorkers, cores, files / kFilesPerWorker}));
+}
+
 }  // namespace
 
 std::optional<FreeSpace> system_free_space(const std::string& folder) {
@@ -590,20 +637,61 @@ base::Status ZipExtractor::extract(const std::string& archive_path, const std::s
             if (base::Status room = check_free_space(*entries, *space, archive_path); !room.ok()) return room;
         }
     }
-    FolderOpener folders(std::move(root_folder));
-    std::vector<uint8_t> buffer(kChunkBytes);
 
-    for (const Entry& entry : *entries) {
-        if (stop.stop_requested()) return make_error(ErrorKind::Cancelled, "extraction stopped");
-        const std::string own = entry.folder ? entry.path.substr(0, entry.path.size() - 1) : entry.path;
-        const size_t slash = own.find_last_of('/');
-        base::Result<int> folder = folders.open(entry.folder ? own : (slash == std::string::npos ? "" : own.substr(0, slash)));
-        if (!folder.ok()) return folder.error();
-        if (entry.folder) continue;
-        if (base::Status written = write_entry((*archive)->get(), entry, root_fd, *folder, buffer, progress, stop);
-            !written.ok())
-            return written;
+    // A few threads take the entries in order, each with its own reader of
+    // the archive and its own folder handles. Inflating and checking the
+    // data is half the work and the kernel's writes most of the rest; both
+    // spread over cores. After a failure no thread starts another entry, the
+    // ones under way finish, and the failure reported is the first entry's
+    // that failed, as one thread taking them in order would report it.
+    const size_t workers = worker_count(*entries);
+    std::vector<std::unique_ptr<Archive>> readers;
+    readers.push_back(std::move(*archive));
+    for (size_t i = 1; i < workers; ++i) {
+        base::Result<std::unique_ptr<Archive>> reader = reopen_archive(*readers.front(), archive_path);
+        if (!reader.ok()) break;  // fewer threads, not a failure
+        readers.push_back(std::move(*reader));
     }
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::mutex failure_lock;
+    std::optional<std::pair<size_t, base::Error>> first_failure;
+    auto note_failure = [&](size_t at, base::Error error) {
+        std::lock_guard<std::mutex> lock(failure_lock);
+        if (!first_failure || at < first_failure->first) first_failure.emplace(at, std::move(error));
+        failed.store(true, std::memory_order_relaxed);
+    };
+    auto work = [&](Archive& reader) {
+        Descriptor own_root(::fcntl(root_fd, F_DUPFD_CLOEXEC, 0));
+        if (own_root.get() < 0) {
+            note_failure(next.load(), make_error(ErrorKind::Io, std::string("cannot open a folder: ") + std::strerror(errno)));
+            return;
+        }
+        const int top = own_root.get();
+        FolderOpener folders(std::move(own_root));
+        std::vector<uint8_t> buffer(kChunkBytes);
+        while (!failed.load(std::memory_order_relaxed)) {
+            const size_t at = next.fetch_add(1, std::memory_order_relaxed);
+            if (at >= entries->size()) return;
+            const Entry& entry = (*entries)[at];
+            if (stop.stop_requested()) return note_failure(at, make_error(ErrorKind::Cancelled, "extraction stopped"));
+            const std::string own = entry.folder ? entry.path.substr(0, entry.path.size() - 1) : entry.path;
+            const size_t slash = own.find_last_of('/');
+            base::Result<int> folder =
+                folders.open(entry.folder ? own : (slash == std::string::npos ? "" : own.substr(0, slash)));
+            if (!folder.ok()) return note_failure(at, folder.error());
+            if (entry.folder) continue;
+            if (base::Status written = write_entry(reader.get(), entry, top, *folder, buffer, progress, stop);
+                !written.ok())
+                return note_failure(at, written.error());
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (size_t i = 1; i < readers.size(); ++i) helpers.emplace_back([&, i] { work(*readers[i]); });
+        work(*readers.front());
+    }
+    if (first_failure) return std::move(first_failure->second);
     return base::Status::success();
 }
 

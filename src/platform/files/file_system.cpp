@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -33,6 +34,7 @@ public:
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
     // Closes now and reports the close's own error (which can carry a late
     // write failure on some file systems).
     int close_checked() {
@@ -157,6 +159,53 @@ base::Status read_in_chunks(const std::string& path, uint64_t limit, size_t chun
         total += static_cast<uint64_t>(got);
         if (total > limit) return too_large();
         if (!sink(chunk.data(), static_cast<size_t>(got))) return {};
+    }
+}
+
+base::Result<FileReader> FileReader::open(const std::string& path, uint64_t limit) {
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (file.get() < 0) return io_error("cannot open", path, errno);
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) return io_error("cannot inspect", path, errno);
+    if (!S_ISREG(info.st_mode)) return make_error(ErrorKind::InvalidArgument, "not a regular file: " + path);
+    if (static_cast<uint64_t>(info.st_size) > limit)
+        return make_error(ErrorKind::TooLarge, path + " is larger than the limit of " + std::to_string(limit) + " bytes");
+    const int fd = file.get();
+    FileReader reader(fd, path, limit);
+    (void)file.release();
+    return reader;
+}
+
+FileReader::FileReader(FileReader&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), limit_(other.limit_), total_(other.total_) {}
+
+FileReader& FileReader::operator=(FileReader&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+        path_ = std::move(other.path_);
+        limit_ = other.limit_;
+        total_ = other.total_;
+    }
+    return *this;
+}
+
+FileReader::~FileReader() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+base::Result<size_t> FileReader::read(uint8_t* data, size_t size) {
+    if (fd_ < 0) return make_error(ErrorKind::InvalidArgument, "the file is not open");
+    for (;;) {
+        const ssize_t got = ::read(fd_, data, size);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return io_error("cannot read", path_, errno);
+        }
+        total_ += static_cast<uint64_t>(got);
+        if (total_ > limit_)
+            return make_error(ErrorKind::TooLarge, path_ + " is larger than the limit of " + std::to_string(limit_) + " bytes");
+        return static_cast<size_t>(got);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/result.h"
@@ -35,6 +36,31 @@ base::Result<std::string> read_text(const std::string& path, uint64_t limit = kD
 // (the read then succeeds). An empty file makes no call.
 base::Status read_in_chunks(const std::string& path, uint64_t limit, size_t chunk_bytes,
                             const std::function<bool(const uint8_t* data, size_t size)>& sink);
+
+// The pull form of read_in_chunks, for a reader that asks for bytes as it
+// goes (a parser with an input callback): the same checks, the file opened
+// by open() and closed with the object.
+class FileReader {
+public:
+    // A regular file not above `limit` (TooLarge otherwise, before anything is read).
+    static base::Result<FileReader> open(const std::string& path, uint64_t limit);
+    FileReader(FileReader&& other) noexcept;
+    FileReader& operator=(FileReader&& other) noexcept;
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+    ~FileReader();
+
+    // Up to `size` bytes into `data`, in order: 0 at the end of the file;
+    // TooLarge once the file has grown past the limit while it was read.
+    base::Result<size_t> read(uint8_t* data, size_t size);
+
+private:
+    FileReader(int fd, std::string path, uint64_t limit) : fd_(fd), path_(std::move(path)), limit_(limit) {}
+    int fd_ = -1;
+    std::string path_;
+    uint64_t limit_ = 0;
+    uint64_t total_ = 0;
+};
 
 // What an atomic write must outlast. Either way a killed or crashed process
 // leaves the old file or the new one: the rename is atomic in the kernel, which

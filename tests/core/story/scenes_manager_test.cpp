@@ -214,6 +214,38 @@ TEST(ScenesManagerStory, ScenesOfOneIdShareTheirHotspotsUpToABound) {
     EXPECT_TRUE(log.contains("scene 1 and later ones get none"));
 }
 
+// A large story's hotspots are made on several threads: each scene still
+// gets exactly its own hotspots in document order, each made from its own
+// record (its media paths included).
+TEST(ScenesManagerStory, ALargeStoryGivesEverySceneItsOwnHotspotsInOrder) {
+    constexpr int kScenes = 7, kHotspots = 12000;
+    std::string scenes, hotspots;
+    for (int i = 0; i < kScenes; ++i) scenes += scene_element(i);
+    scenes += scene_element(3);  // a repeated id shares the first one's hotspots
+    for (int h = 0; h < kHotspots; ++h)
+        hotspots += "<hotspot><id>h" + std::to_string(h) + "</id><mediaId>" + std::to_string(h % kScenes) +
+                    "</mediaId><downloadURL>https://x/storage/i" + std::to_string(h) + ".png</downloadURL></hotspot>";
+    TempFolder folder;
+    auto tree = read(folder, story_xml("<sceneCount>" + std::to_string(kScenes + 1) + "</sceneCount><hotspotCount>" +
+                                           std::to_string(kHotspots) + "</hotspotCount>",
+                                       scenes, hotspots));
+    ASSERT_TRUE(tree);
+    ScenesManager session;
+    session.Initialize_Scenes("/s", metadata("/s", tree));
+    ASSERT_EQ(session.scenes.size(), static_cast<size_t>(kScenes + 1));
+    for (int i = 0; i < kScenes; ++i) {
+        const Scene& scene = *session.scenes[static_cast<size_t>(i)];
+        std::vector<std::string> expected;
+        for (int h = i; h < kHotspots; h += kScenes) expected.push_back("h" + std::to_string(h));
+        ASSERT_EQ(hotspot_ids(scene), expected) << "scene " << i;
+        for (size_t k = 0; k < scene.hotspots.size(); k += 97) {
+            const Hotspot& hotspot = *scene.hotspots[k];
+            EXPECT_EQ(hotspot.icon_url, "/s/media/Media/i" + hotspot.hotspot_id->substr(1) + ".png") << *hotspot.hotspot_id;
+        }
+    }
+    EXPECT_EQ(session.scenes[kScenes]->hotspots, session.scenes[3]->hotspots);
+}
+
 TEST(ScenesManagerStory, SceneMediaNames) {
     TempFolder folder;
     auto tree = read(folder, story_xml("<sceneCount>4</sceneCount>",

@@ -432,6 +432,59 @@ TEST(StoryXmlReader, ReadsDocumentsLargerThanOneChunk) {
     EXPECT_EQ(scenes[2500]->title, "Scene \xC3\xA9 2500");
 }
 
+// A document of many megabytes, one scene a line, with a title longer than
+// any piece the reader hands on at once: read whole, or failing at its first
+// fault with that fault's line and reason, however much follows it.
+TEST(StoryXmlReader, ALargeDocumentIsReadWholeOrFailsAtItsFirstFaultsLine) {
+    constexpr int kScenes = 60000;
+    const std::string long_title(300000, 't');
+    auto document = [&](int fault_line, const std::string& fault) {
+        std::string xml = "<export><story><sceneList>\n";  // line 1
+        for (int i = 0; i < kScenes; ++i) {
+            const int line = i + 2;
+            if (line == fault_line) {
+                xml += fault + "\n";
+                continue;
+            }
+            xml += "<scene><id>" + std::to_string(i) + "</id><title>" + (i == 7 ? long_title : "s" + std::to_string(i)) +
+                   "</title></scene>\n";
+        }
+        // A later fault of the other kind, never reached.
+        return xml + "<scene><id>late</id></scene><bad</sceneList></story></export>";
+    };
+    TempFolder folder;
+    auto whole = Export::Load_Xml(write_file(folder, "Story.xml", document(-1, "")));
+    ASSERT_FALSE(whole.ok());  // the late faults are there when nothing earlier fails
+    EXPECT_NE(whole.error().reason.find("\"late\""), std::string::npos) << whole.error().reason;
+
+    struct Fault {
+        const char* name;
+        int line;
+        std::string text;
+        const char* reason;
+    };
+    for (const Fault& fault : {Fault{"number", 40000, "<scene><id>x12</id></scene>", "\"x12\""},
+                               Fault{"markup", 45001, "<scene><id>1</id></scene x>", "malformed XML"},
+                               Fault{"namespace", 30002, "<scene><p:id>1</p:id></scene>", "malformed XML"}}) {
+        auto result = Export::Load_Xml(write_file(folder, "Story.xml", document(fault.line, fault.text)));
+        ASSERT_FALSE(result.ok()) << fault.name;
+        EXPECT_EQ(result.error().kind, base::ErrorKind::Malformed) << fault.name;
+        EXPECT_NE(result.error().reason.find("(line " + std::to_string(fault.line) + ")"), std::string::npos)
+            << fault.name << ": " << result.error().reason;
+        EXPECT_NE(result.error().reason.find(fault.reason), std::string::npos) << fault.name << ": " << result.error().reason;
+    }
+
+    // Without the late faults the whole tree comes back, the long title in one piece.
+    std::string good = document(-1, "");
+    good.replace(good.rfind("<scene><id>late"), std::string::npos, "</sceneList></story></export>");
+    auto tree = Export::Load_Xml(write_file(folder, "Story.xml", good));
+    ASSERT_TRUE(tree.ok()) << tree.error().describe();
+    const auto& scenes = (*tree)->_story->_sceneList->scene_List;
+    ASSERT_EQ(scenes.size(), static_cast<size_t>(kScenes));
+    EXPECT_EQ(scenes[7]->title, long_title);
+    EXPECT_EQ(scenes[kScenes - 1]->title, "s" + std::to_string(kScenes - 1));
+}
+
 // Encodings: the title "Café" reaches the record as UTF-8 whatever the file's.
 std::string utf16(std::string_view ascii_with_e_acute, bool big_endian) {
     std::string out;

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <string>
@@ -291,6 +292,50 @@ TEST_F(ZipExtractorTest, AStopRequestEndsALargeFileBetweenChunks) {
     EXPECT_EQ(status.error().kind, base::ErrorKind::Cancelled);
     EXPECT_LT(progress_.bytes_done.load(), int64_t{96} << 20);
     EXPECT_EQ(tree(target_), std::vector<std::string>{"Scene/"});
+}
+
+// A large archive is written by several threads: a damaged entry still
+// fails it with the first damaged entry's name, as taking the entries one by
+// one would, and every file left is whole under its own name.
+TEST_F(ZipExtractorTest, ALargeArchiveReportsItsFirstDamagedEntryAndLeavesOnlyWholeFiles) {
+    constexpr int kFiles = 64;
+    auto content_of = [](int i) {
+        const std::string marker = "<<entry-" + std::to_string(i) + ">>";
+        return marker + std::string(size_t{64} << 10, static_cast<char>('a' + i % 26));
+    };
+    std::vector<FixtureEntry> entries;
+    for (int i = 0; i < kFiles; ++i) entries.push_back({"Media/f" + std::to_string(i) + ".jpg", content_of(i), std::nullopt, false});
+    ASSERT_TRUE(make_zip(archive_, entries));
+    base::Status whole = extract();
+    ASSERT_TRUE(whole.ok()) << whole.error().describe();
+    EXPECT_EQ(progress_.files_done.load(), kFiles);
+    for (int i = 0; i < kFiles; ++i)
+        EXPECT_EQ(platform::read_text(target_ + "/Media/f" + std::to_string(i) + ".jpg").value_or(""), content_of(i)) << i;
+
+    std::vector<uint8_t> bytes = platform::read_bytes(archive_).value();
+    for (int damaged : {45, 20}) {
+        const std::string marker = "<<entry-" + std::to_string(damaged) + ">>";
+        auto at = std::search(bytes.begin(), bytes.end(), marker.begin(), marker.end());
+        ASSERT_NE(at, bytes.end());
+        at[2] ^= 0x01;  // the stored data no longer matches its checksum
+    }
+    ASSERT_TRUE(platform::write_bytes_atomic(archive_, bytes).ok());
+    fs::remove_all(target_);
+    progress_.files_done = 0;
+    base::Status status = extract();
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.error().kind, base::ErrorKind::Malformed);
+    EXPECT_NE(status.error().reason.find("Media/f20.jpg"), std::string::npos) << status.error().reason;
+    const std::vector<std::string> left = tree(target_ + "/Media");
+    EXPECT_EQ(left.size(), static_cast<size_t>(progress_.files_done.load()));
+    for (const std::string& name : left) {
+        ASSERT_TRUE(name.starts_with("f") && name.ends_with(".jpg")) << name;
+        const int i = std::stoi(name.substr(1));
+        EXPECT_NE(i, 20);
+        EXPECT_NE(i, 45);
+        EXPECT_EQ(platform::read_text(target_ + "/Media/" + name).value_or(""), content_of(i)) << name;
+    }
+    for (const std::string& file : tree(target_)) EXPECT_EQ(file.find(".viewer-part"), std::string::npos) << file;
 }
 
 // A full disk, played by the file-size limit in a child process (SIGXFSZ is

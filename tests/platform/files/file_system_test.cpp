@@ -4,8 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/files/file_system.h"
 #include "support/temp_folder.h"
@@ -89,6 +91,56 @@ TEST(FileSystem, ReadsAreBoundedAndOnlyOfRegularFiles) {
     EXPECT_EQ(missing.error().kind, base::ErrorKind::NotFound);
     ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
     EXPECT_FALSE(platform::read_bytes(folder / "fifo").ok());  // and does not block
+}
+
+// The pull reader has the same bounds as the whole-file reads, and a file
+// that grows past its limit while it is read fails instead of going on.
+TEST(FileSystem, APulledReadGivesTheBytesInOrderWithinItsLimit) {
+    TempFolder folder;
+    const std::string path = folder / "doc";
+    std::string text;
+    for (int i = 0; i < 1000; ++i) text += std::to_string(i) + ",";
+    ASSERT_TRUE(platform::write_text_atomic(path, text).ok());
+    base::Result<platform::FileReader> reader = platform::FileReader::open(path, text.size());
+    ASSERT_TRUE(reader.ok()) << reader.error().describe();
+    std::string got;
+    uint8_t piece[7];
+    for (;;) {
+        base::Result<size_t> n = reader->read(piece, sizeof piece);
+        ASSERT_TRUE(n.ok()) << n.error().describe();
+        if (*n == 0) break;
+        got.append(reinterpret_cast<const char*>(piece), *n);
+    }
+    EXPECT_EQ(got, text);
+
+    struct Refused {
+        std::string path;
+        uint64_t limit;
+        base::ErrorKind kind;
+    };
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+    for (const Refused& c : std::vector<Refused>{{path, text.size() - 1, base::ErrorKind::TooLarge},
+                                                 {folder.path(), 1000, base::ErrorKind::InvalidArgument},
+                                                 {folder / "nothing", 1000, base::ErrorKind::NotFound},
+                                                 {folder / "fifo", 1000, base::ErrorKind::InvalidArgument}}) {
+        base::Result<platform::FileReader> refused = platform::FileReader::open(c.path, c.limit);
+        ASSERT_FALSE(refused.ok()) << c.path;
+        EXPECT_EQ(refused.error().kind, c.kind) << c.path;
+    }
+
+    // Opened within the limit, then the file grows (appended in place).
+    ASSERT_TRUE(platform::write_text_atomic(path, "1234").ok());
+    base::Result<platform::FileReader> growing = platform::FileReader::open(path, 6);
+    ASSERT_TRUE(growing.ok());
+    {
+        std::FILE* file = std::fopen(path.c_str(), "ab");
+        ASSERT_NE(file, nullptr);
+        std::fputs("5678", file);
+        std::fclose(file);
+    }
+    base::Result<size_t> past = growing->read(piece, sizeof piece);
+    ASSERT_FALSE(past.ok());
+    EXPECT_EQ(past.error().kind, base::ErrorKind::TooLarge);
 }
 
 TEST(FileSystem, ExistsTellsFilesFromFolders) {
