@@ -2,6 +2,7 @@
 // of a split text is read through part_of, which turns a missing part into
 // the set-up failure instead of a read past the list.
 #include "hotspots/Generic_Hotspot.h"
+#include "hotspots/picture_texture.h"
 
 #include <cfenv>
 #include <cmath>
@@ -62,24 +63,6 @@ void face_origin(engine::Transform& transform) {
     if (towards.magnitude() < 1e-5f) return;
     if (engine::cross(towards.normalized(), engine::Vec3::up()).magnitude() < 1e-5f) return;
     transform.set_rotation(engine::Quat::look_rotation(towards, engine::Vec3::up()));
-}
-
-std::shared_ptr<engine::Texture> to_engine_texture(const platform::Texture& decoded, const std::string& name) {
-    auto texture = std::make_shared<engine::Texture>();
-    texture->name = name;
-    texture->width = decoded.width();
-    texture->height = decoded.height();
-    texture->pixels.resize(static_cast<size_t>(decoded.width()) * static_cast<size_t>(decoded.height()) * 4);
-    for (int row = 0; row < decoded.height(); ++row)
-        for (int column = 0; column < decoded.width(); ++column) {
-            platform::Color32 c = decoded.get_pixel(column, row);
-            size_t at = (static_cast<size_t>(row) * static_cast<size_t>(decoded.width()) + column) * 4;
-            texture->pixels[at] = c.r;
-            texture->pixels[at + 1] = c.g;
-            texture->pixels[at + 2] = c.b;
-            texture->pixels[at + 3] = c.a;
-        }
-    return texture;
 }
 
 }  // namespace
@@ -610,7 +593,7 @@ void Generic_Hotspot::Hotspot_Icon_Setup() {
         if (auto scaled = platform::TextureScale::Bilinear(pixels, kIconSide, kIconSide); !scaled.ok())
             base::log_warning(name() + " custom icon resize failed: " + scaled.error().describe());
     }
-    texture = to_engine_texture(pixels, file_name);
+    texture = hotspots::to_engine_texture(pixels, file_name);
     sprite = engine::make_sprite(texture, {0.5f, 0.5f}, 100.0f);
     show_icon(sprite, texture);
 }

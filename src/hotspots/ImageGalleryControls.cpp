@@ -1,6 +1,7 @@
 // The gallery: its set-up from the popup text and the additional data, paging,
 // thumbnails and gaze. Opening and closing the pop-up are the interaction's.
 #include "hotspots/ImageGalleryControls.h"
+#include "hotspots/picture_texture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -175,24 +176,6 @@ int thumbs_per_row(float holder_width, float step) {
 
 namespace {
 
-engine::TextureHandle to_engine_texture(const platform::Texture& decoded, const std::string& name) {
-    auto texture = std::make_shared<engine::Texture>();
-    texture->name = name;
-    texture->width = decoded.width();
-    texture->height = decoded.height();
-    texture->pixels.resize(static_cast<size_t>(decoded.width()) * static_cast<size_t>(decoded.height()) * 4);
-    for (int row = 0; row < decoded.height(); ++row)
-        for (int column = 0; column < decoded.width(); ++column) {
-            platform::Color32 c = decoded.get_pixel(column, row);
-            size_t at = (static_cast<size_t>(row) * static_cast<size_t>(decoded.width()) + column) * 4;
-            texture->pixels[at] = c.r;
-            texture->pixels[at + 1] = c.g;
-            texture->pixels[at + 2] = c.b;
-            texture->pixels[at + 3] = c.a;
-        }
-    return texture;
-}
-
 engine::RectTransform* rect_of(engine::Image* image) {
     return image ? image->object().get_component<engine::RectTransform>() : nullptr;
 }
@@ -357,7 +340,7 @@ base::Status ImageGalleryControls::load_pictures(const std::string& media_folder
             if (!decoded.ok())
                 return base::make_error(base::ErrorKind::Malformed,
                                    "the gallery picture does not decode: " + path + ": " + decoded.error().describe());
-            item.texture = to_engine_texture(decoded.value(), name.substr(1));
+            item.texture = hotspots::to_engine_texture(decoded.value(), name.substr(1));
         }
         texture_or_gif.push_back(std::move(item));
         make_thumb(static_cast<int>(texture_or_gif.size()) - 1);

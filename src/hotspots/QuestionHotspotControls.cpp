@@ -1,5 +1,6 @@
 // The question pop-up's set-up, layout, pictures, GIF chain and check.
 #include "hotspots/QuestionHotspotControls.h"
+#include "hotspots/picture_texture.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -42,24 +43,6 @@ float fit_height(engine::Text* text, const std::function<float(const engine::Tex
     const float needed = measure ? measure(*text, width) : text->preferred_height(width);
     if (rect) rect->set_size({width, needed});
     return needed;
-}
-
-engine::TextureHandle to_engine_texture(const platform::Texture& decoded, const std::string& name) {
-    auto texture = std::make_shared<engine::Texture>();
-    texture->name = name;
-    texture->width = decoded.width();
-    texture->height = decoded.height();
-    texture->pixels.resize(static_cast<size_t>(decoded.width()) * static_cast<size_t>(decoded.height()) * 4);
-    for (int row = 0; row < decoded.height(); ++row)
-        for (int column = 0; column < decoded.width(); ++column) {
-            const platform::Color32 c = decoded.get_pixel(column, row);
-            const size_t at = (static_cast<size_t>(row) * static_cast<size_t>(decoded.width()) + column) * 4;
-            texture->pixels[at] = c.r;
-            texture->pixels[at + 1] = c.g;
-            texture->pixels[at + 2] = c.b;
-            texture->pixels[at + 3] = c.a;
-        }
-    return texture;
 }
 
 // The picture file, resolved, when it is a regular file inside the story's
@@ -227,7 +210,7 @@ void QuestionHotspotControls::Start_Imgs_Downloading() {
                                           base::ErrorKind::NotFound, "no picture file " + row->image_path))
                                     : platform::decode_image_file(file, {platform::ChannelChoice::Rgba});
         if (decoded.ok()) {
-            row->Init_Thumb(to_engine_texture(decoded.value(), row->image_path));
+            row->Init_Thumb(hotspots::to_engine_texture(decoded.value(), row->image_path));
         } else {
             // A missing or undecodable picture leaves the row without one.
             base::log_debug("answer picture left out: " + decoded.error().describe());
