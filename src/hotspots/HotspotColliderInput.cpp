@@ -3,10 +3,10 @@
 
 #include "hotspots/Hotspot_Func_And_Interaction.h"
 
-void HotspotColliderInput::on_pointer_enter() {
+void HotspotColliderInput::on_gaze_enter() {
     if (Hotspot_Func_And_Interaction* owner = hfai.get()) owner->On_Hovering();
 }
-void HotspotColliderInput::on_pointer_exit() {
+void HotspotColliderInput::on_gaze_exit() {
     if (Hotspot_Func_And_Interaction* owner = hfai.get()) owner->Off_Hovering();
 }
 void HotspotColliderInput::on_pointer_click() {

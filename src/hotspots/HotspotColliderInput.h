@@ -1,7 +1,8 @@
 // HotspotColliderInput: the scene binding of a hotspot's icon collider. The
-// pointer's enter and exit become the hotspot's On_Hovering and Off_Hovering,
-// a release over it sends the click method, and the desktop mouse entering it
-// grows the title. The controller ray's messages to the collider's object
+// gaze pointer's enter and exit become the hotspot's On_Hovering and
+// Off_Hovering (the reticle's fill: a mouse resting on the icon must not open
+// it a fill later), a release over it sends the click method, and the desktop
+// mouse entering it grows the title. The controller ray's messages to the collider's object
 // ("Oculus_Go_Hover", "Oculus_Go_Hover_Out", "OculusAction") go to the
 // hotspot the same way.
 #pragma once
@@ -24,8 +25,8 @@ public:
     void OculusAction();  // the controller's click: the hotspot's click method
 
 protected:
-    void on_pointer_enter() override;
-    void on_pointer_exit() override;
+    void on_gaze_enter() override;
+    void on_gaze_exit() override;
     void on_pointer_click() override;
     void on_mouse_enter() override;
 };

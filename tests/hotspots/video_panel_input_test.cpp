@@ -1,4 +1,4 @@
-// The video panel's and the gallery arrows' controls through the engine's own
+// The video panel's controls, the gallery arrows and a hotspot's icon through the engine's own
 // pointer paths: a mouse press and release over the control, the gaze
 // pointer resting on it until the reticle's fill runs, and the controller
 // ray's click. The camera stands at the scene's centre and turns to the
@@ -243,6 +243,44 @@ TEST_F(GalleryInput, GazeOnAnArrowPagesAfterTheFill) {
     EXPECT_EQ(g.galery_img_index, 1);
     step(2.0f);
     EXPECT_EQ(g.galery_img_index, 1) << "one fill, one page";
+}
+
+// A hotspot's icon: the mouse resting on it opens nothing (a click does); the
+// gaze resting on it opens it once the reticle has filled.
+class IconInput : public PanelInput {
+protected:
+    Generic_Hotspot& info_ahead() {
+        auto r = add_kind("2", "Hall");
+        r->x = "0";
+        r->y = "0";
+        r->z = "3";
+        r->popup_text = "<p>Welcome</p>";
+        build();
+        step(1.0f);  // the icon's fade-in
+        return get("Hall");
+    }
+};
+
+TEST_F(IconInput, AMouseRestingOnTheIconOpensNothingAndItsClickOpens) {
+    Generic_Hotspot& hs = info_ahead();
+    engine::Object& icon = hs.my_collider->object();
+    aim(icon);
+    ASSERT_EQ(world.mouse_pointer().hovered(), &icon);
+    step(2.5f);
+    EXPECT_FALSE(hs.hotspot_open) << "the mouse's hover filled the reticle";
+    EXPECT_TRUE(reticle->callback_delegate.empty());
+    click();
+    EXPECT_TRUE(hs.hotspot_open);
+}
+
+TEST_F(IconInput, TheGazeRestingOnTheIconOpensItAfterTheFill) {
+    Generic_Hotspot& hs = info_ahead();
+    use_gaze_only();
+    aim(hs.my_collider->object());
+    step(0.5f);
+    EXPECT_FALSE(hs.hotspot_open);
+    step(1.0f);
+    EXPECT_TRUE(hs.hotspot_open);
 }
 
 }  // namespace
