@@ -211,8 +211,17 @@ void build_gallery_panel(World& world, Object& popups, Generic_Hotspot& hs) {
         component.default_color = circle.color;
         auto& trigger = thumb.add_component<engine::EventTrigger>();
         trigger.add(engine::PointerEvent::Click, Callback_Delegate(component, &ImgRadialThumb::Jump_To_Image));
-        trigger.add(engine::PointerEvent::Enter, Callback_Delegate(component, &ImgRadialThumb::On_Hover));
-        trigger.add(engine::PointerEvent::Exit, Callback_Delegate(component, &ImgRadialThumb::Off_Hovering));
+        // The gaze arms the reticle; the mouse only lights the thumbnail, so
+        // resting on it does not jump there a fill later.
+        trigger.add(engine::PointerEvent::GazeEnter, Callback_Delegate(component, &ImgRadialThumb::On_Hover));
+        trigger.add(engine::PointerEvent::GazeExit, Callback_Delegate(component, &ImgRadialThumb::Off_Hovering));
+        trigger.add(engine::PointerEvent::Enter, Callback_Delegate::bound_to(component, [&component] {
+                        if (engine::Image* icon = component.circle_icon.get()) icon->color = component.hover_color;
+                    }));
+        trigger.add(engine::PointerEvent::Exit, Callback_Delegate::bound_to(component, [&component] {
+                        if (engine::Image* icon = component.circle_icon.get(); icon && !component.selected)
+                            icon->color = component.default_color;
+                    }));
         return thumb;
     };
     gallery.container_template = [](World& w) -> Object& {

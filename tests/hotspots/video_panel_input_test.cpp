@@ -233,6 +233,29 @@ TEST_F(GalleryInput, MouseClickOnAnArrowPagesOnce) {
     EXPECT_EQ(g.galery_img_index, 0);
 }
 
+TEST_F(GalleryInput, AMouseRestingOnAThumbnailLightsItAndOnlyItsClickJumps) {
+    ImageGalleryControls& g = three_pictures();
+    ASSERT_EQ(g.thumbs.size(), 3u);
+    ImgRadialThumb& third = *g.thumbs[2];
+    aim(third.object());
+    ASSERT_EQ(world.mouse_pointer().hovered(), &third.object());
+    EXPECT_EQ(third.circle_icon->color, third.hover_color);
+    step(2.5f);
+    EXPECT_EQ(g.galery_img_index, 0) << "the mouse's hover jumped a fill later";
+    click();
+    EXPECT_EQ(g.galery_img_index, 2);
+}
+
+TEST_F(GalleryInput, GazeOnAThumbnailJumpsAfterTheFill) {
+    ImageGalleryControls& g = three_pictures();
+    use_gaze_only();
+    aim(g.thumbs[2]->object());
+    step(0.5f);
+    EXPECT_EQ(g.galery_img_index, 0);
+    step(0.7f);
+    EXPECT_EQ(g.galery_img_index, 2);
+}
+
 TEST_F(GalleryInput, GazeOnAnArrowPagesAfterTheFill) {
     ImageGalleryControls& g = three_pictures();
     use_gaze_only();
