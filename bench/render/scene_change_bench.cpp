@@ -17,10 +17,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -32,6 +30,7 @@
 #include "platform/files/file_system.h"
 #include "platform/window/offscreen_gl_context.h"
 #include "render/renderer.h"
+#include "panorama_jpeg.h"
 #include "side_by_side.h"
 
 namespace {
@@ -40,35 +39,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kWidth = 8192;
 constexpr int kHeight = 4096;
 
-// Smooth colour bands with grain, quality 90, 4:2:0, as a camera writes them.
-std::vector<uint8_t> panorama_jpeg() {
-    std::vector<uint8_t> rgb(static_cast<size_t>(kWidth) * kHeight * 3);
-    std::mt19937 random(360);
-    std::uniform_int_distribution<int> grain(-12, 12);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            uint8_t* p = &rgb[(static_cast<size_t>(y) * kWidth + x) * 3];
-            const double u = x / static_cast<double>(kWidth), v = y / static_cast<double>(kHeight);
-            const int base[3] = {static_cast<int>(128 + 100 * std::sin(12 * u + 3 * v)),
-                                 static_cast<int>(128 + 90 * std::cos(7 * v + 5 * u)),
-                                 static_cast<int>(128 + 80 * std::sin(20 * u * v))};
-            for (int c = 0; c < 3; ++c) {
-                const int value = base[c] + grain(random);
-                p[c] = static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
-            }
-        }
-    tjhandle handle = tjInitCompress();
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    if (tjCompress2(handle, rgb.data(), kWidth, 0, kHeight, TJPF_RGB, &out, &size, TJSAMP_420, 90, 0) != 0) {
-        std::fprintf(stderr, "cannot encode the panorama: %s\n", tjGetErrorStr2(handle));
-        std::exit(1);
-    }
-    std::vector<uint8_t> jpeg(out, out + size);
-    tjFree(out);
-    tjDestroy(handle);
-    return jpeg;
-}
+std::vector<uint8_t> panorama_jpeg() { return bench_support::make_panorama_jpeg(kWidth, kHeight); }
 
 // The player scene's part that matters here: a camera and the single-image sphere.
 void build_scene(engine::World& world) {
