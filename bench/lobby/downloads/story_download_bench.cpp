@@ -10,7 +10,6 @@
 // ratio <= 1.1. "rss_growth_MB" is the peak resident growth over the run:
 // flat, as no file is held in memory whole.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,10 +24,9 @@
 #include "lobby/MediaExtraction.h"
 #include "lobby/StoryDownloadingManager.h"
 #include "platform/archive/zip_extractor.h"
+#include "run_program.h"
 #include "platform/http/http_client.h"
 #include "support/content_server/content_server.h"
-
-extern char** environ;
 
 namespace {
 
@@ -37,21 +35,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kArchiveFiles = 1500;
 constexpr std::size_t kFileBytes = 100 * 1000;  // 1,500 x 100 kB = 150 MB
 constexpr std::size_t kVideoBytes = std::size_t{50} * 1000 * 1000;
-
-bool run(std::vector<std::string> arguments, const fs::path& folder = {}) {
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    pid_t child = 0;
-    const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return false;
-    int status = 0;
-    return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 long peak_rss_kb() {
     rusage usage{};
@@ -85,7 +68,7 @@ struct Fixture {
             std::ofstream(name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         }
         fs::create_directories(content);
-        if (!run({"zip", "-q", "-r", (content / "story.zip").string(), "."}, source)) {
+        if (!bench_support::run_program({"zip", "-q", "-r", (content / "story.zip").string(), "."}, source)) {
             std::fprintf(stderr, "cannot make the archive with zip\n");
             std::exit(1);
         }
@@ -117,9 +100,9 @@ double floor_seconds(Fixture& f, const fs::path& out) {
     fs::create_directories(out / "media/Scene");
     const auto start = Clock::now();
     const std::string base = f.server->http_base();
-    const bool ok = run({"curl", "-s", "-f", "-o", (out / "story.zip").string(), base + "story.zip"}) &&
-                    run({"bsdtar", "-xf", (out / "story.zip").string(), "-C", (out / "media").string()}) &&
-                    run({"curl", "-s", "-f", "-o", (out / "media/Scene/video.mp4").string(), base + "video.mp4"});
+    const bool ok = bench_support::run_program({"curl", "-s", "-f", "-o", (out / "story.zip").string(), base + "story.zip"}) &&
+                    bench_support::run_program({"bsdtar", "-xf", (out / "story.zip").string(), "-C", (out / "media").string()}) &&
+                    bench_support::run_program({"curl", "-s", "-f", "-o", (out / "media/Scene/video.mp4").string(), base + "video.mp4"});
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     fs::remove_all(out);
     return ok ? seconds : -1;

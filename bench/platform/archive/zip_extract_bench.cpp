@@ -9,7 +9,6 @@
 // ratios (counter "ratio"). Goal: ratio <= 0.95. `unzip -q` is measured in
 // the same rounds for reference ("unzip_ratio": ours over unzip).
 #include <benchmark/benchmark.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,9 +23,8 @@
 #include <vector>
 
 #include "platform/archive/zip_extractor.h"
+#include "run_program.h"
 #include "side_by_side.h"
-
-extern char** environ;
 
 namespace {
 
@@ -34,21 +32,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 constexpr int kFiles = 2000;
 constexpr size_t kFileBytes = 100 * 1000;  // 2,000 x 100 kB = 200 MB
-
-bool run(std::vector<std::string> arguments, const fs::path& folder = {}) {
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    pid_t child = 0;
-    const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return false;
-    int status = 0;
-    return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 // Story-like content: three in four files are media (incompressible, as JPEG
 // and MP4 are), one in four is text-like (pages, documents).
@@ -78,7 +61,7 @@ struct Fixture {
             }
             std::ofstream(name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         }
-        if (!run({"zip", "-q", "-r", archive.string(), "."}, source)) {
+        if (!bench_support::run_program({"zip", "-q", "-r", archive.string(), "."}, source)) {
             std::fprintf(stderr, "cannot make the archive with zip\n");
             std::exit(1);
         }
@@ -99,9 +82,9 @@ void BM_StoryArchiveExtract(benchmark::State& state) {
     bool failed = false;
     auto peer = [&] {
         fs::create_directories(by_peer);
-        failed |= !run({"bsdtar", "-xf", fixture.archive.string(), "-C", by_peer.string()});
+        failed |= !bench_support::run_program({"bsdtar", "-xf", fixture.archive.string(), "-C", by_peer.string()});
     };
-    auto unzip = [&] { failed |= !run({"unzip", "-q", "-o", fixture.archive.string(), "-d", by_unzip.string()}); };
+    auto unzip = [&] { failed |= !bench_support::run_program({"unzip", "-q", "-o", fixture.archive.string(), "-d", by_unzip.string()}); };
     auto ours = [&] {
         platform::ExtractionProgress progress;
         base::Status status = extractor.extract(fixture.archive.string(), by_us.string(), progress);
@@ -111,7 +94,7 @@ void BM_StoryArchiveExtract(benchmark::State& state) {
         fs::remove_all(by_peer);
         fs::remove_all(by_unzip);
         fs::remove_all(by_us);
-        run({"sync"});
+        bench_support::run_program({"sync"});
     };
     for (auto _ : state) {
         side_by_side::Rounds rounds, against_unzip;
