@@ -80,6 +80,19 @@ TEST_F(ZipExtractorTest, ExtractsFilesAndFoldersAndCountsOnlyFiles) {
     EXPECT_EQ(progress_.files_done.load(), 5);
 }
 
+// A name that stands twice is refused before anything is written: the
+// threads of a large extraction never race two entries onto one file.
+TEST_F(ZipExtractorTest, ANameThatStandsTwiceIsRefusedBeforeWriting) {
+    std::vector<FixtureEntry> entries{{"Media/dupe", std::string(400000, 'A'), std::nullopt, false},
+                                      {"Media/dupf", std::string(400000, 'B'), std::nullopt, false}};
+    for (int i = 0; i < 40; ++i) entries.push_back({"Media/f" + std::to_string(i), std::string(50000, 'x'), std::nullopt, false});
+    ASSERT_TRUE(make_zip(archive_, entries));
+    ASSERT_TRUE(zip_fixtures::patch_names(archive_, "Media/dupf", 'f', 'e'));
+    EXPECT_FALSE(extract().ok());
+    EXPECT_EQ(progress_.files_done.load(), 0);
+    EXPECT_TRUE(tree(target_).empty());
+}
+
 TEST(ZipEntryNames, UnsafeNamesAreRefusedAndHarmlessOnesTidied) {
     const std::string refused[] = {"", "/", "/etc/passwd", "../x", "a/../../evil", "a/..", "..", "..\\evil",
                                    "a\\b", "C:evil", "c:/x", std::string("a\0b", 3), "./", ".//.",
