@@ -18,16 +18,9 @@ struct LocalRay {
 };
 
 LocalRay to_local(const Transform& transform, const Ray& world_ray) {
-    // The world pose is read once; the inverse transform is affine, so the
-    // direction maps without the translation.
-    Vec3 position = transform.position();
-    Quat inverse_rotation = transform.rotation().inverse();
-    Vec3 s = transform.lossy_scale();
-    auto unscale = [&](Vec3 v) {
-        auto safe = [](float a, float b) { return b == 0.0f ? 0.0f : a / b; };
-        return Vec3{safe(v.x, s.x), safe(v.y, s.y), safe(v.z, s.z)};
-    };
-    return {unscale(inverse_rotation * (world_ray.origin - position)), unscale(inverse_rotation * world_ray.direction)};
+    // The inverse transform is affine, so the direction maps without the
+    // translation and the ray parameter stays a world distance.
+    return {transform.inverse_transform_point(world_ray.origin), transform.inverse_transform_vector(world_ray.direction)};
 }
 
 // Moller-Trumbore; returns the ray parameter t (both faces hit).

@@ -70,11 +70,27 @@ void Transform::look_at(Vec3 target, Vec3 world_up) {
 }
 
 Vec3 Transform::transform_point(Vec3 local_point) const {
-    return position() + rotation() * scale(lossy_scale(), local_point);
+    const Vec3 in_parent = local_position_ + local_rotation_ * scale(local_scale_, local_point);
+    const Transform* p = parent();
+    return p ? p->transform_point(in_parent) : in_parent;
 }
 
 Vec3 Transform::inverse_transform_point(Vec3 world_point) const {
-    return divide_scale(rotation().inverse() * (world_point - position()), lossy_scale());
+    const Transform* p = parent();
+    const Vec3 in_parent = p ? p->inverse_transform_point(world_point) : world_point;
+    return divide_scale(local_rotation_.inverse() * (in_parent - local_position_), local_scale_);
+}
+
+Vec3 Transform::transform_vector(Vec3 local_vector) const {
+    const Vec3 in_parent = local_rotation_ * scale(local_scale_, local_vector);
+    const Transform* p = parent();
+    return p ? p->transform_vector(in_parent) : in_parent;
+}
+
+Vec3 Transform::inverse_transform_vector(Vec3 world_vector) const {
+    const Transform* p = parent();
+    const Vec3 in_parent = p ? p->inverse_transform_vector(world_vector) : world_vector;
+    return divide_scale(local_rotation_.inverse() * in_parent, local_scale_);
 }
 
 Vec3 Transform::transform_direction(Vec3 local_direction) const { return rotation() * local_direction; }

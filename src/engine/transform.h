@@ -42,7 +42,7 @@ public:
     Vec3 euler_angles() const { return rotation().euler_angles(); }
     void set_euler_angles(Vec3 degrees) { set_rotation(Quat::euler(degrees)); }
     // Product of the scales up the chain (exact without rotated, non-uniform
-    // parents, which these scenes do not use).
+    // parents; the points and vectors below are exact either way).
     Vec3 lossy_scale() const;
 
     // The object's own axes in world space, unit length.
@@ -61,9 +61,14 @@ public:
     // direction parallel to `world_up`: see Quat::look_rotation.
     void look_at(Vec3 target, Vec3 world_up = Vec3::up());
 
-    // Conversions between this object's local space and world space.
+    // Conversions between this object's local space and world space. Points
+    // and vectors go through each level's scale, rotation and position in
+    // turn (the full matrix), so a rotated child of a mirrored or stretched
+    // parent lands where the renderer draws it.
     Vec3 transform_point(Vec3 local_point) const;
     Vec3 inverse_transform_point(Vec3 world_point) const;
+    Vec3 transform_vector(Vec3 local_vector) const;          // scale and rotation, no position
+    Vec3 inverse_transform_vector(Vec3 world_vector) const;
     Vec3 transform_direction(Vec3 local_direction) const;         // rotation only
     Vec3 inverse_transform_direction(Vec3 world_direction) const;  // rotation only
 

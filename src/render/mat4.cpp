@@ -39,6 +39,17 @@ Mat4 Mat4::trs(engine::Vec3 position, engine::Quat rotation, engine::Vec3 scale)
     return r;
 }
 
+Mat4 Mat4::from_axes(engine::Vec3 x, engine::Vec3 y, engine::Vec3 z, engine::Vec3 origin) {
+    Mat4 r = identity();
+    const engine::Vec3 columns[4] = {x, y, z, origin};
+    for (int c = 0; c < 4; ++c) {
+        r.at(0, c) = columns[c].x;
+        r.at(1, c) = columns[c].y;
+        r.at(2, c) = columns[c].z;
+    }
+    return r;
+}
+
 Mat4 Mat4::view(engine::Vec3 position, engine::Quat rotation) {
     Mat4 inverse_rotation = rotation_matrix(rotation.inverse());
     Mat4 translation = identity();

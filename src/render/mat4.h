@@ -20,6 +20,8 @@ struct Mat4 {
     static Mat4 identity();
     // Translation, then rotation, then scale applied to a point: T * R * S.
     static Mat4 trs(engine::Vec3 position, engine::Quat rotation, engine::Vec3 scale);
+    // The affine map that sends the unit axes to x, y, z and the origin to `origin`.
+    static Mat4 from_axes(engine::Vec3 x, engine::Vec3 y, engine::Vec3 z, engine::Vec3 origin);
     // The view of a camera at `position` turned by `rotation`: the inverse of its pose.
     static Mat4 view(engine::Vec3 position, engine::Quat rotation);
     // Vertical field of view in degrees; depth -1 at `near_clip`, +1 at `far_clip`.

@@ -604,7 +604,9 @@ struct Renderer::Impl {
             const GpuMesh* gpu = mesh(filter->mesh);
             if (!gpu) continue;
             const engine::Transform& t = renderer->transform();
-            Mat4 model = Mat4::trs(t.position(), t.rotation(), t.lossy_scale());
+            // The full matrix through the parent chain, as the colliders map rays.
+            Mat4 model = Mat4::from_axes(t.transform_vector(engine::Vec3::right()), t.transform_vector(engine::Vec3::up()),
+                                         t.transform_vector(engine::Vec3::forward()), t.position());
             for (std::size_t s = 0; s < gpu->sub_meshes.size() && s < renderer->materials.size(); ++s) {
                 const engine::MaterialHandle& material = renderer->materials[s];
                 if (!material || gpu->sub_meshes[s].count == 0) continue;
