@@ -183,11 +183,13 @@ void HotspotPolygonMaker::build_polygon(Generic_Hotspot& hotspot) {
         base::log_debug("COLORING FAILED: " + colour.error().describe());
     }
 
-    // 5. The 200-fold, x-mirrored scale (the body is a marker only; nothing
-    // here is simulated).
+    // 5. The x-mirrored scale of the hotspots' placement (-m x, m y, m z),
+    // so the area lies on the scale of the sphere the scene is drawn on (the
+    // body is a marker only; nothing here is simulated).
+    const float m = hotspot.hotspot_custom_distance_multiplier;
     engine::Transform& t = polygon_object.transform();
-    t.set_position(t.position() * kObjectScale);
-    const engine::Vec3 scale = t.local_scale() * kObjectScale;
+    t.set_position(t.position() * m);
+    const engine::Vec3 scale = t.local_scale() * m;
     t.set_local_scale({-scale.x, scale.y, scale.z});
 
     // 6. The relay of clicks and controller actions to the hotspot.

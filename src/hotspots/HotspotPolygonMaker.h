@@ -4,6 +4,10 @@
 // over the same triangles, a colour material, the controller relay and the
 // pointer entries), then moves the hotspot's own panel in front of the
 // polygon's centre: "REPOSITION" after 1 s, "Correct_Z_Position" 0.1 s later.
+// The polygon object is scaled by the hotspot template's distance factor,
+// the one that places every hotspot, so a polygon authored around a point
+// lies 20 times as far out as an icon authored there - inside the scene's
+// sphere - and the hotspot's panel ends where that icon would stand.
 #pragma once
 
 #include <cstddef>
@@ -29,7 +33,6 @@ public:
     // before anything is allocated for it.
     static constexpr std::size_t kMaxPoints = 1024;
     static constexpr float kVertexFactor = 20.0f;
-    static constexpr float kObjectScale = 200.0f;
     static constexpr int kHotspotLayer = 5;
 
     engine::Weak<Generic_Hotspot> generic_hotspot;

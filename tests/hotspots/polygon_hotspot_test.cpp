@@ -12,6 +12,7 @@
 #include "engine/mesh_renderer.h"
 #include "hotspot_fixture.h"
 #include "hotspots/HotspotPolygonMaker.h"
+#include "hotspots/hotspot_template.h"
 #include "support/decimal_comma_locale.h"
 
 namespace {
@@ -126,14 +127,15 @@ TEST_F(PolygonScene, BuildsTheColouredMirroredArea) {
     EXPECT_EQ(poly.parent(), nullptr);
     EXPECT_EQ(poly.tag(), "Hotspot");
     EXPECT_EQ(poly.layer(), 5);
-    EXPECT_EQ(poly.transform().local_scale(), (engine::Vec3{-200, 200, 200}));
+    // Mirrored in x at the hotspots' own distance factor (1 on this template).
+    EXPECT_EQ(poly.transform().local_scale(), (engine::Vec3{-1, 1, 1}));
     auto* filter = poly.get_component<engine::MeshFilter>();
     ASSERT_TRUE(filter && filter->mesh);
     EXPECT_EQ(filter->mesh->triangles(0), (std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3}));
     const engine::Vec3 world_vertex = poly.transform().transform_point(filter->mesh->vertices()[0]);
-    EXPECT_NEAR(world_vertex.x, -400.0f, 1e-2f);
-    EXPECT_NEAR(world_vertex.y, 800.0f, 1e-2f);
-    EXPECT_NEAR(world_vertex.z, -4000.0f, 1e-2f);
+    EXPECT_NEAR(world_vertex.x, -2.0f, 1e-4f);
+    EXPECT_NEAR(world_vertex.y, 4.0f, 1e-4f);
+    EXPECT_NEAR(world_vertex.z, -20.0f, 1e-4f);
     auto* renderer = poly.get_component<engine::MeshRenderer>();
     ASSERT_TRUE(renderer && renderer->materials.size() == 1);
     auto colour = renderer->materials[0]->get_color(engine::kColorProperty);
@@ -147,24 +149,46 @@ TEST_F(PolygonScene, BuildsTheColouredMirroredArea) {
     EXPECT_FALSE(hs.my_collider->enabled());
 }
 
-TEST_F(PolygonScene, MovesInFrontOfTheCentreAfterOneSecond) {
-    Generic_Hotspot& hs = build_polygon("0.1:0.2:-1;0.3:0.2:-1;0.3:0.4:-1;0.1:0.4:-1");
-    const engine::Vec3 icon_place = hs.transform().position();
-    world.run_for(0.9f, 0.05f);
-    EXPECT_EQ(hs.transform().position(), icon_place);
-    world.run_for(0.12f, 0.01f);
-    const engine::Vec3 anchor{-4000 * 0.2f, 4000 * 0.3f, -4000.0f};
-    EXPECT_LT(engine::distance(hs.transform().position(), anchor), 0.5f);
-    EXPECT_GT(engine::dot(hs.transform().forward(), -hs.transform().position().normalized()), 0.999f);
-    world.run_for(0.2f, 0.05f);
-    EXPECT_NEAR(hs.transform().position().magnitude(), anchor.magnitude() / 20.0f, 0.05f);
+// On the scale the hotspots are placed on, whatever the template's distance
+// factor m: the area 20 m times its points out, inside the scene's sphere and
+// the pointers' reach, and the hotspot's panel ends where an icon authored at
+// the area's centre stands (-m x, m y, m z).
+TEST_F(PolygonScene, LiesOnTheHotspotsScaleAndMovesInFrontOfItsCentre) {
+    constexpr float kSphereRadius = 100.0f;  // the scene's sphere
+    for (float m : {1.0f, 2.5f}) {
+        SCOPED_TRACE(m);
+        creator->Destroy_Hotspots();
+        scene().hotspots.clear();
+        world.run_frame(0.01f);
+        hotspots::HotspotTemplateValues values;
+        values.distance_multiplier = m;
+        creator->generic_hotspot = hotspots::make_hotspot_template(values);
+        Generic_Hotspot& hs = build_polygon("0.1:0.2:-1;0.3:0.2:-1;0.3:0.4:-1;0.1:0.4:-1");
+        engine::Object& poly = polygon_object(hs);
+        const auto& mesh = poly.get_component<engine::MeshFilter>()->mesh;
+        for (engine::Vec3 v : mesh->vertices()) {
+            const engine::Vec3 at = poly.transform().transform_point(v);
+            EXPECT_LT(at.magnitude(), kSphereRadius);
+            EXPECT_NEAR(at.magnitude(), 20.0f * m * (v / 20.0f).magnitude(), 1e-3f);
+        }
+        EXPECT_TRUE(hits({-0.2f, 0.3f, -1.0f})) << "the pointer's ray reaches the area";
+        const engine::Vec3 icon_place = hs.transform().position();
+        world.run_for(0.9f, 0.05f);
+        EXPECT_EQ(hs.transform().position(), icon_place);
+        world.run_for(0.12f, 0.01f);
+        const engine::Vec3 anchor = engine::Vec3{-0.2f, 0.3f, -1.0f} * (20.0f * m);
+        EXPECT_LT(engine::distance(hs.transform().position(), anchor), 0.01f * m);
+        EXPECT_GT(engine::dot(hs.transform().forward(), -hs.transform().position().normalized()), 0.999f);
+        world.run_for(0.2f, 0.05f);
+        EXPECT_LT(engine::distance(hs.transform().position(), engine::Vec3{-0.2f, 0.3f, -1.0f} * m), 0.01f * m);
+    }
 }
 
 TEST_F(PolygonScene, RayHitsTheDrawnConcaveOutlineOnly) {
     // An L: its notch at (1.5, 1.5) is inside the hull but not drawn.
     Generic_Hotspot& hs = build_polygon("0:0:-1;2:0:-1;2:1:-1;1:1:-1;1:2:-1;0:2:-1");
     (void)hs;
-    auto towards = [](float x, float y) { return engine::Vec3{-4000 * x, 4000 * y, -4000}; };
+    auto towards = [](float x, float y) { return engine::Vec3{-x, y, -1}; };
     EXPECT_TRUE(hits(towards(0.5f, 0.5f)));
     EXPECT_TRUE(hits(towards(1.5f, 0.5f)));
     EXPECT_TRUE(hits(towards(0.5f, 1.5f)));
