@@ -101,7 +101,6 @@ int main(int argc, char** argv) {
     engine::World world;
     if (window) world.set_screen_size({static_cast<float>(window->width()), static_cast<float>(window->height())});
     app::set_up_viewer_world(world, **context);
-    ui.attach(world);
     if (base::Status loaded = world.load_scene_now(app::kLobbyScene); !loaded.ok()) {
         std::fprintf(stderr, "viewer360: cannot load the lobby: %s\n", loaded.error().describe().c_str());
         return 1;

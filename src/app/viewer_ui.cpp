@@ -12,16 +12,6 @@ std::vector<engine::FontHandle> ViewerUi::font_families() const {
     return families;
 }
 
-void ViewerUi::attach(engine::World& world) {
-    // The builder's view of the objects is read-only; the pointer raises
-    // events on them through the World that owns them.
-    world.mouse_pointer().screen_ray_cast = [this](engine::Vec2 position) {
-        return const_cast<engine::Object*>(builder_.hit_test(position));
-    };
-}
-
-void ViewerUi::detach(engine::World& world) { world.mouse_pointer().screen_ray_cast = nullptr; }
-
 const std::vector<render::UiDrawList>& ViewerUi::build(engine::World& world, engine::Vec2 screen_size) {
     lists_ = builder_.build(world, screen_size);
     return lists_;

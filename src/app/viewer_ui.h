@@ -1,8 +1,8 @@
 // ViewerUi: the viewer's one UI pass. It owns the font families, the text
 // engine (whose cache keeps unchanged labels from being shaped again, so it
-// lives across frames and scene loads) and the UI builder, turns a World's
-// canvases into the renderer's draw lists each frame, and lets the World's
-// mouse pointer hit the screen overlays it laid out. No GL here: the
+// lives across frames and scene loads) and the UI builder, and turns a World's
+// canvases into the renderer's draw lists each frame. The pointers hit what
+// the World's UI layout says, which is what this draws. No GL here: the
 // renderer draws what it returns.
 #pragma once
 
@@ -27,11 +27,6 @@ public:
     // The registry's families as widget fonts, number 1 first (for
     // AppContext::font_families and so FontManagerZarn).
     std::vector<engine::FontHandle> font_families() const;
-
-    // Makes `world`'s mouse pointer ask the overlays of the last build()
-    // first. This object must outlive that use (or `detach` it).
-    void attach(engine::World& world);
-    void detach(engine::World& world);
 
     // This frame's lists, after the World ran the frame.
     const std::vector<render::UiDrawList>& build(engine::World& world, engine::Vec2 screen_size);

@@ -4,6 +4,7 @@
 
 #include "base/log.h"
 #include "base/text.h"
+#include "engine/rect_transform.h"
 #include "engine/world.h"
 
 namespace engine {
@@ -91,6 +92,8 @@ bool Object::set_parent(Object* new_parent, bool keep_world_pose) {
     Quat rotation = transform_.rotation();
     Vec3 scale = transform_.lossy_scale();
     bool was_active = active_in_hierarchy();
+    RectTransform* rect = get_component<RectTransform>();
+    if (rect) rect->before_parent_change();
 
     std::vector<Object*>& old_list = sibling_list();
     old_list.erase(std::remove(old_list.begin(), old_list.end(), this), old_list.end());
@@ -106,6 +109,7 @@ bool Object::set_parent(Object* new_parent, bool keep_world_pose) {
         transform_.set_local_scale({safe(scale.x, parent_scale.x), safe(scale.y, parent_scale.y),
                                     safe(scale.z, parent_scale.z)});
     }
+    if (rect) rect->after_parent_change(keep_world_pose);
     world_->on_active_changed(*this, was_active);
     return true;
 }

@@ -5,7 +5,7 @@
 #include "engine/camera_registry.h"
 #include "engine/input.h"
 #include "engine/object.h"
-#include "engine/physics_queries.h"
+#include "engine/pointer_hits.h"
 
 namespace engine {
 
@@ -20,20 +20,37 @@ void PointerEvents::raise(Object& object, void (Component::*hook)()) {
 }
 
 void PointerEvents::update(Vec2 screen_size) {
-    update_gaze_pointer();
+    update_gaze_pointer(screen_size);
     update_mouse_pointer(screen_size);
 }
 
-void PointerEvents::update_gaze_pointer() {
-    Object* hit_object = nullptr;
-    if (gaze_pointer_.enabled) {
-        Camera* camera = gaze_pointer_.camera.get();
-        if (!camera) camera = cameras_.main_camera();
-        if (camera && camera->is_active_and_enabled()) {
-            if (auto hit = physics_.ray_cast(camera->forward_ray(), gaze_pointer_.max_distance, gaze_pointer_.layer_mask))
-                hit_object = hit->object;
-        }
-    }
+Object* PointerEvents::gaze_target(Vec2 screen_size) const {
+    if (!gaze_pointer_.enabled) return nullptr;
+    Camera* camera = gaze_pointer_.camera.get();
+    if (!camera) camera = cameras_.main_camera();
+    if (!camera || !camera->is_active_and_enabled()) return nullptr;
+    std::optional<RayHit> hit;
+    // The main camera's flat view shows the screen overlays over its middle,
+    // where it looks: they are in front there.
+    if (camera == cameras_.main_camera() && camera->target_eye == TargetEye::None)
+        hit = hits_.at_screen(screen_size * 0.5f, camera, screen_size, gaze_pointer_.max_distance,
+                              gaze_pointer_.layer_mask);
+    else
+        hit = hits_.along(camera->forward_ray(), gaze_pointer_.max_distance, gaze_pointer_.layer_mask);
+    return hit ? hit->object : nullptr;
+}
+
+Object* PointerEvents::mouse_target(Vec2 screen_size) const {
+    if (!mouse_pointer_.enabled) return nullptr;
+    if (mouse_pointer_.screen_ray_cast)
+        if (Object* overlay = mouse_pointer_.screen_ray_cast(input_.mouse_position())) return overlay;
+    auto hit = hits_.at_screen(input_.mouse_position(), cameras_.main_camera(), screen_size,
+                               mouse_pointer_.max_distance, mouse_pointer_.layer_mask);
+    return hit ? hit->object : nullptr;
+}
+
+void PointerEvents::update_gaze_pointer(Vec2 screen_size) {
+    Object* hit_object = gaze_target(screen_size);
     Object* previous = gaze_pointer_.hovered_.get();
     if (previous == hit_object) return;
     gaze_pointer_.hovered_ = Weak<Object>(hit_object);
@@ -48,15 +65,7 @@ void PointerEvents::update_gaze_pointer() {
 }
 
 void PointerEvents::update_mouse_pointer(Vec2 screen_size) {
-    Object* hit_object = nullptr;
-    if (mouse_pointer_.enabled && mouse_pointer_.screen_ray_cast)
-        hit_object = mouse_pointer_.screen_ray_cast(input_.mouse_position());
-    Camera* camera = mouse_pointer_.enabled && !hit_object ? cameras_.main_camera() : nullptr;
-    if (camera) {
-        Ray ray = camera->screen_point_to_ray(input_.mouse_position(), screen_size);
-        if (auto hit = physics_.ray_cast(ray, mouse_pointer_.max_distance, mouse_pointer_.layer_mask))
-            hit_object = hit->object;
-    }
+    Object* hit_object = mouse_target(screen_size);
     Object* previous = mouse_pointer_.hovered_.get();
     if (previous != hit_object) {
         mouse_pointer_.hovered_ = Weak<Object>(hit_object);

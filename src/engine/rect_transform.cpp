@@ -1,5 +1,6 @@
 #include "engine/rect_transform.h"
 
+#include "engine/collider.h"
 #include "engine/object.h"
 
 namespace engine {
@@ -30,11 +31,60 @@ void RectTransform::set_size(Vec2 size) {
                               parent->rect_height() * (anchor_max.y - anchor_min.y)}
                        : Vec2::zero();
     size_delta = size - span;
+    apply_layout();
+    lay_out_children();
+}
+
+Vec2 RectTransform::reference_in(Vec2 parent_size, Vec2 parent_pivot) const {
+    const Vec2 anchor{anchor_min.x + (anchor_max.x - anchor_min.x) * pivot.x,
+                      anchor_min.y + (anchor_max.y - anchor_min.y) * pivot.y};
+    return Vec2{(anchor.x - parent_pivot.x) * parent_size.x, (anchor.y - parent_pivot.y) * parent_size.y} +
+           scroll_shift_;
+}
+
+Vec2 RectTransform::current_reference() const {
+    const RectTransform* parent = parent_rect(*this);
+    if (!parent) return scroll_shift_;
+    return reference_in(parent->rect_size(), parent->pivot);
+}
+
+Vec2 RectTransform::adopted_position() const {
+    if (!placed_) return anchored_position_;
+    const Vec3 local = transform().local_position();
+    return Vec2{local.x, local.y} - reference_;
+}
+
+void RectTransform::before_parent_change() {
+    anchored_position_ = adopted_position();
+    placed_ = false;
+}
+
+void RectTransform::after_parent_change(bool kept_world_pose) {
+    if (!kept_world_pose) return;
+    reference_ = current_reference();
+    placed_ = true;
+}
+
+Vec2 RectTransform::anchored_position() const { return adopted_position(); }
+
+void RectTransform::place(Vec2 reference, Vec2 size) {
+    anchored_position_ = adopted_position();
+    reference_ = reference;
+    placed_ = true;
+    const Vec3 local = transform().local_position();
+    transform().set_local_position({reference.x + anchored_position_.x, reference.y + anchored_position_.y, local.z});
+    // The box is the rect: centred on the rect's middle, which lies off the
+    // pivot by the pivot's distance from the middle; its depth is kept.
+    for (BoxCollider* box : object().get_components<BoxCollider>()) {
+        box->center = {(0.5f - pivot.x) * size.x, (0.5f - pivot.y) * size.y, box->center.z};
+        box->size = {size.x, size.y, box->size.z};
+    }
 }
 
 void RectTransform::set_anchored_position(Vec2 position) {
     anchored_position_ = position;
-    apply_layout();
+    placed_ = false;  // the position given wins over where the transform was moved
+    place(current_reference(), rect_size());
 }
 
 float RectTransform::anchored_z() const { return transform().local_position().z; }
@@ -46,24 +96,21 @@ void RectTransform::set_anchored_position_3d(Vec3 position) {
 }
 
 Vec3 RectTransform::anchored_position_3d() const {
-    return {anchored_position_.x, anchored_position_.y, anchored_z()};
+    const Vec2 at = anchored_position();
+    return {at.x, at.y, anchored_z()};
 }
 
 Vec3 RectTransform::world_position() const { return transform().position(); }
 
-void RectTransform::apply_layout() {
-    // The anchor reference point is the pivot-weighted point between the
-    // anchors, in the parent's coordinates (whose origin is the parent's pivot).
-    Vec2 reference{0.0f, 0.0f};
-    if (const RectTransform* parent = parent_rect(*this)) {
-        float w = parent->rect_width();
-        float h = parent->rect_height();
-        Vec2 anchor{anchor_min.x + (anchor_max.x - anchor_min.x) * pivot.x,
-                    anchor_min.y + (anchor_max.y - anchor_min.y) * pivot.y};
-        reference = {(anchor.x - parent->pivot.x) * w, (anchor.y - parent->pivot.y) * h};
-    }
-    Vec3 local = transform().local_position();
-    transform().set_local_position({reference.x + anchored_position_.x, reference.y + anchored_position_.y, local.z});
+void RectTransform::apply_layout() { place(current_reference(), rect_size()); }
+
+void RectTransform::lay_out_children() {
+    // A rect below a plain object lays out in nothing of this one's.
+    for (Object* child : object().children())
+        if (RectTransform* rect = child->get_component<RectTransform>()) {
+            rect->apply_layout();
+            rect->lay_out_children();
+        }
 }
 
 }  // namespace engine

@@ -48,10 +48,14 @@ public:
 
 enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
 
+// Pictures (images and raw images) stop a pointer where they are drawn, so
+// nothing behind them takes it (ui_layout.h); `raycast_target` false lets it
+// through, for marks drawn over the view such as the gaze reticle.
 class Image : public Component {
 public:
     SpriteHandle sprite;
     Color color = Color::white();
+    bool raycast_target = true;
     FillMethod fill_method = FillMethod::Radial360;
     bool fill_clockwise = true;  // radial fills only; Horizontal fills from the left, Vertical from the bottom
 
@@ -67,6 +71,7 @@ class RawImage : public Component {
 public:
     TextureHandle texture;
     Color color = Color::white();
+    bool raycast_target = true;  // see Image
 };
 
 // A change event: listeners run in the order added, over a snapshot.

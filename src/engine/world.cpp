@@ -32,7 +32,9 @@ private:
 }  // namespace
 
 World::World()
-    : scheduler_(std::make_unique<Scheduler>(clock_)), pointer_events_(physics_, camera_registry_, input_) {}
+    : scheduler_(std::make_unique<Scheduler>(clock_)),
+      pointer_hits_(ui_layout_, physics_),
+      pointer_events_(pointer_hits_, camera_registry_, input_) {}
 
 World::~World() {
     EngineCallScope scope(engine_call_depth_);  // a load asked for by a destroy hook never runs
@@ -406,6 +408,8 @@ void World::remove_present_pass(PresentPassId id) { present_passes_.remove(id); 
 
 void World::run_input() {
     input_.begin_frame();
+    // Pointers meet the UI where this frame's layout puts it.
+    ui_layout_.run(roots_, screen_size_);
     pointer_events_.update(screen_size_);
     text_focus_.update(input_, pointer_events_.mouse_pointer());
 }

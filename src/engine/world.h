@@ -26,12 +26,14 @@
 #include "engine/object.h"
 #include "engine/physics_queries.h"
 #include "engine/pointer_events.h"
+#include "engine/pointer_hits.h"
 #include "engine/pointers.h"
 #include "engine/text_focus.h"
 #include "engine/quat.h"
 #include "engine/scene_load.h"
 #include "engine/scene_loader.h"
 #include "engine/scheduler.h"
+#include "engine/ui_layout.h"
 #include "engine/vec.h"
 
 namespace engine {
@@ -46,8 +48,9 @@ using PresentPassId = HookId;
 //   1. clock advance; start() of components pending their first frame
 //   2. frame pumps (platform services deliver their events here, e.g. HTTP
 //      completions), in the order added
-//   3. input: the fed events take effect; gaze pointer, then mouse pointer,
-//      then the typed text into the focused input field (text_focus.h)
+//   3. input: the fed events take effect; the UI is laid out (ui_layout.h);
+//      gaze pointer, then mouse pointer, then the typed text into the focused
+//      input field (text_focus.h)
 //   4. update() of enabled components on active objects, in creation order;
 //      components added during this phase first update next frame; then the
 //      trigger contacts (PhysicsQueries::run_triggers)
@@ -159,6 +162,20 @@ public:
     MousePointer& mouse_pointer() { return pointer_events_.mouse_pointer(); }
     // The input field that takes the typed text (after the pointers).
     TextFocus& text_focus() { return text_focus_; }
+    // What a pointer along `ray` meets first as it is drawn: the front-most
+    // control (see pointer_hits.h). The controller ray and any other pointer
+    // outside the gaze and mouse ask here, so they take what the user sees.
+    std::optional<RayHit> pointer_hit(const Ray& ray, float max_distance = 1000.0f,
+                                      std::uint32_t layer_mask = kAllLayers) const {
+        return pointer_hits_.along(ray, max_distance, layer_mask);
+    }
+
+    // ---- UI layout (ui_layout.h) ----
+    // The frame's layout: laid out in the input phase, before the pointers,
+    // and again right before drawing (the render layer's UI pass calls
+    // lay_out_ui for the screen it draws on).
+    const UiLayout& ui_layout() const { return ui_layout_; }
+    void lay_out_ui(Vec2 screen_size) { ui_layout_.run(roots_, screen_size); }
 
     // ---- Physics (physics_queries.h) ----
     PhysicsQueries& physics() { return physics_; }
@@ -219,6 +236,8 @@ private:
     Input input_;
     PhysicsQueries physics_;
     CameraRegistry camera_registry_;
+    UiLayout ui_layout_;
+    PointerHits pointer_hits_;
     PointerEvents pointer_events_;
     TextFocus text_focus_;
     SceneLoader scenes_;

@@ -4,12 +4,18 @@
 // and nothing here knows about widgets.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "engine/color.h"
 #include "engine/resources.h"
 #include "engine/vec.h"
+#include "engine/weak.h"
+
+namespace engine {
+class Object;
+}
 
 namespace render {
 
@@ -34,12 +40,22 @@ struct UiDrawCommand {
     std::uint32_t index_count = 0;
 };
 
+// Where one picture (an image or a raw image) was drawn: its rect cut to its
+// masks, in the list's space, corners counter-clockwise from the lower-left.
+// The renderer does not read it; it tells a pointer check or a screenshot
+// mark what the user sees where.
+struct UiDrawnRect {
+    engine::Weak<const engine::Object> object;
+    std::array<engine::Vec3, 4> corners;
+};
+
 struct UiDrawList {
     UiSpace space = UiSpace::Screen;
     int sorting_order = 0;               // lists of one space draw lowest first
     std::vector<UiVertex> vertices;
     std::vector<std::uint32_t> indices;  // triangles
     std::vector<UiDrawCommand> commands;
+    std::vector<UiDrawnRect> drawn;      // in drawing order
 };
 
 }  // namespace render

@@ -63,7 +63,6 @@ protected:
         context_->font_families = ui_.font_families();
         world_ = std::make_unique<engine::World>();
         app::set_up_viewer_world(*world_, *context_);
-        ui_.attach(*world_);
         ASSERT_TRUE(world_->load_scene_now(app::kLobbyScene).ok());
     }
     void TearDown() override {

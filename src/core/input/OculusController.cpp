@@ -38,8 +38,9 @@ void OculusController::hover_out_previous() {
 }
 
 void OculusController::update() {
+    // The ray takes what is drawn in front, as the gaze and the mouse do.
     const engine::Ray ray{transform().position(), transform().forward()};
-    const std::optional<engine::RayHit> hit = world().ray_cast(ray);
+    const std::optional<engine::RayHit> hit = world().pointer_hit(ray, 1e30f);
     const ScenesManager* session = ScenesManager::ins.get();
     const bool in_story = session != nullptr && session->in_story;
     if (hit && hit->object != nullptr) {

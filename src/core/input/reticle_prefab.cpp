@@ -67,12 +67,14 @@ ReticleAndFillbar& build_reticle(engine::World& world, engine::Object* parent, c
     dot_object.add_component<engine::RectTransform>().size_delta = {8.0f, 8.0f};
     engine::Image& dot = dot_object.add_component<engine::Image>();
     dot.sprite = round_sprite("reticle dot", 0.0f, 0.25f);
+    dot.raycast_target = false;  // a mark over the view: the pointers see what lies under it
     engine::Animator& animator = dot_object.add_component<engine::Animator>();
 
     engine::Object& ring_object = world.create_object("FillBar", &dot_object);
     ring_object.add_component<engine::RectTransform>().size_delta = {24.0f, 24.0f};
     engine::Image& ring = ring_object.add_component<engine::Image>();
     ring.sprite = round_sprite("reticle ring", 0.5f, 0.1f);
+    ring.raycast_target = false;
     ring.set_fill_amount(0.0f);
 
     ReticleAndFillbar& reticle = canvas.add_component<ReticleAndFillbar>();

@@ -372,7 +372,9 @@ TEST_F(NavigationListTest, HoldingTheUpArrowMovesTheRowsDownToTheTopReference) {
     arrow.nav_list = &list();
     EXPECT_EQ(arrow.object().send_message("Up"), 1);
     EXPECT_EQ(list().slide_Direction, Slide_Direction::DOWN);
-    world_.run_frames(30, kFrame);
+    // Long enough to slide the whole way: the content sits where the panel
+    // draws it, centred in the panel above its bottom pivot.
+    world_.run_frames(60, kFrame);
     EXPECT_LE(first_row_y(), top);
     EXPECT_GT(first_row_y(), top - list().slider_speed - 1e-3f);
     arrow.object().send_message("Oculus_Go_Hover_Out");

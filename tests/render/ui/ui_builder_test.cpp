@@ -492,6 +492,10 @@ TEST_F(UiBuilderTest, OverlayTargetsAreHitWhereTheyAreDrawn) {
     under.add_component<engine::BoxCollider>();
 
     builder.build(world, {640, 480});
+    auto hit_test = [&](Vec2 at) -> const engine::Object* {
+        const auto hit = world.ui_layout().hit_screen(at);
+        return hit ? hit->target : nullptr;
+    };
     struct Case {
         Vec2 at;
         const engine::Object* expected;
@@ -499,14 +503,14 @@ TEST_F(UiBuilderTest, OverlayTargetsAreHitWhereTheyAreDrawn) {
     for (const Case& c : {Case{{290, 240}, &button}, Case{{340, 240}, &cover}, Case{{410, 250}, &cover},
                           Case{{200, 240}, nullptr}, Case{{320, 100}, &inside}, Case{{320, 160}, nullptr},
                           Case{{70, 390}, &popup}, Case{{5, 5}, nullptr}})
-        EXPECT_EQ(builder.hit_test(c.at), c.expected) << c.at.x << ", " << c.at.y;
+        EXPECT_EQ(hit_test(c.at), c.expected) << c.at.x << ", " << c.at.y;
 
     // Changed since the build: a collider switched off, an object hidden.
     cover.get_component<engine::BoxCollider>()->set_enabled(false);
     popup.set_active(false);
-    EXPECT_EQ(builder.hit_test({340, 240}), &button);
-    EXPECT_EQ(builder.hit_test({70, 390}), &under);
-    EXPECT_EQ(builder.hit_test({410, 250}), nullptr);
+    EXPECT_EQ(hit_test({340, 240}), &button);
+    EXPECT_EQ(hit_test({70, 390}), &under);
+    EXPECT_EQ(hit_test({410, 250}), nullptr);
 }
 
 }  // namespace

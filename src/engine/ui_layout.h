@@ -1,0 +1,141 @@
+// UiLayout: the one place UI rectangles are laid out. A pass walks every
+// enabled canvas and, top down, gives each object its rect (size from the
+// parent's rect and the anchors, place from the anchored position), writes
+// that place into the object's transform and fits its box colliders to the
+// rect. What the pass leaves behind - each object's rect, its mapping to the
+// screen or the world, its scroll mask, its draw order - is what the renderer
+// draws and what pointers are tested against; nothing else computes a layout.
+// Drawing itself (glyphs, fills, textures) is the render layer's.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/collider.h"
+#include "engine/quat.h"
+#include "engine/resources.h"
+#include "engine/vec.h"
+#include "engine/weak.h"
+
+namespace engine {
+
+class Canvas;
+class Component;
+class Object;
+class Text;
+
+// An affine map: a point p goes to origin + x * p.x + y * p.y + z * p.z.
+struct UiAffine {
+    Vec3 x{1, 0, 0};
+    Vec3 y{0, 1, 0};
+    Vec3 z{0, 0, 1};
+    Vec3 origin{};
+
+    Vec3 apply(Vec3 p) const { return origin + x * p.x + y * p.y + z * p.z; }
+    Vec3 apply_direction(Vec3 d) const { return x * d.x + y * d.y + z * d.z; }
+    // This map after a child's local position, rotation and scale.
+    UiAffine then(Vec3 position, Quat rotation, Vec3 scale) const;
+};
+
+enum class UiWidgetKind : std::uint8_t { Image, RawImage, Text };
+
+struct UiWidgetRef {
+    UiWidgetKind kind;
+    const Component* component;  // valid while the node's object lives
+};
+
+// One laid-out object of a canvas. Nodes of a canvas are stored in draw
+// order (parents before children, siblings in sibling order): a later node
+// is drawn over an earlier one.
+struct UiNode {
+    Weak<Object> object;
+    int canvas = 0;             // index into UiLayout::canvases()
+    int parent = -1;            // index of the parent node; -1 for the canvas root
+    UiAffine to_canvas;         // the object's rect units to canvas units
+    Vec2 size;                  // the rect's width and height, in the object's units
+    Vec2 pivot{0.5f, 0.5f};
+    std::optional<Rect> clip;   // canvas units: the scroll masks above it
+    bool hidden = false;        // a toggle's graphic while the toggle is off: neither drawn nor hit
+    bool target = false;        // carries an enabled collider: takes pointer events
+    bool blocks = false;        // draws a picture that stops the pointer (see UiLayout::hit_*)
+    std::uint32_t first_widget = 0;
+    std::uint32_t widget_count = 0;
+
+    // The rect in the object's own units, origin at the pivot.
+    Rect local_rect() const { return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y}; }
+};
+
+struct UiCanvasLayout {
+    Weak<Canvas> canvas;
+    bool overlay = false;       // a screen overlay (pixels); else a panel in the world
+    int sorting_order = 0;
+    float scale = 1.0f;         // overlays: pixels per canvas unit
+    Vec2 root_size;             // canvas units
+    Vec2 root_pivot{0.5f, 0.5f};
+    UiAffine world;             // world canvases: canvas units to world units
+    std::size_t first_node = 0;
+    std::size_t node_count = 0;
+
+    // A canvas point where it is shown: world units, or pixels from the
+    // lower-left corner of the screen for an overlay (z 0).
+    Vec3 to_output(Vec3 canvas_point) const;
+};
+
+// What a pointer meets in the UI: the control that takes it, or none when a
+// picture that is no control (and lies in none) is in front.
+struct UiHit {
+    Object* target = nullptr;  // valid until the next pass
+    Vec3 point{};               // world units (world canvases) or pixels (overlays)
+    float distance = 0.0f;      // along the ray; 0 for overlays
+};
+
+class UiLayout {
+public:
+    // Lays out every enabled canvas on an active object under `roots`,
+    // nested canvases as canvases of their own. Canvases come out in draw
+    // order: by sorting order, equal orders in scene order. Overlays are laid
+    // out for a screen of `screen_size` pixels (their root rect is driven to
+    // it); world canvases from their root's rect.
+    void run(const std::vector<Object*>& roots, Vec2 screen_size);
+    // Lays out one canvas alone (nothing else is kept).
+    void run_canvas(const Canvas& canvas, Vec2 screen_size);
+
+    const std::vector<UiCanvasLayout>& canvases() const { return canvases_; }
+    const std::vector<UiNode>& nodes() const { return nodes_; }
+    const std::vector<UiWidgetRef>& widgets() const { return widgets_; }
+    Vec2 screen_size() const { return screen_size_; }
+    // The node of `object` from the last pass, or null.
+    const UiNode* node_of(const Object& object) const;
+    // The text an input field shows in place of its label's own text.
+    const std::string* shown_text(const Text& label) const;
+
+    // The front-most thing drawn under a screen point (pixels from the
+    // lower-left corner) among the overlays: the last drawn node whose rect,
+    // inside its masks, holds the point and that is a control or a blocking
+    // picture. A picture resolves to the nearest control at or above it in
+    // its canvas; with none, the hit has no target. nullopt: no overlay
+    // drawn there.
+    std::optional<UiHit> hit_screen(Vec2 pixel, std::uint32_t layer_mask = kAllLayers) const;
+    // The same along a world ray through the world canvases, within
+    // `max_distance`: the last drawn node it passes through, as the renderer
+    // draws world canvases one after another over the scene.
+    std::optional<UiHit> hit_ray(const Ray& ray, float max_distance, std::uint32_t layer_mask = kAllLayers) const;
+
+private:
+    friend class UiCanvasPass;
+    void lay_out_canvas(const Canvas& canvas, int index, Vec2 screen_size);
+    UiHit resolve(std::size_t node_index, Vec3 point, float distance) const;
+
+    std::vector<UiCanvasLayout> canvases_;
+    std::vector<UiNode> nodes_;
+    std::vector<UiWidgetRef> widgets_;
+    std::unordered_map<const Object*, std::size_t> index_;
+    std::unordered_map<const Text*, std::string> shown_text_;
+    Vec2 screen_size_;
+};
+
+}  // namespace engine

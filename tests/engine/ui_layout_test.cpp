@@ -1,0 +1,269 @@
+// The UI layout pass and what pointers meet through it: a rect's size or
+// anchor change moves what hangs in it (places and box colliders), a moved
+// transform keeps its place, and every pointer - the mouse over an overlay or
+// a world panel, a ray - takes the control drawn in front: the later drawn
+// over the earlier, a picture stopping what lies behind it, masks cutting.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/camera.h"
+#include "engine/canvas.h"
+#include "engine/collider.h"
+#include "engine/object.h"
+#include "engine/rect_transform.h"
+#include "engine/widgets.h"
+#include "engine/world.h"
+
+namespace engine_test {
+namespace {
+
+using engine::BoxCollider;
+using engine::Object;
+using engine::RectTransform;
+using engine::Vec2;
+using engine::Vec3;
+using engine::World;
+
+Object& rect_child(World& world, Object& parent, const char* name, Vec2 size, Vec2 at = {}) {
+    Object& o = world.create_object(name, &parent);
+    RectTransform& rect = o.add_component<RectTransform>();
+    rect.set_size(size);
+    rect.set_anchored_position(at);
+    return o;
+}
+
+Object& canvas_root(World& world, engine::CanvasRenderMode mode, Vec2 size = {400, 300}) {
+    Object& root = world.create_object(mode == engine::CanvasRenderMode::WorldSpace ? "Panel" : "Overlay");
+    root.add_component<RectTransform>().set_size(size);
+    root.add_component<engine::Canvas>().render_mode = mode;
+    return root;
+}
+
+engine::Image& picture(Object& o, engine::Color colour = engine::Color::grey()) {
+    engine::Image& image = o.add_component<engine::Image>();
+    image.color = colour;
+    return image;
+}
+
+TEST(UiLayout, ASizeChangeLaysOutWhatHangsInIt) {
+    World world;
+    Object& root = canvas_root(world, engine::CanvasRenderMode::WorldSpace);
+    Object& panel = rect_child(world, root, "Panel", {200, 100});
+    // A button on the panel's right edge, placed by its own right edge.
+    Object& button = rect_child(world, panel, "Button", {40, 20});
+    RectTransform& rect = *button.get_component<RectTransform>();
+    rect.anchor_min = rect.anchor_max = {1.0f, 0.5f};
+    rect.pivot = {1.0f, 0.5f};
+    rect.set_anchored_position({-10, 0});
+    BoxCollider& box = button.add_component<BoxCollider>();
+    box.size = {1, 1, 5};
+    EXPECT_FLOAT_EQ(button.transform().local_position().x, 90.0f);
+
+    panel.get_component<RectTransform>()->set_size({500, 100});
+    EXPECT_FLOAT_EQ(button.transform().local_position().x, 240.0f) << "set at once, before any frame";
+    EXPECT_EQ(box.size, (Vec3{40, 20, 5})) << "the box is the rect; its depth is kept";
+    EXPECT_EQ(box.center, (Vec3{-20, 0, 0})) << "the rect's middle, left of its right-edge pivot";
+
+    // Fields written directly are laid out by the next frame's pass.
+    rect.anchor_min = rect.anchor_max = {0.0f, 0.5f};
+    rect.pivot = {0.0f, 0.5f};
+    rect.size_delta = {60, 20};
+    world.run_frame(0.01f);
+    EXPECT_FLOAT_EQ(button.transform().local_position().x, -250.0f - 10.0f);
+    EXPECT_EQ(box.size, (Vec3{60, 20, 5}));
+    EXPECT_EQ(box.center, (Vec3{30, 0, 0}));
+    const engine::UiNode* node = world.ui_layout().node_of(button);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->size, (Vec2{60, 20}));
+}
+
+TEST(UiLayout, AMovedTransformKeepsItsPlace) {
+    World world;
+    Object& root = canvas_root(world, engine::CanvasRenderMode::WorldSpace);
+    Object& panel = rect_child(world, root, "Panel", {200, 100});
+    Object& other = rect_child(world, root, "Other", {100, 100}, {150, 0});
+    Object& label = rect_child(world, panel, "Label", {50, 20}, {10, 10});
+    label.transform().set_local_position({30, -5, 0});
+    world.run_frame(0.01f);
+    EXPECT_EQ(label.transform().local_position(), (Vec3{30, -5, 0}));
+    EXPECT_EQ(label.get_component<RectTransform>()->anchored_position(), (Vec2{30, -5}));
+    // A new parent that keeps the world place keeps it through the layout.
+    const Vec3 world_place = label.transform().position();
+    label.set_parent(&other, true);
+    world.run_frame(0.01f);
+    EXPECT_LT(engine::distance(label.transform().position(), world_place), 1e-4f);
+    // One that does not keeps the anchored position instead.
+    label.set_parent(&panel, false);
+    world.run_frame(0.01f);
+    EXPECT_EQ(label.get_component<RectTransform>()->anchored_position(), (Vec2{-120, -5}));
+}
+
+// Two panels in the world, one behind the other along the view and drawn
+// before it, and a camera at the origin looking along +z: the pointer takes
+// what is drawn in front.
+struct TwoPanels {
+    TwoPanels() {
+        Object& camera = world.create_object("Main Camera");
+        camera.set_tag("MainCamera");
+        camera.add_component<engine::Camera>();
+        world.set_screen_size({640, 480});
+        far_panel = &canvas_root(world, engine::CanvasRenderMode::WorldSpace);
+        far_panel->transform().set_position({0, 0, 8});
+        far_panel->transform().set_local_scale({0.01f, 0.01f, 0.01f});
+        near_panel = &canvas_root(world, engine::CanvasRenderMode::WorldSpace);
+        near_panel->transform().set_position({0, 0, 5});
+        near_panel->transform().set_local_scale({0.01f, 0.01f, 0.01f});
+        behind = &rect_child(world, *far_panel, "Behind", {400, 300});
+        picture(*behind);
+        behind->add_component<BoxCollider>();
+    }
+    Object* hit(Vec3 direction) {
+        auto h = world.pointer_hit(engine::Ray{{0, 0, 0}, direction});
+        return h ? h->object : nullptr;
+    }
+
+    World world;
+    Object* near_panel = nullptr;
+    Object* far_panel = nullptr;
+    Object* behind = nullptr;
+};
+
+TEST(FrontMost, ThePictureOrControlDrawnInFrontTakesThePointer) {
+    struct Case {
+        const char* name;
+        // Sets up the near panel's content; returns the object expected to take the pointer.
+        std::function<Object*(TwoPanels&)> build;
+    };
+    const std::vector<Case> cases = {
+        {"nothing in front: the control behind", [](TwoPanels& f) { return f.behind; }},
+        {"a plain picture in front stops the pointer",
+         [](TwoPanels& f) {
+             picture(rect_child(f.world, *f.near_panel, "Card", {100, 100}));
+             return static_cast<Object*>(nullptr);
+         }},
+        {"a picture inside a control is the control's",
+         [](TwoPanels& f) {
+             Object& button = rect_child(f.world, *f.near_panel, "Button", {100, 100});
+             button.add_component<BoxCollider>().size = {1, 1, 1};  // the layout makes it the rect
+             picture(rect_child(f.world, button, "Icon", {60, 60}));
+             return &button;
+         }},
+        {"a later sibling is drawn over an earlier one, thick box or not",
+         [](TwoPanels& f) {
+             Object& first = rect_child(f.world, *f.near_panel, "First", {100, 100});
+             picture(first);
+             first.add_component<BoxCollider>().size = {1, 1, 500};
+             Object& second = rect_child(f.world, *f.near_panel, "Second", {100, 100});
+             picture(second);
+             second.add_component<BoxCollider>();
+             return &second;
+         }},
+        {"a transparent or pass-through picture lets it through",
+         [](TwoPanels& f) {
+             picture(rect_child(f.world, *f.near_panel, "Clear", {100, 100}), {1, 1, 1, 0});
+             picture(rect_child(f.world, *f.near_panel, "Mark", {100, 100})).raycast_target = false;
+             return f.behind;
+         }},
+        {"a control switched off takes nothing, its picture still stops",
+         [](TwoPanels& f) {
+             Object& button = rect_child(f.world, *f.near_panel, "Button", {100, 100});
+             picture(button);
+             button.add_component<BoxCollider>().set_enabled(false);
+             return static_cast<Object*>(nullptr);
+         }},
+        {"a mask cuts what scrolls out of it",
+         [](TwoPanels& f) {
+             Object& view = rect_child(f.world, *f.near_panel, "View", {100, 100}, {0, 100});
+             view.add_component<engine::ScrollRect>();
+             Object& row = rect_child(f.world, view, "Row", {100, 300});  // down past the ray
+             picture(row);
+             row.add_component<BoxCollider>();
+             return f.behind;
+         }},
+        {"a solid collider nearer than the panels takes it",
+         [](TwoPanels& f) {
+             picture(rect_child(f.world, *f.near_panel, "Card", {100, 100}));
+             Object& block = f.world.create_object("Block");
+             block.transform().set_position({0, 0, 2});
+             block.add_component<BoxCollider>();
+             return &block;
+         }},
+        {"a solid collider behind the panel does not",
+         [](TwoPanels& f) {
+             Object& button = rect_child(f.world, *f.near_panel, "Button", {100, 100});
+             button.add_component<BoxCollider>();
+             Object& block = f.world.create_object("Block");
+             block.transform().set_position({0, 0, 6});
+             block.add_component<BoxCollider>();
+             return &button;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TwoPanels f;
+        Object* expected = c.build(f);
+        f.world.run_frame(0.01f);
+        EXPECT_EQ(f.hit({0, 0, 1}), expected);
+        // The mouse at the screen's middle meets the same.
+        f.world.input().move_mouse_to({320, 240});
+        f.world.run_frame(0.01f);
+        EXPECT_EQ(f.world.mouse_pointer().hovered(), expected);
+    }
+}
+
+// A panel drawn later (a canvas of a higher sorting order, or of the same
+// order later in the scene) is over an earlier one wherever they overlap, as
+// the renderer draws world panels one after another, even when it stands
+// farther away.
+TEST(FrontMost, TheLaterCanvasIsOverTheEarlierOne) {
+    TwoPanels f;
+    World& world = f.world;
+    Object* behind = f.behind;
+    auto hit = [&](Vec3 d) { return f.hit(d); };
+    f.far_panel->get_component<engine::Canvas>()->sorting_order = 1;
+    Object& button = rect_child(world, *f.near_panel, "Button", {100, 100});
+    picture(button);
+    button.add_component<BoxCollider>();
+    world.run_frame(0.01f);
+    EXPECT_EQ(hit({0, 0, 1}), behind);
+    EXPECT_EQ(hit({0.15f, 0, 1}), behind) << "beside the button: the far panel alone";
+    f.far_panel->get_component<engine::Canvas>()->sorting_order = 0;
+    world.run_frame(0.01f);
+    EXPECT_EQ(hit({0, 0, 1}), &button);
+}
+
+// An overlay is over the whole scene: the mouse over its control takes it;
+// its picture stops the mouse from reaching the panel behind; beside it the
+// mouse reaches the world. The gaze of the flat main camera looks through
+// the screen's middle and meets the overlay there too.
+TEST(FrontMost, AnOverlayIsOverTheWorld) {
+    TwoPanels f;
+    World& world = f.world;
+    Object* behind = f.behind;
+    Object& overlay = canvas_root(world, engine::CanvasRenderMode::ScreenSpaceOverlay);
+    Object& card = rect_child(world, overlay, "Card", {100, 100});  // 270..370 x 190..290
+    picture(card);
+    Object& button = rect_child(world, card, "Button", {40, 40}, {30, 0});  // 330..370
+    button.add_component<BoxCollider>();
+    world.gaze_pointer().enabled = true;
+    world.main_camera()->target_eye = engine::TargetEye::None;
+    struct Case {
+        Vec2 at;
+        Object* expected;
+    };
+    for (const Case& c : {Case{{350, 240}, &button}, Case{{290, 240}, nullptr}, Case{{400, 240}, behind}}) {
+        world.input().move_mouse_to(c.at);
+        world.run_frame(0.01f);
+        EXPECT_EQ(world.mouse_pointer().hovered(), c.expected) << c.at.x;
+    }
+    EXPECT_EQ(world.gaze_pointer().hovered(), nullptr) << "the card is in the middle";
+    card.get_component<engine::Image>()->set_enabled(false);
+    world.run_frame(0.01f);
+    EXPECT_EQ(world.gaze_pointer().hovered(), behind);
+}
+
+}  // namespace
+}  // namespace engine_test
