@@ -168,9 +168,10 @@ void Hotspot_Func_And_Interaction::Grow_Title() {
     set_object_active(hs->expanded_title_txt.get(), true);
     set_object_active(hs->expanded_hotspot_bg.get(), true);
     play_panel(hs->expanded_hotspot_bg_animator, "Grow");
+    // The hover-out collider is the title's drawn rect (the layout fits it),
+    // for every kind: the pointer leaves the title where its edge is drawn.
     HoverOutExpandedHS* hover_out = hs->hover_out_expanded_HS.get();
     engine::BoxCollider* hover_collider = hover_out ? hover_out->collider.get() : nullptr;
-    if (hs->hotspot_type == Hotspot_Type::TRANSITION && hover_collider) hover_collider->size = {200.0f, 70.0f, 60.0f};
     enable_part(hs->hotspot_icon.get(), false);
     enable_part(hs->hotspot_bg.get(), false);
     enable_part(hover_collider, true);

@@ -372,8 +372,9 @@ void Hotspot_Initializer::Setup_Top_Bar(engine::Transform* parent, float bar_wid
     if (parent) bar->object().set_parent(&parent->object(), true);
     bar->transform().set_local_scale(engine::Vec3::one());
     bar->transform().set_local_rotation(engine::Quat::identity());
+    // The bar's collider is the bar's rect (the layout fits it), so the bar
+    // takes the pointer exactly where it is drawn.
     bar->set_size({bar_width, bar_height});
-    if (engine::BoxCollider* collider = hs->top_bar_collider.get()) collider->size = {bar->rect_width(), 60.0f, 5.0f};
 }
 
 // ---- POV ----

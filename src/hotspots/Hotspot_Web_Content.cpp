@@ -191,14 +191,12 @@ base::Status Hotspot_Func_And_Interaction::Top_Bar_Setup() {
         dummy->transform().set_local_rotation(engine::Quat::identity());
     }
     if (engine::RectTransform* bar = webview_top_bar_transform.get()) {
-        bar->set_size({bw, kBarHeight});
         bar->object().set_parent(view, false);
+        // Sized once its corner is its pivot, so its collider (the layout's
+        // fit to the rect) covers the bar from that corner.
         bar->anchor_min = bar->anchor_max = bar->pivot = {0.0f, 0.0f};
+        bar->set_size({bw, kBarHeight});
         bar->object().set_active(true);
-        if (engine::BoxCollider* collider = webview_top_bar_collider.get()) {
-            collider->size = {bw, kBarHeight, 30.0f};
-            collider->center = {d * 0.5f * kBarPerUnit, 15.0f, 0.0f};
-        }
         if (engine::RectTransform* dummy = webview_top_bar_transform_dummy.get())
             bar->transform().set_position(dummy->transform().position());
         // The bar faces the other way from the page: (0, 180, 0, 1) taken as

@@ -561,7 +561,5 @@ void ImageGalleryControls::Resize_Gallery_UI() {
         bar->pivot = {0.5f, 0.0f};
         bar->set_size({W + 30.0f, 50.0f});
         bar->set_anchored_position_3d({0.0f, 0.0f, 0.0f});
-        if (engine::BoxCollider* collider = hs->top_bar_collider.get())
-            collider->size = {bar->rect_width(), 50.0f, 5.0f};
     }
 }

@@ -74,9 +74,15 @@ void build_body(World& world, Object& body, Generic_Hotspot& hs) {
     Object& icon = child(world, icon_bg, "Icon", 70, 70, {0, 0, -1});
     hs.hotspot_icon = icon.add_component<engine::Image>();
 
-    // The expanded title sits right of the icon and shows on hover.
-    Object& title = child(world, body, "Expanded_Title", 350, 70, {225, 0, 0});
-    hs.expanded_title = *title.get_component<RectTransform>();
+    // The expanded title sits right of the icon and shows on hover. It is
+    // placed by its left edge at the icon's right edge, so when the title is
+    // sized to the pop-up's width it grows away from the icon and never
+    // covers it; its icon keeps to its left end and its text fills the rest.
+    Object& title = child(world, body, "Expanded_Title", 350, 70);
+    RectTransform& title_rect = *title.get_component<RectTransform>();
+    title_rect.pivot = {0.0f, 0.5f};
+    title_rect.set_anchored_position({50.0f, 0.0f});
+    hs.expanded_title = title_rect;
     hs.expanded_hotspot_bg = title.add_component<engine::Image>();
     hs.expanded_hotspot_bg_animator = title.add_component<engine::Animator>();
     // The hover-out collider surrounds the expanded title; on while it shows.
@@ -89,9 +95,18 @@ void build_body(World& world, Object& body, Generic_Hotspot& hs) {
     hover_out.hfai = hs.hotspot_func_and_interaction;
     hs.hover_out_expanded_HS = hover_out;
     title.set_tag("Hotspot");
-    Object& expanded_icon = child(world, title, "Expanded_Icon", 60, 60, {-140, 0, -1});
+    Object& expanded_icon = child(world, title, "Expanded_Icon", 60, 60, {0, 0, -1});
+    RectTransform& icon_rect = *expanded_icon.get_component<RectTransform>();
+    icon_rect.anchor_min = icon_rect.anchor_max = {0.0f, 0.5f};
+    icon_rect.set_anchored_position({35.0f, 0.0f});
     hs.expanded_hotspot_icon = expanded_icon.add_component<engine::Image>();
-    hs.expanded_title_txt = text_on(world, title, "Title_Text", 270, 60, {40, 0, -1}, 28);
+    hs.expanded_title_txt = text_on(world, title, "Title_Text", 270, 60, {0, 0, -1}, 28);
+    // From 80 units in to the right end: 270 of the first 350.
+    RectTransform& text_rect = *hs.expanded_title_txt->object().get_component<RectTransform>();
+    text_rect.anchor_min = {0.0f, 0.5f};
+    text_rect.anchor_max = {1.0f, 0.5f};
+    text_rect.size_delta = {-80.0f, 60.0f};
+    text_rect.set_anchored_position({40.0f, 0.0f});
     title.set_active(false);
     hs.fade_elements.push_back(fade("Icon_BG", &bg, nullptr));
 }

@@ -349,7 +349,8 @@ TEST_F(HotspotScene, TextOnlyPanelAndTopBar) {
     EXPECT_TRUE(hs.top_bar_transform->object().active_self());
     EXPECT_EQ(hs.top_bar_transform->rect_size().x, 370.0f);
     EXPECT_EQ(hs.top_bar_transform->rect_size().y, 50.0f);
-    EXPECT_TRUE(engine::approx_equal(hs.top_bar_collider->size, {370, 60, 5}));
+    // The collider is the bar as drawn.
+    EXPECT_TRUE(engine::approx_equal(hs.top_bar_collider->size, {370, 50, 5}));
     EXPECT_TRUE(engine::approx_equal(hs.top_bar_transform->transform().local_scale(), engine::Vec3::one()));
 }
 
@@ -566,7 +567,7 @@ TEST_F(HotspotScene, TopBarSizesByKind) {
         SCOPED_TRACE(all[i]->title);
         EXPECT_EQ(all[i]->top_bar_transform->rect_size().x, widths[i]);
         EXPECT_EQ(all[i]->top_bar_transform->rect_size().y, 50.0f);
-        EXPECT_TRUE(engine::approx_equal(all[i]->top_bar_collider->size, {widths[i], 60, 5}));
+        EXPECT_TRUE(engine::approx_equal(all[i]->top_bar_collider->size, {widths[i], 50, 5}));
     }
     EXPECT_EQ(all[0]->top_bar_transform->object().parent(), &all[0]->image_gallery_bg->object());
     EXPECT_EQ(all[1]->top_bar_transform->object().parent(), &all[1]->video_plane_bg->object());

@@ -42,7 +42,8 @@ TEST_F(Title, HoverGrowsAtOnceAndTheTimersFollow) {
     EXPECT_FALSE(hs.expanded_title_txt->enabled());  // texts at 0.05 s
     step(0.03f);
     EXPECT_TRUE(hs.expanded_title_txt->enabled());
-    EXPECT_EQ(hs.hover_out_expanded_HS->collider->size, (engine::Vec3{350, 70, 60}));  // resize at 0.1 s
+    // The hover-out collider is the title's rect as drawn, from the start.
+    EXPECT_EQ(hs.hover_out_expanded_HS->collider->size, (engine::Vec3{500, 80, 60}));
     step(0.06f);
     EXPECT_EQ(hs.hover_out_expanded_HS->collider->size, (engine::Vec3{500, 80, 60}));
 
@@ -58,12 +59,15 @@ TEST_F(Title, HoverGrowsAtOnceAndTheTimersFollow) {
     EXPECT_TRUE(hs.hotspot_bg->enabled());
 }
 
-TEST_F(Title, TransitionHoverOutColliderIsFixedAndNeverResized) {
+// A transition's title is hit where it is drawn too: its hover-out collider
+// is the title's rect, and no delayed resize is scheduled for it.
+TEST_F(Title, TransitionHoverOutColliderIsTheDrawnTitle) {
     Generic_Hotspot& hs = build_one("1", "Door");
     hfai(hs).On_Hovering();
-    EXPECT_EQ(hs.hover_out_expanded_HS->collider->size, (engine::Vec3{200, 70, 60}));
+    const engine::Vec2 title = hs.expanded_title->rect_size();
+    EXPECT_EQ(hs.hover_out_expanded_HS->collider->size, (engine::Vec3{title.x, title.y, 60}));
     step(0.3f);
-    EXPECT_EQ(hs.hover_out_expanded_HS->collider->size, (engine::Vec3{200, 70, 60}));
+    EXPECT_EQ(hs.hover_out_expanded_HS->collider->size, (engine::Vec3{title.x, title.y, 60}));
     EXPECT_FALSE(hfai(hs).r);
 }
 
