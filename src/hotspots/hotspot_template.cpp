@@ -111,18 +111,54 @@ void build_body(World& world, Object& body, Generic_Hotspot& hs) {
     hs.fade_elements.push_back(fade("Icon_BG", &bg, nullptr));
 }
 
+// Places a rect by anchors and pivot at `at` (anchored position; z kept).
+void anchor(Object& object, engine::Vec2 anchor_min, engine::Vec2 anchor_max, engine::Vec2 pivot, engine::Vec2 at) {
+    RectTransform& r = *object.get_component<RectTransform>();
+    r.anchor_min = anchor_min;
+    r.anchor_max = anchor_max;
+    r.pivot = pivot;
+    r.set_anchored_position(at);
+}
+
 void build_top_bar(World& world, Object& popups, Generic_Hotspot& hs) {
-    Object& bar = child(world, popups, "Top_Bar", 400, 50, {0, 185, -2});
+    // The bar stands on its panel's top edge: placed at (0, 0) in the panel
+    // it is in (Correct_Top_Bar_Y), it sits on top, whatever the panel's
+    // size. It starts on the web panel's frame (see make_hotspot_template);
+    // the kinds with panels of their own move it onto theirs.
+    Object& bar = child(world, popups, "Top_Bar", 400, 50, {0, 0, -2});
+    anchor(bar, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.5f, 0.0f}, {0.0f, 0.0f});
     hs.top_bar_transform = *bar.get_component<RectTransform>();
     hs.popup_top_bar_bg = bar.add_component<engine::Image>();
     auto& collider = bar.add_component<engine::BoxCollider>();
-    collider.size = {400.0f, 60.0f, 5.0f};
+    collider.size = {400.0f, 50.0f, 5.0f};
     hs.top_bar_collider = collider;
-    Object& icon = child(world, bar, "Bar_Icon", 40, 40, {-175, 0, -1});
+    // The icon keeps to the bar's left end, the close button to its right
+    // end and the title fills what lies between, at any bar width.
+    Object& icon = child(world, bar, "Bar_Icon", 40, 40, {0, 0, -1});
+    anchor(icon, {0.0f, 0.5f}, {0.0f, 0.5f}, {0.5f, 0.5f}, {25.0f, 0.0f});
     hs.popup_top_bar_icon = icon.add_component<engine::RawImage>();
-    Object& close = child(world, bar, "Close_BG", 40, 40, {175, 0, -1});
+    Object& close = child(world, bar, "Close_BG", 40, 40, {0, 0, -1});
+    anchor(close, {1.0f, 0.5f}, {1.0f, 0.5f}, {0.5f, 0.5f}, {-25.0f, 0.0f});
     hs.top_bar_x_btn_bg = close.add_component<engine::Image>();
+    // The close button closes the pop-up: the mouse's click and the
+    // controller's action through the relay, the gaze by its fill.
+    close.add_component<engine::BoxCollider>().size = {40.0f, 40.0f, 5.0f};
+    auto& relay = close.add_component<ZarnActionEvent>();
+    relay.function_name = "Close_Popup";
+    relay.targeted_object = hs.object().weak();
+    close.set_tag("Oculus_Controller");
+    if (Hotspot_Func_And_Interaction* hfai = hs.hotspot_func_and_interaction.get()) {
+        auto& trigger = close.add_component<engine::EventTrigger>();
+        trigger.add(engine::PointerEvent::GazeEnter,
+                    Callback_Delegate(*hfai, &Hotspot_Func_And_Interaction::On_Hovering_Close_Popup));
+        trigger.add(engine::PointerEvent::GazeExit, Callback_Delegate::bound_to(*hfai, [] { gaze::leave(); }));
+    }
     hs.top_bar_title_over = text_on(world, bar, "Bar_Title", 300, 40, {0, 0, -1}, 24);
+    RectTransform& title = *hs.top_bar_title_over->object().get_component<RectTransform>();
+    title.anchor_min = {0.0f, 0.5f};
+    title.anchor_max = {1.0f, 0.5f};
+    title.size_delta = {-100.0f, 40.0f};
+    title.set_anchored_position({0.0f, 0.0f});
     bar.set_active(false);
 }
 
@@ -152,6 +188,9 @@ void build_webview_panel(World& world, Object& popups, Generic_Hotspot& hs) {
     hs.webview_top_bar_icon = icon.add_component<engine::RawImage>();
     hs.webview_expanded_title_txt = text_on(world, panel, "Webview_Title", 460, 40, {0, -225, -1}, 24);
     auto& frame = panel.add_component<engine::Image>();
+    // A faint film (its fade stops at 0.2) over the page, which sits just
+    // behind it: the page under it takes the pointer.
+    frame.raycast_target = false;
     hs.fade_elements.push_back(fade("window_frame_alpha", &frame, nullptr));
     hs.webview_panel_anim = panel.add_component<engine::Animator>();
     panel.set_active(false);
@@ -670,6 +709,14 @@ engine::Template make_hotspot_template(HotspotTemplateValues values) {
         build_question_panel(world, root, popups, hs);
         build_message_panels(world, popups, hs);
         build_webview_top_bar(world, popups, interaction);
+        // On the INFO page's frame, drawn after the page's panel: an INFO
+        // pop-up shows its bar on top of the page, where it is pressed.
+        if (engine::RectTransform* bar = hs.top_bar_transform.get())
+            if (engine::RectTransform* page = hs.webview_panel_rect.get())
+                if (Object* frame = page->object().parent()) {
+                    bar->object().set_parent(frame, false);
+                    bar->set_anchored_position({0.0f, 0.0f});
+                }
         return root;
     };
 }

@@ -68,15 +68,22 @@ public:
         return platform::write_bytes_atomic(path, *bytes).ok();
     }
 
-    // Centre of an object's rectangle in canvas pixels: anchored positions
-    // (centre anchors and pivots) summed up the hierarchy from the canvas centre.
+    // Centre of an object's rectangle in canvas pixels: each rect's place in
+    // its parent (its local position, which the layout writes from anchors,
+    // pivot and anchored position) summed up the hierarchy from the canvas
+    // centre, then the rect's middle off its own pivot. Scales and rotations
+    // are not followed.
     static std::pair<float, float> centre_of(const engine::Object& object) {
         float x = kWidth / 2.0f, y = kHeight / 2.0f;
         for (const engine::Object* o = &object; o; o = o->parent()) {
-            if (const auto* rect = o->get_component<engine::RectTransform>()) {
-                x += rect->anchored_position().x;
-                y += rect->anchored_position().y;
+            if (o->get_component<engine::RectTransform>()) {
+                x += o->transform().local_position().x;
+                y += o->transform().local_position().y;
             }
+        }
+        if (const auto* rect = object.get_component<engine::RectTransform>()) {
+            x += (0.5f - rect->pivot.x) * rect->rect_width();
+            y += (0.5f - rect->pivot.y) * rect->rect_height();
         }
         return {x, y};
     }
