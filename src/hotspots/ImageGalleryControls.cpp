@@ -36,7 +36,8 @@ base::Result<std::vector<std::string>> split_popup_text(std::string_view popup_t
 }
 
 int media_id_of(std::string_view field) {
-    auto parsed = base::parse_int32(field);
+    // "[315, 560, 7, 8]": authored lists put a blank after each comma.
+    auto parsed = base::parse_int32(field, base::Blanks::Allow);
     return parsed.ok() ? parsed.value() : 0;
 }
 

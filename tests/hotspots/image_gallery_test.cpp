@@ -50,6 +50,7 @@ TEST(GalleryText, PopupTextFields) {
         }
     }
     EXPECT_EQ(gallery::media_id_of("11"), 11);
+    EXPECT_EQ(gallery::media_id_of(" 11"), 11) << "the blank after a comma";
     EXPECT_EQ(gallery::media_id_of("x"), 0);
     EXPECT_EQ(gallery::media_id_of("99999999999"), 0);
     EXPECT_EQ(gallery::media_id_of(""), 0);
