@@ -1,5 +1,7 @@
 // The player scene's driver objects. The panels start hidden; the driver and
-// the navigation show them.
+// the navigation show them. The controls and the navigation panels are drawn
+// (each control a picture where its collider is), on the player's canvas and
+// on the follower's, which the navigation panels move to when they open.
 #include "app/player_scene_objects.h"
 
 #include "app/lobby_sphere.h"
@@ -12,6 +14,7 @@
 #include "core/player/NavigationMap.h"
 #include "core/player/Offline_Player_Manager.h"
 #include "core/shell/LoadingFader.h"
+#include "engine/canvas.h"
 #include "engine/collider.h"
 #include "engine/event_trigger.h"
 #include "engine/rect_transform.h"
@@ -36,11 +39,46 @@ engine::RectTransform& rect(engine::World& world, const char* name, engine::Obje
     return r;
 }
 
-// A control: a collider for the pointers and the handlers bound to it.
+const engine::Color kPanelColour = engine::Color::from_bytes(0x1E, 0x24, 0x2E, 0xE6);
+const engine::Color kButtonColour = engine::Color::from_bytes(0x2F, 0x80, 0xED);
+const engine::Color kRowColour = engine::Color::from_bytes(0x3A, 0x44, 0x55);
+const engine::Color kTrackColour = engine::Color::from_bytes(0x8A, 0x94, 0xA6);
+
+engine::Image& picture(engine::RectTransform& r, engine::Color colour) {
+    engine::Image& image = r.object().add_component<engine::Image>();
+    image.color = colour;
+    return image;
+}
+
+// A caption filling its parent's rect.
+engine::Text& caption(engine::World& world, engine::Object& parent, const char* text, int size = 28) {
+    engine::Object& object = world.create_object("Caption", &parent);
+    auto& r = object.add_component<engine::RectTransform>();
+    r.anchor_min = {0.0f, 0.0f};
+    r.anchor_max = {1.0f, 1.0f};
+    r.size_delta = {0.0f, 0.0f};
+    r.apply_layout();
+    engine::Text& label = object.add_component<engine::Text>();
+    label.text = text;
+    label.font_size = size;
+    label.alignment = engine::TextAnchor::MiddleCenter;
+    return label;
+}
+
+// A control: a collider for the pointers (the layout keeps it the rect) and
+// the handlers bound to it.
 engine::EventTrigger& control(engine::RectTransform& r) {
     auto& collider = r.object().add_component<engine::BoxCollider>();
     collider.size = {r.rect_width(), r.rect_height(), 1.0f};
     return r.object().add_component<engine::EventTrigger>();
+}
+
+// A button: a control drawn as a coloured block with its caption.
+engine::EventTrigger& button(engine::World& world, engine::RectTransform& r, const char* text,
+                             engine::Color colour = kButtonColour) {
+    picture(r, colour);
+    caption(world, r.object(), text);
+    return control(r);
 }
 
 template <typename T>
@@ -51,12 +89,16 @@ void bind(engine::EventTrigger& trigger, T& target, void (T::*click)(), void (T:
 }
 
 void build_map_panel(engine::World& world, NavigationMap& map, engine::Object& panel) {
+    picture(*panel.get_component<engine::RectTransform>(), kPanelColour);
     auto& image = rect(world, "Map Image", &panel, {500.0f, 400.0f});
     map.navigation_map_image = &image.object().add_component<engine::RawImage>();
     auto& header = rect(world, "Drop Down Header", &panel, {700.0f, 40.0f});
     header.set_anchored_position({0.0f, 250.0f});
+    picture(header, kRowColour);
     map.dropdown_collider = &header.object().add_component<engine::BoxCollider>();
     map.dropdown_label = &header.object().add_component<engine::Text>();
+    map.dropdown_label->font_size = 24;
+    map.dropdown_label->alignment = engine::TextAnchor::MiddleCenter;
     auto& header_trigger = header.object().add_component<engine::EventTrigger>();
     header_trigger.add(engine::PointerEvent::Click, Callback_Delegate(map, &NavigationMap::Open_Close_Drop_Down));
     auto& content = rect(world, "Drop Down Content", &header.object(), {700.0f, 0.0f});
@@ -67,7 +109,7 @@ void build_map_panel(engine::World& world, NavigationMap& map, engine::Object& p
     map.legacy_panel = legacy.weak();
     auto& close = rect(world, "Close Map", &panel, {40.0f, 40.0f});
     close.set_anchored_position({330.0f, 250.0f});
-    bind(control(close), map, &NavigationMap::Close_Navigation_Map, &NavigationMap::Hover_Close,
+    bind(button(world, close, "X"), map, &NavigationMap::Close_Navigation_Map, &NavigationMap::Hover_Close,
          &NavigationMap::Off_Hovering);
     map.small_map_close_btn = close.object().weak();
     map.pin_template = [](engine::World& w) -> engine::Object& {
@@ -77,24 +119,33 @@ void build_map_panel(engine::World& world, NavigationMap& map, engine::Object& p
         root.add_component<engine::BoxCollider>().size = {30.0f, 30.0f, 1.0f};
         auto& node = root.add_component<NavMapNode>();
         auto& disc = w.create_object("Disc", &root);
+        disc.add_component<engine::RectTransform>().set_size({30.0f, 30.0f});
         node.pin_bg = &disc.add_component<engine::Image>();
         node.bg_color = engine::Color::white();
-        node.label = &w.create_object("Number", &root).add_component<engine::Text>();
+        engine::Text& number = caption(w, root, "", 20);
+        number.color = engine::Color::from_bytes(0x20, 0x20, 0x20);
+        node.label = &number;
         return root;
     };
     map.drop_down_row_template = [](engine::World& w) -> engine::Object& {
         engine::Object& root = w.create_object("Map Row");
-        root.add_component<engine::RectTransform>();
+        auto& r = root.add_component<engine::RectTransform>();
+        r.set_size({700.0f, 40.0f});
+        picture(r, kRowColour);
         auto& thumb = root.add_component<ThumbNavigationMap>();
         thumb.collider = &root.add_component<engine::BoxCollider>();
-        thumb.text_label = &w.create_object("Label", &root).add_component<engine::Text>();
+        thumb.text_label = &caption(w, root, "", 24);
         return root;
     };
 }
 
 void build_list_panel(engine::World& world, NavigationList& list, engine::Object& panel) {
+    picture(*panel.get_component<engine::RectTransform>(), kPanelColour);
     auto& window = rect(world, "Window", &panel, {400.0f, 300.0f});
+    // The rows show (and take the pointer) inside the window only.
+    auto& mask = window.object().add_component<engine::ScrollRect>();
     auto& content = rect(world, "Content", &window.object(), {400.0f, 0.0f});
+    mask.content = content.object().weak();
     list.content = &content;
     list.Content_Slider = content.object().weak();
     engine::Object& top = world.create_object("Top Reference", &window.object());
@@ -107,7 +158,7 @@ void build_list_panel(engine::World& world, NavigationList& list, engine::Object
     for (bool up : {true, false}) {
         auto& arrow = rect(world, up ? "Up Arrow" : "Down Arrow", &panel, {40.0f, 40.0f});
         arrow.set_anchored_position({0.0f, up ? 180.0f : -180.0f});
-        auto& trigger = control(arrow);
+        auto& trigger = button(world, arrow, up ? "^" : "v");
         trigger.add(engine::PointerEvent::Enter,
                     Callback_Delegate(list, up ? &NavigationList::On_Up_Arrow : &NavigationList::On_Down_Arrow));
         trigger.add(engine::PointerEvent::Exit, Callback_Delegate(list, &NavigationList::On_Pointer_Exit));
@@ -115,14 +166,16 @@ void build_list_panel(engine::World& world, NavigationList& list, engine::Object
     }
     auto& close = rect(world, "Close List", &panel, {40.0f, 40.0f});
     close.set_anchored_position({180.0f, 180.0f});
-    bind(control(close), list, &NavigationList::Close_Navigation_List, &NavigationList::Hover_Close,
+    bind(button(world, close, "X"), list, &NavigationList::Close_Navigation_List, &NavigationList::Hover_Close,
          &NavigationList::Off_Hovering);
     list.row_template = [](engine::World& w) -> engine::Object& {
         engine::Object& root = w.create_object("List Row");
-        root.add_component<engine::RectTransform>().set_size({400.0f, 45.0f});
-        root.add_component<engine::BoxCollider>().size = {400.0f, 45.0f, 1.0f};
+        auto& r = root.add_component<engine::RectTransform>();
+        r.set_size({400.0f, 40.0f});
+        picture(r, kRowColour);
+        root.add_component<engine::BoxCollider>().size = {400.0f, 40.0f, 1.0f};
         auto& thumb = root.add_component<ThumbNavigationList>();
-        thumb.text_label = &root.add_component<engine::Text>();
+        thumb.text_label = &caption(w, root, "", 24);
         return root;
     };
 }
@@ -175,16 +228,17 @@ PlayerDriver build_player_driver(engine::World& world, platform::AudioOutput* au
     auto& canvas = rect(world, "Player Canvas", nullptr, {1920.0f, 1080.0f});
     canvas.transform().set_position({0.0f, 0.0f, 2.0f});
     canvas.transform().set_local_scale({0.002f, 0.002f, 0.002f});
+    canvas.object().add_component<engine::Canvas>().render_mode = engine::CanvasRenderMode::WorldSpace;
     auto& panel = rect(world, "Controls Panel", &canvas.object(), {1200.0f, 200.0f});
     panel.set_anchored_position({0.0f, -400.0f});
     auto& bar = rect(world, "Button Bar", &panel.object(), {1200.0f, 80.0f});
     auto& player_button = rect(world, "Player Button", &bar.object(), {80.0f, 80.0f});
-    bind(control(player_button), opm, &Offline_Player_Manager::Open_Video_Controls,
+    bind(button(world, player_button, "Video"), opm, &Offline_Player_Manager::Open_Video_Controls,
          &Offline_Player_Manager::On_Hover_Open_Video_Controls, &Offline_Player_Manager::Off_Hovering);
     opm.player_button = &player_button;
     auto& navigation_button = rect(world, "Navigation Button", &bar.object(), {80.0f, 80.0f});
     navigation_button.set_anchored_position({-120.0f, 0.0f});
-    bind(control(navigation_button), opm, &Offline_Player_Manager::Open_Navigation,
+    bind(button(world, navigation_button, "Map"), opm, &Offline_Player_Manager::Open_Navigation,
          &Offline_Player_Manager::On_Hover_Open_Nav, &Offline_Player_Manager::Off_Hovering);
     opm.navigation_button = &navigation_button;
     auto& right_anchor = rect(world, "Right Icon Anchor", &canvas.object(), {80.0f, 80.0f});
@@ -194,21 +248,24 @@ PlayerDriver build_player_driver(engine::World& world, platform::AudioOutput* au
     // The video controls: play, pause, the time slider and the labels.
     auto& controls = rect(world, "Video Controls", &canvas.object(), {1200.0f, 160.0f});
     controls.set_anchored_position({0.0f, -300.0f});
+    picture(controls, kPanelColour);
+    controls.object().set_active(false);  // Open_Video_Controls shows them
     opm.video_controls = controls.object().weak();
     opm.video_controls_transform = controls.object().weak();
     auto& play = rect(world, "Play", &controls.object(), {60.0f, 60.0f});
     play.set_anchored_position({-560.0f, 0.0f});
-    bind(control(play), opm, &Offline_Player_Manager::Play_Video, &Offline_Player_Manager::On_Hovering_Play,
+    bind(button(world, play, ">"), opm, &Offline_Player_Manager::Play_Video, &Offline_Player_Manager::On_Hovering_Play,
          &Offline_Player_Manager::Off_Hovering);
     opm.play_btn = play.object().weak();
     auto& pause = rect(world, "Pause", &controls.object(), {60.0f, 60.0f});
     pause.set_anchored_position({-560.0f, 0.0f});
-    bind(control(pause), opm, &Offline_Player_Manager::Pause_Video, &Offline_Player_Manager::On_Hovering_Pause,
+    bind(button(world, pause, "||"), opm, &Offline_Player_Manager::Pause_Video, &Offline_Player_Manager::On_Hovering_Pause,
          &Offline_Player_Manager::Off_Hovering);
     opm.pause_btn = pause.object().weak();
     auto& slider = rect(world, "Time Slider", &controls.object(), {900.0f, 30.0f});
     opm.time_slider = &slider.object().add_component<engine::Slider>();
     auto& slide_area = rect(world, "Handle Slide Area", &slider.object(), {900.0f, 30.0f});
+    picture(slide_area, kTrackColour);
     auto& slide_trigger = control(slide_area);
     bind(slide_trigger, opm, &Offline_Player_Manager::Change_Video_Time, &Offline_Player_Manager::On_Hovering,
          &Offline_Player_Manager::Off_Hovering);
@@ -227,12 +284,20 @@ PlayerDriver build_player_driver(engine::World& world, platform::AudioOutput* au
     opm.total_time_label = &total.object().add_component<engine::Text>();
     opm.total_time_label->text = "0:00";
 
-    // The head follower and the navigation panels.
+    // The head follower and the navigation panels. The panels move to the
+    // follower when the player sets up (Offline_Player_Manager::Setup_Positions), where
+    // they are drawn on its canvas at the player canvas's scale.
     engine::Object& follower = world.create_object("Rotate Follower");
+    follower.transform().set_local_scale({0.002f, 0.002f, 0.002f});
+    follower.add_component<engine::Canvas>().render_mode = engine::CanvasRenderMode::WorldSpace;
     opm.rotate_follower = follower.weak();
     auto& map_panel = rect(world, "Navigation Map", &canvas.object(), {700.0f, 700.0f});
     auto& map = map_panel.object().add_component<NavigationMap>();
     map.offline_player_manager = &opm;
+    // Turned to the viewer, a canvas reads right from behind its forward axis
+    // (see the hotspot template): the half turn about the vertical axis (x
+    // and z negated) keeps the panels readable once they face the viewer.
+    map_panel.transform().set_local_scale({-1.0f, 1.0f, -1.0f});
     build_map_panel(world, map, map_panel.object());
     map_panel.object().set_active(false);
     opm.nav_map_rect_transform = &map_panel;
@@ -240,6 +305,7 @@ PlayerDriver build_player_driver(engine::World& world, platform::AudioOutput* au
     auto& list_panel = rect(world, "Navigation List", &canvas.object(), {400.0f, 420.0f});
     auto& list = list_panel.object().add_component<NavigationList>();
     list.offline_player_manager = &opm;
+    list_panel.transform().set_local_scale({-1.0f, 1.0f, -1.0f});
     build_list_panel(world, list, list_panel.object());
     list_panel.object().set_active(false);
     opm.nav_list_rect_transform = &list_panel;
