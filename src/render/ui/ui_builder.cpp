@@ -91,28 +91,36 @@ private:
         }
     }
 
-    // The picture's rect, cut to its masks, as the list's record of it.
+    // The picture's rect, cut to its masks as its geometry is, as the list's
+    // record of it: the part left, as a rect of the picture's own plane.
     void note_drawn(const engine::UiNode& node, engine::Rect r) {
         if (!(r.width > 0.0f) || !(r.height > 0.0f)) return;
-        std::array<Vec3, 4> corners;
-        const Vec2 local[4] = {{r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}};
-        if (!node.clip) {
-            for (int k = 0; k < 4; ++k) corners[k] = canvas_.to_output(node.to_canvas.apply({local[k].x, local[k].y, 0}));
-        } else {
-            float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-            for (Vec2 c : local) {
-                const Vec3 p = node.to_canvas.apply({c.x, c.y, 0});
-                x0 = std::min(x0, p.x);
-                y0 = std::min(y0, p.y);
-                x1 = std::max(x1, p.x);
-                y1 = std::max(y1, p.y);
+        Vec2 low{r.x, r.y};
+        Vec2 high{r.x + r.width, r.y + r.height};
+        if (node.clip) {
+            polygon_.clear();
+            for (Vec2 c : {low, Vec2{high.x, low.y}, high, Vec2{low.x, high.y}})
+                polygon_.push_back({node.to_canvas.apply({c.x, c.y, 0}), {}});
+            clip_polygon(polygon_, *node.clip);
+            if (polygon_.size() < 3) return;
+            // Back onto the picture's own axes: the cut points lie in its plane.
+            const Vec3 x = node.to_canvas.x, y = node.to_canvas.y;
+            const float xx = dot(x, x), xy = dot(x, y), yy = dot(y, y);
+            const float det = xx * yy - xy * xy;
+            if (!(std::abs(det) > 0.0f)) return;
+            low = {1e30f, 1e30f};
+            high = {-1e30f, -1e30f};
+            for (const ClipPoint& p : polygon_) {
+                const Vec3 d = p.position - node.to_canvas.origin;
+                const float px = dot(x, d), py = dot(y, d);
+                const Vec2 local{(yy * px - xy * py) / det, (xx * py - xy * px) / det};
+                low = {std::min(low.x, local.x), std::min(low.y, local.y)};
+                high = {std::max(high.x, local.x), std::max(high.y, local.y)};
             }
-            const engine::Rect cut = intersect({x0, y0, x1 - x0, y1 - y0}, *node.clip);
-            if (!(cut.width > 0.0f) || !(cut.height > 0.0f)) return;
-            const Vec2 box[4] = {{cut.x, cut.y}, {cut.x + cut.width, cut.y}, {cut.x + cut.width, cut.y + cut.height},
-                                 {cut.x, cut.y + cut.height}};
-            for (int k = 0; k < 4; ++k) corners[k] = canvas_.to_output({box[k].x, box[k].y, 0});
         }
+        std::array<Vec3, 4> corners;
+        const Vec2 local[4] = {low, {high.x, low.y}, high, {low.x, high.y}};
+        for (int k = 0; k < 4; ++k) corners[k] = canvas_.to_output(node.to_canvas.apply({local[k].x, local[k].y, 0}));
         list_.drawn.push_back({engine::Weak<const engine::Object>(node.object.get()), corners});
     }
 
