@@ -250,9 +250,11 @@ TEST_F(ViewerWorldTest, ThePlayerSceneHoldsTheDriverWithEveryObjectItIsGiven) {
     EXPECT_TRUE(opm->navigation_map->pin_template);
     EXPECT_TRUE(opm->navigation_list->row_template);
     EXPECT_NE(LoadingFader::ins.get(), nullptr);
+    engine::Weak<Offline_Player_Manager> first(opm);  // a handle: the next driver may reuse the address
     load(app::kPlayerScene);
     EXPECT_EQ(live_count<Offline_Player_Manager>(), 1);
-    EXPECT_NE(Offline_Player_Manager::ins.get(), opm);
+    EXPECT_FALSE(first.alive());
+    EXPECT_NE(Offline_Player_Manager::ins.get(), nullptr);
 }
 
 TEST_F(ViewerWorldTest, AStoryInTheDataFolderOpensInThePlayer) {
