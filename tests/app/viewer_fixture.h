@@ -29,7 +29,6 @@ protected:
     void start_demo_server() {
         ContentServer::Options options;
         options.https = false;
-        options.content = temp_.path() + "/content";
         options.demo = true;
         auto started = ContentServer::start(options);
         ASSERT_TRUE(started.ok()) << started.error().describe();

@@ -47,10 +47,10 @@ protected:
         sign_in_demo();
         ASSERT_TRUE(run_until([] {
             const StoriesHorizontalBar* bar = StoriesHorizontalBar::ins.get();
-            return bar != nullptr && bar->story_Thumbnails.size() == 3;
-        })) << "the bar lists the three demo stories";
+            return bar != nullptr && bar->story_Thumbnails.size() == 4;
+        })) << "the bar lists the four demo stories";
         ASSERT_TRUE(run_until([&] { return InternetConnectionCheck::ins.get()->connected; }));
-        for (const char* id : {"demo-harbour", "demo-forest", "demo-city"})
+        for (const char* id : {"demo-story", "demo-harbour", "demo-forest", "demo-city"})
             EXPECT_NE(app::bar_thumbnail(id), nullptr) << id;
     }
 

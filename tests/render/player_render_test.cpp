@@ -24,6 +24,7 @@
 #include "render/text/text_engine.h"
 #include "render/ui/ui_builder.h"
 #include "render_fixture.h"
+#include "support/demo_content.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -62,9 +63,7 @@ protected:
                                           text.line_spacing};
             return text_.measure(text.text, style, text.word_wrap ? width : 0.0f).y;
         };
-        const std::string command =
-            std::string(VIEWER_MAKE_DEMO_STORY) + " '" + context_->data_folder.path() + "' >/dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_TRUE(test_support::install_demo_story(context_->data_folder.path()));
         world_ = std::make_unique<engine::World>();
         world_->set_screen_size({640.0f, 360.0f});
         app::set_up_viewer_world(*world_, *context_);
