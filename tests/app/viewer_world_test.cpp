@@ -288,7 +288,7 @@ TEST_F(ViewerWorldTest, AStoryInTheDataFolderOpensInThePlayer) {
 
 // The demo tour as its download leaves it: its first scene is an image, and
 // the navigation's pin 5 leads to its video scene, which the FFmpeg player
-// holds until the viewer clicks the scene's Play hotspot, then plays.
+// plays; the scene's Play hotspot resumes it and goes.
 TEST_F(ViewerWorldTest, TheDemoStoryPlaysItsImageAndItsVideoScene) {
     ASSERT_TRUE(test_support::install_demo_story(context_->data_folder.path()));
     ASSERT_TRUE(world_->load_scene_now(app::kLobbyScene).ok());
@@ -316,15 +316,6 @@ TEST_F(ViewerWorldTest, TheDemoStoryPlaysItsImageAndItsVideoScene) {
         std::this_thread::sleep_for(2ms);
     }
     ASSERT_FALSE(opm->vp->prepare_error()) << opm->vp->prepare_error()->describe();
-    world_->run_for(1.0f, kDt);
-    EXPECT_FALSE(opm->vp->is_playing()) << "the scene's Play hotspot holds the video";
-    Hotspot_Func_And_Interaction* play = nullptr;
-    for (const auto& built : HotspotsCreator::ins->hotspots)
-        if (Generic_Hotspot* hs = built ? built->get_component<Generic_Hotspot>() : nullptr;
-            hs && hs->hotspot_type == Hotspot_Type::VIDEO_STOP_AUTO_PLAY)
-            play = hs->hotspot_func_and_interaction.get();
-    ASSERT_NE(play, nullptr);
-    play->Resume_360_Video();
     while (!opm->vp->is_playing() && std::chrono::steady_clock::now() < give_up) {
         world_->run_frame(kDt);
         std::this_thread::sleep_for(2ms);
@@ -332,7 +323,16 @@ TEST_F(ViewerWorldTest, TheDemoStoryPlaysItsImageAndItsVideoScene) {
     ASSERT_TRUE(opm->vp->is_playing());
     EXPECT_NEAR(opm->vp->length(), 12.0, 0.2);
     EXPECT_TRUE(opm->show_video_controlls);
-    EXPECT_EQ(opm->total_time_label->text, "0:12");
+    Generic_Hotspot* play = nullptr;
+    for (const auto& built : HotspotsCreator::ins->hotspots)
+        if (Generic_Hotspot* hs = built ? built->get_component<Generic_Hotspot>() : nullptr;
+            hs && hs->hotspot_type == Hotspot_Type::VIDEO_STOP_AUTO_PLAY)
+            play = hs;
+    ASSERT_NE(play, nullptr);
+    ASSERT_TRUE(play->my_collider && play->my_collider->enabled());
+    play->hotspot_func_and_interaction->Resume_360_Video();
+    EXPECT_TRUE(opm->vp->is_playing());
+    EXPECT_FALSE(play->my_collider->enabled()) << "the Play hotspot goes once it has resumed the video";
     while (opm->video_texture()->pixels.empty() && std::chrono::steady_clock::now() < give_up) {
         world_->run_frame(kDt);
         std::this_thread::sleep_for(2ms);

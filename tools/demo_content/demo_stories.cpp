@@ -280,7 +280,7 @@ DemoStory tour(const std::string& scratch) {
 
     // --- Scene 5, the video scene: 12 s of a red bar going round, with sound.
     {
-        HotspotRecord h = hotspot(50, 5, VIDEO_STOP_AUTO_PLAY, "Play: the video waits for your click", spot_at(0, -8));
+        HotspotRecord h = hotspot(50, 5, VIDEO_STOP_AUTO_PLAY, "Play: resumes the scene video, then goes", spot_at(0, -8));
         h.icon = "play.png";
         d.hotspots.push_back(h);
         d.hotspots.push_back(hotspot(51, 5, VIDEO_LOOP, "Loop: the video starts again at its end", spot_at(0, 60)));
