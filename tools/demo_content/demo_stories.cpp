@@ -346,7 +346,6 @@ DemoStory tour(const std::string& scratch) {
     // The H5P package behind the hotspot's address: its manifest and content, made here.
     s.served["77-quiz.h5p"] = "";  // filled by the content folder, which writes zips
     s.thumbnail = thumbnail_png("DEMO TOUR", {90, 150, 230}, {70, 110, 60});
-    s.novideos_archive = true;
     offer_archives(s);
     return s;
 }

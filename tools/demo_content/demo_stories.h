@@ -1,7 +1,8 @@
 // The demo's stories as a content author would make them: their documents
 // and every file their archives, scene videos and media addresses serve.
 //   demo-story    the tour: every hotspot kind, a navigation map, image
-//                 scenes and an H.264 video scene with sound
+//                 scenes and an H.264 video scene with sound, an archive per
+//                 resolution with everything in it
 //   demo-harbour  one image archive, downloaded without a choice
 //   demo-forest   archives that lack their media, fetched one by one after
 //   demo-city     a video scene per resolution, an archive without it, and a
