@@ -14,7 +14,8 @@
 # which the next run takes again when they are free, so the stories a run
 # downloaded keep working addresses in the next.
 # VIEWER_PREBUILT=DIR uses the viewer and demo content already built in DIR
-# and installs and builds nothing (the tests use it).
+# and installs and builds nothing, VIEWER_DEMO_DATA=DIR puts the tour's data
+# folder there (the tests use both).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 if [ -n "${VIEWER_PREBUILT:-}" ]; then
@@ -37,7 +38,7 @@ for arg in "$@"; do
 done
 demo=""
 if [ "$own_data" -eq 0 ]; then
-  demo="$build/demo-data"
+  demo="${VIEWER_DEMO_DATA:-$build/demo-data}"
   set -- --data-dir "$demo" --story demo-story "$@"
 fi
 

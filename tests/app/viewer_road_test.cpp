@@ -171,6 +171,46 @@ TEST_F(ViewerRoadTest, ACancelledDownloadLeavesTheStoryNotDownloaded) {
     EXPECT_TRUE(shown(controls->play_button));
 }
 
+// Two runs of the viewer and its server in a row, the server keeping its port
+// in its port file: a story whose document the first run fetched names that
+// server's addresses, and downloads in the second.
+class TwoRunsTest : public ViewerRoadTest {
+protected:
+    void SetUp() override {}
+};
+
+TEST_F(TwoRunsTest, AStoryListedInOneRunDownloadsInTheNext) {
+    const std::string ports = temp_.path() + "/server/ports.json";
+    start_demo_server(ports);
+    open_viewer(server_->lookup_url());
+    world_->run_frame(0.1f);
+    sign_in_and_list();
+    ASSERT_TRUE(run_until([&] { return context_->http->active_count() == 0; }));
+    const int port = server_->http_port();
+    close_viewer();
+    server_.reset();
+
+    start_demo_server(ports);
+    ASSERT_EQ(server_->http_port(), port) << "the server is back on its address";
+    open_viewer(std::nullopt);  // the look-up address the first run stored
+    world_->run_frame(0.1f);
+    sign_in_and_list();
+    // The first run's document, with the first run's server in its addresses.
+    auto document = platform::read_text(story_folder("demo-forest") + "/Story.xml");
+    ASSERT_TRUE(document.ok());
+    EXPECT_NE(document->find("http://127.0.0.1:" + std::to_string(port) + "/storage/app/stories_zip/demo-forest/"),
+              std::string::npos);
+    open_preview("demo-forest");
+    StoryDownloadingManager* session = StoryDownloadingManager::ins.get();
+    start_download("1080");
+    ASSERT_TRUE(run_until([&] {
+        return session->download_state == Download_State::NONE && session->currently_downloading_story_guid.empty() &&
+               !session->media_started && context_->http->active_count() == 0;
+    }));
+    EXPECT_TRUE(downloads::looks_downloaded(story_folder("demo-forest")));
+    EXPECT_TRUE(platform::file_exists(story_folder("demo-forest") + "/media/Media/birds.mp3"));
+}
+
 // Each story of the server in each resolution its document offers (one
 // archive alone is taken without a choice): the download through the
 // preview's own action, every file the document names on disk, pictures
