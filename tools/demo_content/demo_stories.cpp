@@ -114,7 +114,7 @@ DemoStory tour(const std::string& scratch) {
     add_icons(s, {{"door.png", {"GO", kOrange}}, {"info.png", {"I", kBlue}}, {"quiz.png", {"Q", kPurple}},
                   {"pictures.png", {"IMG", kTeal}}, {"video.png", {"VID", kRed}}, {"sound.png", {"SND", kGreen}},
                   {"web.png", {"WEB", kGrey}}, {"h5p.png", {"H5P", kGold}}, {"finish.png", {"END", kRed}},
-                  {"play.png", {"PLAY", kGreen}}, {"sign.png", {"!", kGold}}});
+                  {"play.png", {"PLAY", kGreen}}, {"sign.png", {"SIGN", kGold}}});
 
     // Media records: answer pictures, the gallery, the picture shown alone, the clip, the sounds.
     add_media(s, 50, "image", "warm_floor.png", picture_png(320, 200, "WARM", {200, 140, 80}, {120, 70, 40}));
@@ -196,7 +196,7 @@ DemoStory tour(const std::string& scratch) {
         d.hotspots.push_back(pov);
         HotspotRecord h = hotspot(21, 2, IMAGE, "Gallery: three pictures and a GIF", spot_at(35, 0));
         h.icon = "pictures.png";
-        h.popup_text = "[250, 400, 60, 61, 62, 63]";
+        h.popup_text = "[250,400,60,61,62,63]";
         h.additional_data =
             "[{\"picture\":{\"image_title\":\"One\",\"image_description\":\"A warm morning.\",\"order\":\"1\"}},"
             "{\"picture\":{\"image_title\":\"Two\",\"image_description\":\"A blue lake.\",\"order\":\"2\"}},"
@@ -206,7 +206,7 @@ DemoStory tour(const std::string& scratch) {
     }
     {
         HotspotRecord h = hotspot(22, 2, IMAGE_ONLY, "Picture: shows by itself", spot_at(-20, 10));
-        h.popup_text = "[150, 240, 64]";
+        h.popup_text = "[150,240,64]";
         d.hotspots.push_back(h);
     }
     {
@@ -271,7 +271,8 @@ DemoStory tour(const std::string& scratch) {
     {
         HotspotRecord h = hotspot(44, 4, H5P, "H5P: a true-or-false question", spot_at(-60, 10));
         h.icon = "h5p.png";
-        h.download = media_url(s.id, "77-quiz.h5p");
+        // The viewer opens the package's page by the name after the address's first "-".
+        h.download = "77-quiz.h5p";
         h.popup_text = "<iframe src=\"" + media_url(s.id, "77-quiz.h5p") +
                        "\" style=\"width:420px;height:300px;\"></iframe>";
         d.hotspots.push_back(h);
@@ -384,7 +385,7 @@ DemoStory forest(const std::string& scratch) {
     {
         HotspotRecord h = hotspot(1, 1, IMAGE, "Gallery: two pictures fetched after the archive", {0.0, 0.1, 1.6});
         h.icon = "icon.png";
-        h.popup_text = "[250, 400, 102, 103]";
+        h.popup_text = "[250,400,102,103]";
         h.additional_data =
             "[{\"picture\":{\"image_title\":\"Leaf\",\"image_description\":\"Green.\"}},"
             "{\"picture\":{\"image_title\":\"Bark\",\"image_description\":\"Brown.\"}}]";
