@@ -65,6 +65,7 @@
 #include "render/render_fixture.h"
 #include "render/screenshot.h"
 #include "support/content_server/content_server.h"
+#include "support/demo_content.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -170,15 +171,16 @@ void write_file(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// A picture for the gallery: a block of one colour with a lighter band.
-void write_picture(const std::string& path, engine::Color colour) {
+// A picture (for the gallery, or a panorama): a block of one colour with a
+// lighter band.
+void write_picture(const std::string& path, engine::Color colour, int width = 160, int height = 100) {
     engine::Texture picture;
-    picture.width = 160;
-    picture.height = 100;
+    picture.width = width;
+    picture.height = height;
     picture.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height * 4);
     for (int y = 0; y < picture.height; ++y)
         for (int x = 0; x < picture.width; ++x) {
-            const float light = y > 60 ? 0.3f : 0.0f;
+            const float light = y > picture.height * 3 / 5 ? 0.3f : 0.0f;
             unsigned char* px = &picture.pixels[(static_cast<std::size_t>(y) * picture.width + x) * 4];
             px[0] = static_cast<unsigned char>(std::min(1.0f, colour.r + light) * 255.0f);
             px[1] = static_cast<unsigned char>(std::min(1.0f, colour.g + light) * 255.0f);
@@ -582,7 +584,6 @@ protected:
 TEST_F(ClickWhereDrawnTest, LobbyPanels) {
     test_support::ContentServer::Options options;
     options.https = false;
-    options.content = temp_.path() + "/content";
     options.demo = true;
     auto started = test_support::ContentServer::start(options);
     ASSERT_TRUE(started.ok()) << started.error().describe();
@@ -609,7 +610,7 @@ TEST_F(ClickWhereDrawnTest, LobbyPanels) {
     ASSERT_TRUE(run_until([&] { return login->logged_in; }));
     ASSERT_TRUE(run_until([] {
         const StoriesHorizontalBar* bar = StoriesHorizontalBar::ins.get();
-        return bar != nullptr && bar->story_Thumbnails.size() == 3 && InternetConnectionCheck::ins &&
+        return bar != nullptr && bar->story_Thumbnails.size() == 4 && InternetConnectionCheck::ins &&
                InternetConnectionCheck::ins->connected;
     }));
     run_for(1.0f);
@@ -659,25 +660,23 @@ protected:
     void SetUp() override {
         ClickWhereDrawnTest::SetUp();
         open_viewer(std::nullopt, std::nullopt);
-        const std::string command =
-            std::string(VIEWER_MAKE_DEMO_STORY) + " '" + context_->data_folder.path() + "' >/dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_TRUE(test_support::install_demo_story(context_->data_folder.path()));
         write_own_story();
     }
 
     std::string users() const { return context_->data_folder.path() + "/Zarn360Data/Users/"; }
 
     void write_own_story() {
-        const std::string demo = users() + "demo-story/media/";
         const std::string own = users() + "walk-story/media/";
+        // A video of the demo story for the video scene and the video hotspot.
         std::string video;
+        for (const auto& entry : fs::recursive_directory_iterator(users() + "demo-story"))
+            if (entry.path().extension() == ".mp4" && video.empty()) video = entry.path().string();
+        ASSERT_FALSE(video.empty()) << "the demo story has a video";
         fs::create_directories(own + "Scene");
-        for (const auto& entry : fs::directory_iterator(demo + "Scene")) {
-            fs::copy_file(entry.path(), own + "Scene/" + entry.path().filename().string());
-            if (entry.path().extension() == ".mp4") video = entry.path().string();
-        }
-        ASSERT_FALSE(video.empty()) << "the demo story has a video scene";
         fs::create_directories(own + "Media");
+        write_picture(own + "Scene/walksky.png", {0.3f, 0.5f, 0.8f, 1}, 1024, 512);
+        fs::copy_file(video, own + "Scene/walkmoving_1080.mp4");
         fs::copy_file(video, own + "Media/clip.mp4");
         write_picture(own + "Media/first.png", {0.8f, 0.2f, 0.2f, 1});
         write_picture(own + "Media/second.png", {0.2f, 0.6f, 0.2f, 1});
@@ -727,8 +726,8 @@ protected:
                    R"(<?xml version="1.0" encoding="utf-8"?>
 <export><document><version>1</version></document><story><id>2</id><title>Walk</title><startingMedia>1</startingMedia>
 <videoControls>1</videoControls><sceneCount>2</sceneCount><sceneList>
-<scene><row>1</row><id>1</id><title>SKY</title><type>IMAGE</type><downloadURL>https://demo.invalid/storage/sky.png</downloadURL></scene>
-<scene><row>2</row><id>2</id><title>MOVING</title><type>VIDEO</type><downloadURL>https://demo.invalid/storage/4_1080.mp4</downloadURL></scene>
+<scene><row>1</row><id>1</id><title>SKY</title><type>IMAGE</type><downloadURL>https://demo.invalid/storage/walksky.png</downloadURL></scene>
+<scene><row>2</row><id>2</id><title>MOVING</title><type>VIDEO</type><downloadURL>https://demo.invalid/storage/walkmoving_1080.mp4</downloadURL></scene>
 </sceneList><mediaList>
 <media><id>920</id><title>first</title><downloadURL>https://demo.invalid/storage/first.png</downloadURL></media>
 <media><id>921</id><title>second</title><downloadURL>https://demo.invalid/storage/second.png</downloadURL></media>
