@@ -58,6 +58,7 @@
 #include "lobby/SettingsOpener.h"
 #include "lobby/StoryDownloadingManager.h"
 #include "lobby/UserLogin.h"
+#include "lobby/catalogue/HorizontalThumbPreview.h"
 #include "lobby/catalogue/StoriesHorizontalBar.h"
 #include "lobby/catalogue/StoryPreviewPanel.h"
 #include "lobby/catalogue/StoryThumbnail.h"
@@ -361,6 +362,22 @@ protected:
         return pressed;
     }
 
+    // A whole click (press and release) at the middle of where `object` is
+    // drawn now; false when it is not drawn.
+    bool click_drawn(const engine::Object& object) {
+        for (const Drawn& d : draw_now())
+            if (d.object.get() == &object) {
+                world_->input().move_mouse_to(middle(d.outline));
+                run_for(0.1f);
+                world_->input().press_mouse(engine::MouseButton::Left);
+                frame();
+                world_->input().release_mouse(engine::MouseButton::Left);
+                run_for(0.2f);
+                return true;
+            }
+        return false;
+    }
+
     // Presses every drawn control of this step where it is drawn.
     int walk(const std::string& step) {
         SCOPED_TRACE(step);
@@ -647,6 +664,20 @@ TEST_F(ClickWhereDrawnTest, LobbyPanels) {
     EXPECT_GT(walk("delete confirmation"), 0);
     StoryPreviewPanel::ins->Call_Back_Function_Close_Delete_Panel();
     run_for(0.5f);
+
+    // Closed by its X, the preview opens again at the first click on a
+    // story of the bar.
+    HorizontalThumbPreview* strip = HorizontalThumbPreview::ins.get();
+    ASSERT_TRUE(strip && strip->open);
+    engine::Object* close = world_->find_object("Close Preview");
+    ASSERT_NE(close, nullptr);
+    ASSERT_TRUE(click_drawn(*close));
+    ASSERT_FALSE(strip->open) << "the X closed the preview";
+    StoryThumbnail* forest = app::bar_thumbnail("demo-forest");
+    ASSERT_NE(forest, nullptr);
+    ASSERT_TRUE(click_drawn(forest->object()));
+    EXPECT_TRUE(strip->open) << "the first click on a story after the close opens its preview";
+    EXPECT_EQ(StoryDownloadingManager::ins->guid, "demo-forest");
 }
 
 // A story of this test's own with a hotspot of every kind the player
