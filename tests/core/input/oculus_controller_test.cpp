@@ -3,10 +3,15 @@
 // mouse buttons going down. Player dispatch (in a story) and lobby dispatch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "core/input/OculusController.h"
 #include "core/story/ScenesManager.h"
 #include "device_probes.h"
+#include "engine/canvas.h"
 #include "engine/collider.h"
+#include "engine/rect_transform.h"
 #include "engine/widgets.h"
 #include "engine/world.h"
 
@@ -230,6 +235,37 @@ TEST_F(LobbyRayTest, ALetterHighlightsItsKeyTextAndImage) {
     aim(60.0f);
     frame();
     EXPECT_EQ(other_text.color, engine::Color::white());
+}
+
+// A panel drawn in front of a hotspot (a world canvas 2 m ahead, the hotspot
+// 5 m): the ray rests on the panel and acts on nothing behind it; on the
+// panel's own button, drawn where the ray passes, it acts on that button.
+TEST_F(ControllerRayTest, APanelInFrontTakesTheRayAndItsButtonTheAction) {
+    target("Behind", "Hotspot", 0.0f);
+    engine::Object& panel = world_.create_object("Panel");
+    panel.transform().set_position({0.0f, 0.0f, 2.0f});
+    panel.transform().set_local_scale({0.01f, 0.01f, 0.01f});
+    panel.add_component<engine::RectTransform>().set_size({200.0f, 200.0f});
+    panel.add_component<engine::Canvas>().render_mode = engine::CanvasRenderMode::WorldSpace;
+    panel.add_component<engine::Image>();
+    aim(0.0f);
+    frame();
+    click();
+    frame();
+    EXPECT_EQ(take(), Log{}) << "the panel's picture is in front of the hotspot";
+
+    engine::Object& button = world_.create_object("Button", &panel);
+    button.add_component<engine::RectTransform>().set_size({60.0f, 60.0f});
+    button.add_component<engine::Image>();
+    button.add_component<engine::BoxCollider>();
+    button.add_component<MessageProbe>(&log_, "Button");
+    button.set_tag("Hotspot");
+    frame();
+    click();
+    frame();
+    const Log got = take();
+    EXPECT_NE(std::find(got.begin(), got.end(), "Button.OculusAction"), got.end());
+    for (const std::string& entry : got) EXPECT_EQ(entry.rfind("Behind", 0), std::string::npos) << entry;
 }
 
 TEST_F(LobbyRayTest, ClicksActOnAnyHitWithTheFirstTriggerAndOnKeysWithTheSecond) {
