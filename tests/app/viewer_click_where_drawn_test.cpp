@@ -229,9 +229,10 @@ protected:
     void run_for(float seconds) {
         for (float t = 0.0f; t < seconds; t += kDt) {
             frame();
-            // The reticle's fill does not run here: these presses are the
-            // mouse's, and a fill at the screen's middle would act between them.
-            if (ReticleAndFillbar* reticle = ReticleAndFillbar::ins.get()) reticle->speed = 0.0f;
+            // The reticle's fill does not run during the walks: these presses
+            // are the mouse's, and a fill at the screen's middle would act
+            // between them.
+            if (ReticleAndFillbar* reticle = ReticleAndFillbar::ins.get(); reticle && hold_reticle_) reticle->speed = 0.0f;
         }
     }
     bool run_until(const std::function<bool()>& done, float limit_seconds = 30.0f) {
@@ -244,13 +245,15 @@ protected:
         return false;
     }
 
-    // A world point on the screen through the main camera; nullopt behind it.
+    // A world point on the screen through the main camera; nullopt when the
+    // camera does not draw it (behind it, or beyond its far plane).
     std::optional<Vec2> on_screen(Vec3 point) const {
         const engine::Camera* camera = world_->main_camera();
         if (!camera) return std::nullopt;
         const engine::Transform& t = camera->transform();
         const Vec3 local = t.rotation().inverse() * (point - t.position());
-        if (local.z <= camera->near_clip) return std::nullopt;
+        // Outside the depth the camera draws: not on the screen.
+        if (local.z <= camera->near_clip || local.z >= camera->far_clip) return std::nullopt;
         const float tan_half = std::tan(camera->field_of_view * 3.14159265f / 360.0f);
         const float aspect = static_cast<float>(kWidth) / static_cast<float>(kHeight);
         const float x = local.x / (local.z * tan_half * aspect);
@@ -596,6 +599,7 @@ protected:
     std::unique_ptr<app::AppContext> context_;
     std::unique_ptr<engine::World> world_;
     std::vector<render::UiDrawList> lists_;
+    bool hold_reticle_ = true;
 };
 
 TEST_F(ClickWhereDrawnTest, LobbyPanels) {
@@ -666,13 +670,21 @@ TEST_F(ClickWhereDrawnTest, LobbyPanels) {
     run_for(0.5f);
 
     // Closed by its X, the preview opens again at the first click on a
-    // story of the bar.
+    // story of the bar - with the reticle filling as it does, and the mouse
+    // resting on the X after its click as long as the fill takes.
+    hold_reticle_ = false;
+    if (ReticleAndFillbar* reticle = ReticleAndFillbar::ins.get()) reticle->speed = 1.0f;
     HorizontalThumbPreview* strip = HorizontalThumbPreview::ins.get();
     ASSERT_TRUE(strip && strip->open);
     engine::Object* close = world_->find_object("Close Preview");
     ASSERT_NE(close, nullptr);
     ASSERT_TRUE(click_drawn(*close));
-    ASSERT_FALSE(strip->open) << "the X closed the preview";
+    bool reopened = false;
+    for (float t = 0.0f; t < 2.5f; t += kDt) {
+        run_for(kDt);
+        reopened = reopened || strip->open;
+    }
+    ASSERT_FALSE(reopened) << "the X closed the preview, and it stayed closed";
     StoryThumbnail* forest = app::bar_thumbnail("demo-forest");
     ASSERT_NE(forest, nullptr);
     ASSERT_TRUE(click_drawn(forest->object()));

@@ -506,10 +506,16 @@ LobbyUi build_lobby_story_ui(engine::World& world, engine::Object* parent, Catal
         build_download_controls(world, strip_object, strip_body, root, preview, std::move(hooks), data_path, strip_layout);
     controls.Not_Downloaded_Layout();
 
-    // Closing the strip brings the bar back.
-    button(world, "Close Preview", &strip_body, {80, 80}, {790, 380}, "X", kThumbBack, strip,
-           &HorizontalThumbPreview::On_Enter_Open_Close_Story_Preview, &HorizontalThumbPreview::Open_Close_Story_Preview,
-           &HorizontalThumbPreview::On_Exit);
+    // Closing the strip brings the bar back. The close is a toggle, so only
+    // the gaze arms it on the reticle: a mouse that clicked it and rests there
+    // would have the fill open the preview again over the bar, and the next
+    // click on a story would land on the preview.
+    engine::Object& close = button(world, "Close Preview", &strip_body, {80, 80}, {790, 380}, "X", kThumbBack, strip,
+                                   nullptr, &HorizontalThumbPreview::Open_Close_Story_Preview, nullptr);
+    engine::EventTrigger& close_trigger = *close.get_component<engine::EventTrigger>();
+    close_trigger.add(engine::PointerEvent::GazeEnter,
+                      Callback_Delegate(strip, &HorizontalThumbPreview::On_Enter_Open_Close_Story_Preview));
+    close_trigger.add(engine::PointerEvent::GazeExit, Callback_Delegate(strip, &HorizontalThumbPreview::On_Exit));
 
     // The 2D lobby's panel stack and the scroll holder the preview reads.
     engine::Object& stack = world.create_object("PanelSlider", root);
