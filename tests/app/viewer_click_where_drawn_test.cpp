@@ -393,6 +393,7 @@ protected:
                 controls.emplace_back(control);
         }
         int pressed = 0;
+        pressed_.clear();
         std::vector<Vec2> points;
         std::vector<std::string> covered;
         for (const auto& handle : controls) {
@@ -433,6 +434,7 @@ protected:
             EXPECT_EQ(got, control) << name_of(control) << " drawn around (" << at.x << ", " << at.y << ") - the press went to "
                                     << name_of(got);
             points.push_back(at);
+            pressed_.push_back(handle);
             ++pressed;
         }
         for (const std::string& c : covered) std::printf("  [%s] covered: %s\n", step.c_str(), c.c_str());
@@ -545,9 +547,12 @@ protected:
                 Vec3 sum{};
                 for (Vec3 v : vertices) sum = sum + area.transform().transform_point(v);
                 look_at(sum / static_cast<float>(std::max<std::size_t>(vertices.size(), 1)));
-            } else {
-                look_at(hs->transform().position());
+                walk(story + " icon " + hs->title);
+                EXPECT_NE(std::find(pressed_.begin(), pressed_.end(), &area), pressed_.end())
+                    << "the area of " << hs->title << " is drawn around its points and takes the press";
+                continue;
             }
+            look_at(hs->transform().position());
             walk(story + " icon " + hs->title);
         }
         for (Generic_Hotspot* hs : all) {
@@ -600,6 +605,7 @@ protected:
     std::unique_ptr<engine::World> world_;
     std::vector<render::UiDrawList> lists_;
     bool hold_reticle_ = true;
+    std::vector<engine::Weak<const engine::Object>> pressed_;  // the last walk's pressed controls
 };
 
 TEST_F(ClickWhereDrawnTest, LobbyPanels) {
