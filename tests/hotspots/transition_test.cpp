@@ -153,8 +153,14 @@ TEST_F(Gate, UnmetRequirementShowsThePanelAndOpeningTheHotspotLetsItThrough) {
     EXPECT_TRUE(panel.active_self());
     EXPECT_EQ(panel.parent(), &creator->object());
     EXPECT_EQ(panel.sibling_index(), creator->object().child_count() - 1);
+    // In front of the camera at the door's own distance, on the pop-ups'
+    // scale: a panel a user can read there, nearer than the scene's sphere.
     const engine::Vec3 camera_at = camera->transform().position();
-    EXPECT_NEAR(engine::distance(panel.transform().position(), camera_at), 100.0f, 1e-3f);
+    EXPECT_NEAR(engine::distance(panel.transform().position(), camera_at),
+                engine::distance(hs.transform().position(), camera_at), 1e-3f);
+    const engine::Object* popups = hs.object().find_child("Popups");
+    ASSERT_NE(popups, nullptr);
+    EXPECT_TRUE(engine::approx_equal(panel.transform().lossy_scale(), popups->transform().lossy_scale(), 1e-6f));
     const engine::Vec3 to_camera = (camera_at - panel.transform().position()).normalized();
     EXPECT_NEAR(engine::dot(panel.transform().forward(), to_camera), 1.0f, 1e-4f);
     EXPECT_FALSE(hfai(hs).loading_media);
