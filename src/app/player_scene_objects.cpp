@@ -116,6 +116,9 @@ void build_map_panel(engine::World& world, NavigationMap& map, engine::Object& p
         engine::Object& root = w.create_object("Pin");
         auto& r = root.add_component<engine::RectTransform>();
         r.set_size({30.0f, 30.0f});
+        // Placed from the map image's lower-left corner: a pin's lng and lat
+        // measure from there (NavigationMap::Change_Nodes).
+        r.anchor_min = r.anchor_max = {0.0f, 0.0f};
         root.add_component<engine::BoxCollider>().size = {30.0f, 30.0f, 1.0f};
         auto& node = root.add_component<NavMapNode>();
         auto& disc = w.create_object("Disc", &root);

@@ -538,46 +538,78 @@ protected:
     // opened pop-up; a transition gated by an unmet requirement shows its
     // requirements panel, walked before anything is opened.
     void walk_the_scenes_hotspots(const std::string& story) {
-        const std::vector<Generic_Hotspot*> all = hotspots();
+        // Held weakly: a hotspot that moves on by itself (an automatic
+        // transition) ends the scene's walk with the scene.
+        std::vector<engine::Weak<Generic_Hotspot>> all;
+        for (Generic_Hotspot* hs : hotspots()) all.emplace_back(hs);
         ASSERT_FALSE(all.empty());
-        for (Generic_Hotspot* hs : all) {
-            if (hs->custom_mesh) {
-                const engine::Object& area = *hs->custom_mesh;
-                const auto& vertices = area.get_component<engine::MeshFilter>()->mesh->vertices();
+        for (const auto& handle : all) {
+            Generic_Hotspot* hs = handle.get();
+            if (!hs) return;
+            if (const engine::Object* area = hs->custom_mesh.get()) {
+                const auto& vertices = area->get_component<engine::MeshFilter>()->mesh->vertices();
                 Vec3 sum{};
-                for (Vec3 v : vertices) sum = sum + area.transform().transform_point(v);
+                for (Vec3 v : vertices) sum = sum + area->transform().transform_point(v);
                 look_at(sum / static_cast<float>(std::max<std::size_t>(vertices.size(), 1)));
-                walk(story + " icon " + hs->title);
-                EXPECT_NE(std::find(pressed_.begin(), pressed_.end(), &area), pressed_.end())
-                    << "the area of " << hs->title << " is drawn around its points and takes the press";
+                const std::string title = hs->title;
+                walk(story + " icon " + title);
+                EXPECT_NE(std::find(pressed_.begin(), pressed_.end(), area), pressed_.end())
+                    << "the area of " << title << " is drawn around its points and takes the press";
                 continue;
             }
             look_at(hs->transform().position());
             walk(story + " icon " + hs->title);
         }
-        for (Generic_Hotspot* hs : all) {
+        for (const auto& handle : all) {
+            Generic_Hotspot* hs = handle.get();
+            if (!hs) return;
             const Requirements* gate = Requirements::ins.get();
             if (hs->hotspot_type != Hotspot_Type::TRANSITION || !hs->required_panel || !gate ||
                 gate->All_Requierements_Met())
                 continue;
-            Hotspot_Func_And_Interaction& act = *hs->hotspot_func_and_interaction;
-            act.Load_Next_Media();
+            hs->hotspot_func_and_interaction->Load_Next_Media();
             run_for(0.3f);
-            if (!hs->required_panel->active_in_hierarchy()) continue;
+            if (!handle.get() || !hs->required_panel->active_in_hierarchy()) continue;
             look_at(middle_of(*hs->required_panel));
             walk(story + " requirements panel of " + hs->title);
-            act.Close_Requierements_Popup();
+            if (!handle.get()) return;
+            hs->hotspot_func_and_interaction->Close_Requierements_Popup();
             run_for(1.0f);
         }
-        for (Generic_Hotspot* hs : all) {
-            if (hs->hotspot_type == Hotspot_Type::TRANSITION || hs->hotspot_type == Hotspot_Type::FINISH) continue;
-            Hotspot_Func_And_Interaction& act = *hs->hotspot_func_and_interaction;
-            act.Open_Popup();
+        for (const auto& handle : all) {
+            Generic_Hotspot* hs = handle.get();
+            if (!hs) return;
+            // Those that leave the scene or the story when opened are walked as icons only.
+            const Hotspot_Type kind = hs->hotspot_type;
+            if (kind == Hotspot_Type::TRANSITION || kind == Hotspot_Type::AUTO_TRANSITION ||
+                kind == Hotspot_Type::FINISH)
+                continue;
+            hs->hotspot_func_and_interaction->Open_Popup();
             run_for(1.5f);
+            if (!handle.get()) return;
             look_at(popup_place(*hs));
             walk(story + " pop-up " + hs->title);
-            act.Close_Popup();
+            if (!handle.get()) return;
+            hs->hotspot_func_and_interaction->Close_Popup();
             run_for(1.0f);
+        }
+    }
+
+    // Every scene of the open story in turn, its hotspots walked.
+    void walk_every_scene(const std::string& story) {
+        ScenesManager* session = ScenesManager::ins.get();
+        ASSERT_NE(session, nullptr);
+        std::vector<int> ids;
+        for (const auto& scene : session->scenes)
+            if (scene) ids.push_back(scene->id);
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            if (i > 0) {
+                ASSERT_NE(Offline_Player_Manager::ins.get(), nullptr);
+                Offline_Player_Manager::ins->Load_Next_Scene(ids[i]);
+                run_for(3.0f);
+            }
+            if (hotspots().empty()) continue;
+            walk_the_scenes_hotspots(story + " scene " + std::to_string(ids[i]));
         }
     }
 
@@ -798,8 +830,8 @@ protected:
 
 TEST_F(PlayerHotspotsTest, TheDemoStorysHotspotsAndMap) {
     enter_player("demo-story");
-    walk_the_scenes_hotspots("demo");
     walk_navigation("demo navigation map");
+    walk_every_scene("demo");
 }
 
 TEST_F(PlayerHotspotsTest, EveryKindsIconAndPopUpTheListAndTheControls) {
