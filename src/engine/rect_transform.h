@@ -17,8 +17,8 @@ public:
     // Normalised points of the parent's rectangle (0,0 bottom-left, 1,1 top-right).
     Vec2 anchor_min{0.5f, 0.5f};
     Vec2 anchor_max{0.5f, 0.5f};
-    Vec2 pivot{0.5f, 0.5f};          // normalised point of this rectangle it is placed by
-    Vec2 size_delta{100.0f, 100.0f}; // size beyond the anchors' span (the size when anchors meet)
+    Vec2 pivot{0.5f, 0.5f};           // normalised point of this rectangle it is placed by
+    Vec2 size_delta{100.0f, 100.0f};  // size beyond the anchors' span (the size when anchors meet)
 
     // The pivot's offset from the anchor reference point, in parent units;
     // z is the local z position. Setting it also moves the object. Moving the
@@ -75,8 +75,8 @@ private:
     // parent's pivot (0, 0), so the x, y its object already has are its
     // anchored position.
     Vec2 reference_{};
-    bool placed_ = true;  // false: anchored_position_ holds the place (after a change of parent)
-    Vec2 scroll_shift_{};                // a scroll view's shift of its content (set by the layout pass)
+    bool placed_ = true;   // false: anchored_position_ holds the place (after a change of parent)
+    Vec2 scroll_shift_{};  // a scroll view's shift of its content (set by the layout pass)
 };
 
 }  // namespace engine

@@ -30,8 +30,8 @@ bool holds(const Rect& r, float x, float y) { return x >= r.x && x < r.x + r.wid
 Rect canvas_bounds(const UiNode& node) {
     const Rect r = node.local_rect();
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-    for (Vec2 c : {Vec2{r.x, r.y}, Vec2{r.x + r.width, r.y}, Vec2{r.x, r.y + r.height},
-                   Vec2{r.x + r.width, r.y + r.height}}) {
+    for (Vec2 c :
+         {Vec2{r.x, r.y}, Vec2{r.x + r.width, r.y}, Vec2{r.x, r.y + r.height}, Vec2{r.x + r.width, r.y + r.height}}) {
         const Vec3 p = node.to_canvas.apply({c.x, c.y, 0});
         x0 = std::min(x0, p.x);
         y0 = std::min(y0, p.y);
@@ -94,7 +94,8 @@ public:
                 if (Object* fill = slider->fill_rect.get())
                     if (auto* rect = fill->get_component<RectTransform>()) rect->anchor_max.x = value;
                 if (Object* handle = slider->handle_rect.get())
-                    if (auto* rect = handle->get_component<RectTransform>()) rect->anchor_min.x = rect->anchor_max.x = value;
+                    if (auto* rect = handle->get_component<RectTransform>())
+                        rect->anchor_min.x = rect->anchor_max.x = value;
             } else if (const auto* field = dynamic_cast<const InputField*>(c)) {
                 if (const Text* label = field->text_component.get()) shown_text_[label] = field->display_text();
             }

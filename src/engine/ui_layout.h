@@ -53,15 +53,15 @@ struct UiWidgetRef {
 // is drawn over an earlier one.
 struct UiNode {
     Weak<Object> object;
-    int canvas = 0;             // index into UiLayout::canvases()
-    int parent = -1;            // index of the parent node; -1 for the canvas root
-    UiAffine to_canvas;         // the object's rect units to canvas units
-    Vec2 size;                  // the rect's width and height, in the object's units
+    int canvas = 0;      // index into UiLayout::canvases()
+    int parent = -1;     // index of the parent node; -1 for the canvas root
+    UiAffine to_canvas;  // the object's rect units to canvas units
+    Vec2 size;           // the rect's width and height, in the object's units
     Vec2 pivot{0.5f, 0.5f};
-    std::optional<Rect> clip;   // canvas units: the scroll masks above it
-    bool hidden = false;        // a toggle's graphic while the toggle is off: neither drawn nor hit
-    bool target = false;        // carries an enabled collider: takes pointer events
-    bool blocks = false;        // draws a picture that stops the pointer (see UiLayout::hit_*)
+    std::optional<Rect> clip;  // canvas units: the scroll masks above it
+    bool hidden = false;       // a toggle's graphic while the toggle is off: neither drawn nor hit
+    bool target = false;       // carries an enabled collider: takes pointer events
+    bool blocks = false;       // draws a picture that stops the pointer (see UiLayout::hit_*)
     std::uint32_t first_widget = 0;
     std::uint32_t widget_count = 0;
 
@@ -71,12 +71,12 @@ struct UiNode {
 
 struct UiCanvasLayout {
     Weak<Canvas> canvas;
-    bool overlay = false;       // a screen overlay (pixels); else a panel in the world
+    bool overlay = false;  // a screen overlay (pixels); else a panel in the world
     int sorting_order = 0;
-    float scale = 1.0f;         // overlays: pixels per canvas unit
-    Vec2 root_size;             // canvas units
+    float scale = 1.0f;  // overlays: pixels per canvas unit
+    Vec2 root_size;      // canvas units
     Vec2 root_pivot{0.5f, 0.5f};
-    UiAffine world;             // world canvases: canvas units to world units
+    UiAffine world;  // world canvases: canvas units to world units
     std::size_t first_node = 0;
     std::size_t node_count = 0;
 
@@ -89,8 +89,8 @@ struct UiCanvasLayout {
 // picture that is no control (and lies in none) is in front.
 struct UiHit {
     Object* target = nullptr;  // valid until the next pass
-    Vec3 point{};               // world units (world canvases) or pixels (overlays)
-    float distance = 0.0f;      // along the ray; 0 for overlays
+    Vec3 point{};              // world units (world canvases) or pixels (overlays)
+    float distance = 0.0f;     // along the ray; 0 for overlays
 };
 
 class UiLayout {

@@ -42,13 +42,13 @@
 #include "engine/canvas.h"
 #include "engine/collider.h"
 #include "engine/mesh.h"
-#include "engine/rect_transform.h"
 #include "engine/mesh_renderer.h"
+#include "engine/rect_transform.h"
 #include "engine/widgets.h"
 #include "engine/world.h"
 #include "hotspots/Generic_Hotspot.h"
-#include "hotspots/HotspotsCreator.h"
 #include "hotspots/Hotspot_Func_And_Interaction.h"
+#include "hotspots/HotspotsCreator.h"
 #include "hotspots/ImageGalleryControls.h"
 #include "hotspots/Requirements.h"
 #include "hotspots/VideoControls.h"
@@ -87,7 +87,7 @@ struct Drawn {
     std::vector<Vec2> outline;  // convex, either winding
     std::vector<Vec3> corners;  // in the world (meshes and world canvases)
     Layer layer = Layer::Overlay;
-    bool mark = false;          // drawn over the view to let the pointer through (the reticle)
+    bool mark = false;  // drawn over the view to let the pointer through (the reticle)
 };
 
 bool holds(const std::vector<Vec2>& outline, Vec2 p) {
@@ -232,7 +232,8 @@ protected:
             // The reticle's fill does not run during the walks: these presses
             // are the mouse's, and a fill at the screen's middle would act
             // between them.
-            if (ReticleAndFillbar* reticle = ReticleAndFillbar::ins.get(); reticle && hold_reticle_) reticle->speed = 0.0f;
+            if (ReticleAndFillbar* reticle = ReticleAndFillbar::ins.get(); reticle && hold_reticle_)
+                reticle->speed = 0.0f;
         }
     }
     bool run_until(const std::function<bool()>& done, float limit_seconds = 30.0f) {
@@ -297,7 +298,10 @@ protected:
             for (const render::UiDrawList& list : lists_) {
                 if ((list.space == render::UiSpace::Screen) != overlays) continue;
                 for (const render::UiDrawnRect& rect : list.drawn) {
-                    Drawn d{rect.object, {}, {}, overlays ? Drawn::Layer::Overlay : Drawn::Layer::World,
+                    Drawn d{rect.object,
+                            {},
+                            {},
+                            overlays ? Drawn::Layer::Overlay : Drawn::Layer::World,
                             rect.object.get() && only_marks(*rect.object.get())};
                     for (const Vec3& corner : rect.corners) {
                         if (overlays) {
@@ -315,7 +319,8 @@ protected:
 
     // How far along the view's ray through `at` a drawn world shape lies.
     float depth_at(const Drawn& d, Vec2 at) const {
-        const engine::Ray ray = world_->main_camera()->screen_point_to_ray(at, {static_cast<float>(kWidth), static_cast<float>(kHeight)});
+        const engine::Ray ray =
+            world_->main_camera()->screen_point_to_ray(at, {static_cast<float>(kWidth), static_cast<float>(kHeight)});
         const Vec3 normal = engine::cross(d.corners[1] - d.corners[0], d.corners[2] - d.corners[0]);
         const Vec3 direction = ray.direction.normalized();
         const float facing = engine::dot(direction, normal);
@@ -389,8 +394,7 @@ protected:
             const engine::Object* object = d.object.get();
             const engine::Object* control = object && !d.mark && shows(*object) ? control_of(*object) : nullptr;
             if (!control) continue;
-            if (std::find(controls.begin(), controls.end(), control) == controls.end())
-                controls.emplace_back(control);
+            if (std::find(controls.begin(), controls.end(), control) == controls.end()) controls.emplace_back(control);
         }
         int pressed = 0;
         pressed_.clear();
@@ -431,8 +435,8 @@ protected:
             }
             const engine::Object* got = press_at(at);
             std::printf("  [%s] pressed %s at (%.0f, %.0f)\n", step.c_str(), name_of(control).c_str(), at.x, at.y);
-            EXPECT_EQ(got, control) << name_of(control) << " drawn around (" << at.x << ", " << at.y << ") - the press went to "
-                                    << name_of(got);
+            EXPECT_EQ(got, control) << name_of(control) << " drawn around (" << at.x << ", " << at.y
+                                    << ") - the press went to " << name_of(got);
             points.push_back(at);
             pressed_.push_back(handle);
             ++pressed;
@@ -498,7 +502,8 @@ protected:
         std::vector<Generic_Hotspot*> found;
         if (HotspotsCreator* creator = HotspotsCreator::ins.get())
             for (const auto& built : creator->hotspots)
-                if (Generic_Hotspot* hs = built ? built->get_component<Generic_Hotspot>() : nullptr) found.push_back(hs);
+                if (Generic_Hotspot* hs = built ? built->get_component<Generic_Hotspot>() : nullptr)
+                    found.push_back(hs);
         return found;
     }
 
@@ -648,8 +653,10 @@ TEST_F(ClickWhereDrawnTest, LobbyPanels) {
     ASSERT_TRUE(started.ok()) << started.error().describe();
     server_ = std::move(*started);
     open_viewer(server_->lookup_url(), server_->http_base() + "probe");
-    ASSERT_TRUE(run_until([] { return UserLogin::ins && UserLogin::ins->user_login_panel &&
-                                      UserLogin::ins->user_login_panel->active_in_hierarchy(); }));
+    ASSERT_TRUE(run_until([] {
+        return UserLogin::ins && UserLogin::ins->user_login_panel &&
+               UserLogin::ins->user_login_panel->active_in_hierarchy();
+    }));
     EXPECT_GT(walk("sign-in panel and keyboard"), 20);
 
     // The hidden opener on the sign-in screen, pressed three times.
@@ -694,10 +701,13 @@ TEST_F(ClickWhereDrawnTest, LobbyPanels) {
         }
     ASSERT_TRUE(picked);
     StoryDownloadingManager* session = StoryDownloadingManager::ins.get();
-    ASSERT_TRUE(run_until([&] {
-        return session->download_state == Download_State::NONE && session->currently_downloading_story_guid.empty() &&
-               !session->media_started && context_->http->active_count() == 0;
-    }, 60.0f));
+    ASSERT_TRUE(run_until(
+        [&] {
+            return session->download_state == Download_State::NONE &&
+                   session->currently_downloading_story_guid.empty() && !session->media_started &&
+                   context_->http->active_count() == 0;
+        },
+        60.0f));
     run_for(1.0f);
     EXPECT_GT(walk("downloaded story's preview"), 0);
 
@@ -774,8 +784,9 @@ protected:
             {902, "22", "READ ME FIRST",
              "<required>1</required><popup_text>Read this before you go through the door.</popup_text>"
              "<additional_data>400|200</additional_data><title_size>1</title_size>"},
-            {903, "2", "A PAGE", "<popup_text>&lt;p&gt;A page of the story.&lt;/p&gt;</popup_text>"
-                                 "<additional_data>600|400</additional_data>"},
+            {903, "2", "A PAGE",
+             "<popup_text>&lt;p&gt;A page of the story.&lt;/p&gt;</popup_text>"
+             "<additional_data>600|400</additional_data>"},
             {904, "97", "THREE PICTURES",
              "<popup_text>[315, 500, 920, 921, 922]</popup_text>"
              "<additional_data>[{\"picture\":{\"image_title\":\"Red\",\"image_description\":\"The first\"}},"
@@ -796,12 +807,13 @@ protected:
             // Around the viewer, 1.6 units out, 45 degrees apart.
             const float turn = static_cast<float>(i) * 0.785398f;
             char place[160];
-            std::snprintf(place, sizeof place, "<x>%g</x><y>%g</y><z>%g</z>", -1.6 * std::sin(turn),
-                          i % 2 ? 0.1 : -0.1, 1.6 * std::cos(turn));
-            hotspots += "<hotspot><id>" + std::to_string(kinds[i].id) + "</id><mediaId>1</mediaId><title>" +
-                        kinds[i].title + "</title><type>" + kinds[i].type + "</type>" + place + kinds[i].fields +
-                        "<title_bg>#2a7de1</title_bg><title_bg_alpha>1</title_bg_alpha><title_color>#ffffff</title_color>"
-                        "<body_bg>#1e2228</body_bg><body_bg_alpha>0.95</body_bg_alpha></hotspot>\n";
+            std::snprintf(place, sizeof place, "<x>%g</x><y>%g</y><z>%g</z>", -1.6 * std::sin(turn), i % 2 ? 0.1 : -0.1,
+                          1.6 * std::cos(turn));
+            hotspots +=
+                "<hotspot><id>" + std::to_string(kinds[i].id) + "</id><mediaId>1</mediaId><title>" + kinds[i].title +
+                "</title><type>" + kinds[i].type + "</type>" + place + kinds[i].fields +
+                "<title_bg>#2a7de1</title_bg><title_bg_alpha>1</title_bg_alpha><title_color>#ffffff</title_color>"
+                "<body_bg>#1e2228</body_bg><body_bg_alpha>0.95</body_bg_alpha></hotspot>\n";
         }
         write_file(users() + "walk-story/Story.xml",
                    R"(<?xml version="1.0" encoding="utf-8"?>
@@ -846,7 +858,8 @@ TEST_F(PlayerHotspotsTest, EveryKindsIconAndPopUpTheListAndTheControls) {
     run_for(1.5f);
     Offline_Player_Manager::ins->Open_Video_Controls();
     run_for(0.5f);
-    if (engine::RectTransform* bar = Offline_Player_Manager::ins->player_button.get()) look_at(bar->transform().position());
+    if (engine::RectTransform* bar = Offline_Player_Manager::ins->player_button.get())
+        look_at(bar->transform().position());
     EXPECT_GT(walk("video scene controls"), 0);
 }
 

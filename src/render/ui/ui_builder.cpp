@@ -71,7 +71,8 @@ private:
             emit_quad(node, rect, uv, image.color, texture);
             return;
         }
-        for (const ConvexPolygon& piece : fill_shape(image.fill_method, image.fill_clockwise, image.fill_amount(), rect))
+        for (const ConvexPolygon& piece :
+             fill_shape(image.fill_method, image.fill_clockwise, image.fill_amount(), rect))
             emit(node, piece.data(), piece.size(), rect, uv, image.color, texture);
     }
 
@@ -127,7 +128,8 @@ private:
     void emit_quad(const engine::UiNode& node, engine::Rect r, engine::Rect uv, engine::Color color,
                    const engine::TextureHandle& texture) {
         if (!(r.width > 0.0f) || !(r.height > 0.0f)) return;
-        const Vec2 corners[4] = {{r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}};
+        const Vec2 corners[4] = {
+            {r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}};
         emit(node, corners, 4, r, uv, color, texture);
     }
 
@@ -154,8 +156,8 @@ private:
             list_.indices.push_back(base + i);
             list_.indices.push_back(base + i + 1);
         }
-        list_.commands.back().index_count = static_cast<std::uint32_t>(list_.indices.size()) -
-                                            list_.commands.back().first_index;
+        list_.commands.back().index_count =
+            static_cast<std::uint32_t>(list_.indices.size()) - list_.commands.back().first_index;
     }
 
     TextEngine& text_;
