@@ -24,9 +24,15 @@ void PointerEvents::update(Vec2 screen_size) {
     update_mouse_pointer(screen_size);
 }
 
+bool PointerEvents::dwell_allowed() const {
+    if (current_) return may_dwell(*current_);
+    return gaze_pointer_.may_dwell;
+}
+
 void PointerEvents::update_gaze_pointer() {
+    Scope acting(*this, PointerKind::Gaze);
     Object* hit_object = nullptr;
-    if (gaze_pointer_.enabled) {
+    if (gaze_pointer_.enabled && gaze_pointer_.may_dwell) {
         Camera* camera = gaze_pointer_.camera.get();
         if (!camera) camera = cameras_.main_camera();
         if (camera && camera->is_active_and_enabled()) {
@@ -48,6 +54,8 @@ void PointerEvents::update_gaze_pointer() {
 }
 
 void PointerEvents::update_mouse_pointer(Vec2 screen_size) {
+    mouse_pointer_.kind_ = input_.touch_count() > 0 ? PointerKind::Touch : PointerKind::Mouse;
+    Scope acting(*this, mouse_pointer_.kind_);
     Object* hit_object = nullptr;
     if (mouse_pointer_.enabled && mouse_pointer_.screen_ray_cast)
         hit_object = mouse_pointer_.screen_ray_cast(input_.mouse_position());
