@@ -36,7 +36,8 @@ engine::RectTransform& rect(engine::World& world, const char* name, engine::Obje
     return r;
 }
 
-// A control: a collider for the pointers and the handlers bound to it.
+// A control: a collider for the pointers and the handlers bound to it: the
+// click for every pointer, the hover pair (the reticle's) for the gaze alone.
 engine::EventTrigger& control(engine::RectTransform& r) {
     auto& collider = r.object().add_component<engine::BoxCollider>();
     collider.size = {r.rect_width(), r.rect_height(), 1.0f};
@@ -46,8 +47,8 @@ engine::EventTrigger& control(engine::RectTransform& r) {
 template <typename T>
 void bind(engine::EventTrigger& trigger, T& target, void (T::*click)(), void (T::*hover)(), void (T::*leave)()) {
     if (click) trigger.add(engine::PointerEvent::Click, Callback_Delegate(target, click));
-    if (hover) trigger.add(engine::PointerEvent::Enter, Callback_Delegate(target, hover));
-    if (leave) trigger.add(engine::PointerEvent::Exit, Callback_Delegate(target, leave));
+    if (hover) trigger.add(engine::PointerEvent::GazeEnter, Callback_Delegate(target, hover));
+    if (leave) trigger.add(engine::PointerEvent::GazeExit, Callback_Delegate(target, leave));
 }
 
 void build_map_panel(engine::World& world, NavigationMap& map, engine::Object& panel) {

@@ -2,6 +2,7 @@
 #include "app/scene_services.h"
 
 #include "base/log.h"
+#include "core/input/GazeProtocol.h"
 #include "core/input/Oculus_Check.h"
 #include "core/media/ZarnGifExtractor.h"
 #include "core/input/ReticleAndFillbar.h"
@@ -61,11 +62,7 @@ namespace {
 // The lobby's controls join their gaze action behind a pending one and start
 // the fill; false when the scene has no reticle.
 bool join_reticle_action(std::function<void()> action) {
-    ReticleAndFillbar* reticle = ReticleAndFillbar::ins.get();
-    if (reticle == nullptr) return false;
-    reticle->callback_delegate += Callback_Delegate::unbound(std::move(action));
-    reticle->Grow_With_Call_Back();
-    return true;
+    return gaze::place(gaze::Placement::Append, Callback_Delegate::unbound(std::move(action)));
 }
 
 void clear_reticle_action() {

@@ -72,7 +72,7 @@ void wire_device_check(Oculus_Check& check, const HeadsetRig& headset, ReticleAn
 
 void add_gaze_pointer(engine::World& world, Oculus_Check& check) {
     engine::Object& pointer = world.create_object("GvrPointerPhysicsRaycaster");
-    check.gppr = engine::Weak<engine::Component>(&pointer.add_component<input::GazePointerSwitch>());
+    check.gppr = engine::Weak<engine::Component>(&pointer.add_component<input::GazePointerSwitch>(check.device()));
 }
 
 PlayerRigs build_player_rigs(engine::World& world, const std::shared_ptr<platform::DeviceLayer>& device) {

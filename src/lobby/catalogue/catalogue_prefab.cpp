@@ -67,7 +67,8 @@ engine::Text& label(engine::World& world, const char* name, engine::Object* pare
 }
 
 // A button: a coloured rectangle with its caption, reached by a click or a
-// controller message through its pointer handlers, and by gaze.
+// controller message through its pointer handlers, and by the gaze pointer
+// alone through its enter and exit (a mouse resting on it does nothing).
 template <typename T>
 engine::Object& button(engine::World& world, const char* name, engine::Object* parent, Vec2 size, Vec2 position,
                        const std::string& caption, Color color, T& target,
@@ -78,8 +79,8 @@ engine::Object& button(engine::World& world, const char* name, engine::Object* p
     label(world, "Caption", &object, size, {0, 0}, caption, 30, kText, engine::TextAnchor::MiddleCenter);
     object.add_component<engine::BoxCollider>().size = {size.x, size.y, 1.0f};
     engine::EventTrigger& trigger = object.add_component<engine::EventTrigger>();
-    if (on_enter) trigger.add(engine::PointerEvent::Enter, Callback_Delegate(target, on_enter));
-    if (on_exit) trigger.add(engine::PointerEvent::Exit, Callback_Delegate(target, on_exit));
+    if (on_enter) trigger.add(engine::PointerEvent::GazeEnter, Callback_Delegate(target, on_enter));
+    if (on_exit) trigger.add(engine::PointerEvent::GazeExit, Callback_Delegate(target, on_exit));
     trigger.add(engine::PointerEvent::Click, Callback_Delegate(target, action));
     return object;
 }
@@ -107,8 +108,8 @@ engine::Template thumbnail_template() {
         thumb.thumb_metadata_UI = engine::Weak<ThumbMetadataUI>(metadata);
         root.add_component<engine::BoxCollider>().size = {kThumbWidth, kThumbHeight, 1.0f};
         engine::EventTrigger& trigger = root.add_component<engine::EventTrigger>();
-        trigger.add(engine::PointerEvent::Enter, Callback_Delegate(thumb, &StoryThumbnail::On_Enter));
-        trigger.add(engine::PointerEvent::Exit, Callback_Delegate(thumb, &StoryThumbnail::On_Exit));
+        trigger.add(engine::PointerEvent::GazeEnter, Callback_Delegate(thumb, &StoryThumbnail::On_Enter));
+        trigger.add(engine::PointerEvent::GazeExit, Callback_Delegate(thumb, &StoryThumbnail::On_Exit));
         trigger.add(engine::PointerEvent::Click, Callback_Delegate(thumb, &StoryThumbnail::Call_Back_Function));
         return root;
     };
@@ -187,8 +188,8 @@ engine::Template column_thumbnail_template() {
         thumb.thumb_metadata_UI = engine::Weak<ThumbMetadataUI>(metadata);
         root.add_component<engine::BoxCollider>().size = {960, 440, 1.0f};
         engine::EventTrigger& trigger = root.add_component<engine::EventTrigger>();
-        trigger.add(engine::PointerEvent::Enter, Callback_Delegate(thumb, &StoryThumbnail::On_Enter));
-        trigger.add(engine::PointerEvent::Exit, Callback_Delegate(thumb, &StoryThumbnail::On_Exit));
+        trigger.add(engine::PointerEvent::GazeEnter, Callback_Delegate(thumb, &StoryThumbnail::On_Enter));
+        trigger.add(engine::PointerEvent::GazeExit, Callback_Delegate(thumb, &StoryThumbnail::On_Exit));
         trigger.add(engine::PointerEvent::Click, Callback_Delegate(thumb, &StoryThumbnail::Call_Back_Function));
         return root;
     };
