@@ -1,6 +1,8 @@
 // Component services from the app context.
 #include "app/scene_services.h"
 
+#include <chrono>
+
 #include "base/log.h"
 #include "core/input/GazeProtocol.h"
 #include "core/input/Oculus_Check.h"
@@ -339,7 +341,13 @@ void add_app_shell(engine::World& world, const AppContext& context) {
     world.create_object("PlatformCheck").add_component<PlatformCheck>(context.keep_screen_awake);
     world.create_object("PermissionManager").add_component<PermissionManager>(context.permissions);
     world.create_object("FPS_Limiter").add_component<FPS_Limiter>();
-    world.create_object("To_Lobby").add_component<To_Lobby>(context.device);
+    // The lobby's Escape quits as the desktop's quit does: the story's events are sent first.
+    QuitServices quit;
+    quit.device = context.device;
+    quit.connected = &InternetConnectionCheck::Last_Decision;
+    quit.upload_timeout_seconds =
+        std::chrono::duration<float>(analytics_services(context).upload_timeout).count();
+    world.create_object("To_Lobby").add_component<To_Lobby>(context.device, std::move(quit));
 }
 
 }  // namespace app
