@@ -108,9 +108,12 @@ void build_list_panel(engine::World& world, NavigationList& list, engine::Object
     for (bool up : {true, false}) {
         auto& arrow = rect(world, up ? "Up Arrow" : "Down Arrow", &panel, {40.0f, 40.0f});
         arrow.set_anchored_position({0.0f, up ? 180.0f : -180.0f});
+        // The gaze resting there or a click starts the slide, any pointer
+        // leaving stops it: a mouse that only rests on an arrow slides nothing.
         auto& trigger = control(arrow);
-        trigger.add(engine::PointerEvent::Enter,
-                    Callback_Delegate(list, up ? &NavigationList::On_Up_Arrow : &NavigationList::On_Down_Arrow));
+        const Callback_Delegate slide(list, up ? &NavigationList::On_Up_Arrow : &NavigationList::On_Down_Arrow);
+        trigger.add(engine::PointerEvent::GazeEnter, slide);
+        trigger.add(engine::PointerEvent::Click, slide);
         trigger.add(engine::PointerEvent::Exit, Callback_Delegate(list, &NavigationList::On_Pointer_Exit));
         arrow.object().add_component<NavListArrow>().nav_list = &list;
     }

@@ -225,8 +225,7 @@ void HotspotPolygonMaker::On_Polygon_Click() {
     Generic_Hotspot* hotspot = generic_hotspot.get();
     if (!hotspot) return;
     if (Hotspot_Func_And_Interaction* interaction = hotspot->hotspot_func_and_interaction.get())
-        if (!interaction->function_name_to_trigger.empty())
-            hotspot->object().send_message(interaction->function_name_to_trigger);
+        interaction->Pointer_Up();
 }
 
 void HotspotPolygonMaker::On_Polygon_Enter() {

@@ -6,6 +6,7 @@
 
 #include "engine/camera.h"
 #include "engine/rigidbody.h"
+#include "hotspots/HoverOutExpandedHS.h"
 #include "hotspots/z_Destroyer.h"
 #include "interaction_fixture.h"
 
@@ -209,9 +210,13 @@ TEST_F(Gate, AutomaticTransitionIgnoresTheGate) {
     }
 }
 
-TEST_F(Gate, GazeRecordsTheOpenThenTheLoadAndAClickOnlyTheLoad) {
+// A transition taken by the gaze's dwell and one taken by a click are
+// recorded alike: the open, then the load. A click leaves the hotspot as it
+// is (it goes past Open_Popup), whichever click path brought it.
+TEST_F(Gate, GazeAndClickBothRecordTheOpenThenTheLoad) {
     add_kind("1", "ByGaze")->target_media_id = "12";
     add_kind("1", "ByClick")->target_media_id = "13";
+    add_kind("1", "ByTitle")->target_media_id = "14";
     build();
     Generic_Hotspot& gazed = get("ByGaze");
     hfai(gazed).Open_Popup();
@@ -221,11 +226,19 @@ TEST_F(Gate, GazeRecordsTheOpenThenTheLoadAndAClickOnlyTheLoad) {
     actions.clear();
     Generic_Hotspot& clicked = get("ByClick");
     hfai(clicked).Pointer_Up();
-    EXPECT_EQ(actions, std::vector<std::string>{"LOAD_SCENE ID 13"});
+    EXPECT_EQ(actions, (std::vector<std::string>{"OPEN_HOTSPOT ID " + std::to_string(clicked.hotspot_id),
+                                                 "LOAD_SCENE ID 13"}));
     EXPECT_FALSE(clicked.hotspot_open);
     EXPECT_TRUE(clicked.my_collider->enabled());
+    // The controller's click on the expanded title.
+    actions.clear();
+    Generic_Hotspot& titled = get("ByTitle");
+    ASSERT_TRUE(titled.hover_out_expanded_HS);
+    titled.hover_out_expanded_HS->OculusAction();
+    EXPECT_EQ(actions, (std::vector<std::string>{"OPEN_HOTSPOT ID " + std::to_string(titled.hotspot_id),
+                                                 "LOAD_SCENE ID 14"}));
     step(0.3f);
-    ASSERT_EQ(transitions.size(), 2u);  // both in flight; the player keeps the later load
+    ASSERT_EQ(transitions.size(), 3u);  // all in flight; the player keeps the latest load
     EXPECT_EQ(transitions[1].second, 13);
 }
 

@@ -317,10 +317,14 @@ FlatLobbyUi build_flat_lobby_story_ui(engine::World& world, engine::Object* pare
     bar.slider_speed = 20.0f;
     catalogue::set_local_position(footer, footer_rest.transform().local_position());
     catalogue::set_world_position(logo, start_anchor.transform().position());
-    button(world, "Up Arrow", root, {90, 160}, {480, 300}, "^", kPanel, bar, &StoriesVerticalBar::On_Up_Arrow,
-           &StoriesVerticalBar::On_Up_Arrow, &StoriesVerticalBar::On_Pointer_Exit);
-    button(world, "Down Arrow", root, {90, 160}, {480, -300}, "v", kPanel, bar, &StoriesVerticalBar::On_Down_Arrow,
-           &StoriesVerticalBar::On_Down_Arrow, &StoriesVerticalBar::On_Pointer_Exit);
+    // As the bar's arrows: a click or the gaze starts the slide, any pointer leaving stops it.
+    for (engine::Object* arrow :
+         {&button(world, "Up Arrow", root, {90, 160}, {480, 300}, "^", kPanel, bar, &StoriesVerticalBar::On_Up_Arrow,
+                  &StoriesVerticalBar::On_Up_Arrow, nullptr),
+          &button(world, "Down Arrow", root, {90, 160}, {480, -300}, "v", kPanel, bar,
+                  &StoriesVerticalBar::On_Down_Arrow, &StoriesVerticalBar::On_Down_Arrow, nullptr)})
+        arrow->get_component<engine::EventTrigger>()->add(
+            engine::PointerEvent::Exit, Callback_Delegate(bar, &StoriesVerticalBar::On_Pointer_Exit));
 
     engine::Text& downloading = label(world, "Downloading Stories", root, {900, 60}, {0, -700},
                                       "Downloading stories...", 40, kSoftText, engine::TextAnchor::MiddleCenter);
@@ -446,10 +450,16 @@ LobbyUi build_lobby_story_ui(engine::World& world, engine::Object* parent, Catal
     bar.slider_speed = 12.0f;
     engine::Object& bar_left = button(world, "Bar Left Arrow", &bar_object, {60, 160}, {-920, 0}, "<", kPanel, bar,
                                       &StoriesHorizontalBar::On_Left_Arrow, &StoriesHorizontalBar::On_Left_Arrow,
-                                      &StoriesHorizontalBar::On_Pointer_Exit);
+                                      nullptr);
     engine::Object& bar_right = button(world, "Bar Right Arrow", &bar_object, {60, 160}, {920, 0}, ">", kPanel, bar,
                                        &StoriesHorizontalBar::On_Right_Arrow, &StoriesHorizontalBar::On_Right_Arrow,
-                                       &StoriesHorizontalBar::On_Pointer_Exit);
+                                       nullptr);
+    // A click starts the slide (the gaze starts it by resting there); any
+    // pointer leaving the arrow stops it, so a mouse resting there slides
+    // nothing it was not clicked for.
+    for (engine::Object* arrow : {&bar_left, &bar_right})
+        arrow->get_component<engine::EventTrigger>()->add(
+            engine::PointerEvent::Exit, Callback_Delegate(bar, &StoriesHorizontalBar::On_Pointer_Exit));
     bar.left_arrow = bar_left.weak();
     bar.right_arrow = bar_right.weak();
     bar_left.set_active(false);
