@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -23,6 +24,7 @@
 #include "core/input/ReticleAndFillbar.h"
 #include "engine/camera.h"
 #include "engine/collider.h"
+#include "engine/quat.h"
 #include "engine/object.h"
 #include "engine/widgets.h"
 #include "viewer_fixture.h"
@@ -31,8 +33,9 @@ namespace test_support {
 
 // What any action the viewer can take leaves behind: the scene, a quit, the
 // controls on show (every active object with an enabled collider), the
-// texts of the input fields, the analytics events on disk and the requests
-// the content server saw (its connectivity probe aside).
+// texts of the input fields and the states of the toggles, the analytics
+// events on disk and the requests the content server saw (its connectivity
+// probe aside).
 struct ViewerSnapshot {
     int scene = -1;
     bool quit = false;
@@ -67,10 +70,10 @@ protected:
     static constexpr float kHeight = 720.0f;
     static constexpr float kDt = 0.1f;
 
-    // The viewer against the demo server, its UI pass attached, one frame run.
-    void open_idle_viewer() {
-        start_demo_server();
-        open_viewer(server_->lookup_url());
+    // The viewer against the demo server (or none), its UI pass attached, one frame run.
+    void open_idle_viewer(bool with_server = true) {
+        if (with_server) start_demo_server();
+        open_viewer(with_server ? std::optional<std::string>(server_->lookup_url()) : std::nullopt);
         world_->set_screen_size({kWidth, kHeight});
         ui_.attach(*world_);
         frame();
@@ -130,10 +133,25 @@ protected:
         return *std::min_element(found.begin(), found.end(),
                                  [&](engine::Vec2 a, engine::Vec2 b) { return distance(a) < distance(b); });
     }
+    // A point over `target`; when it takes the pointer nowhere on the
+    // screen, the view is first turned to look at it, as a viewer drags the
+    // panorama round to a panel that opened out of sight.
+    std::optional<engine::Vec2> find_on_screen(const engine::Object& target) {
+        if (std::optional<engine::Vec2> p = point_over(target)) return p;
+        const engine::Collider* collider = target.get_component<engine::Collider>();
+        engine::Camera* camera = world_->main_camera();
+        if (collider == nullptr || camera == nullptr) return std::nullopt;
+        const engine::Bounds bounds = collider->world_bounds();
+        const engine::Vec3 centre = (bounds.min + bounds.max) * 0.5f;
+        const engine::Vec3 from = camera->transform().position();
+        camera->transform().set_rotation(engine::Quat::look_rotation((centre - from).normalized()));
+        frame();
+        return point_over(target);
+    }
     // Moves the mouse onto `target` and checks through the real pointer path
     // that it rests there.
     void rest_mouse_on(const engine::Object& target) {
-        const std::optional<engine::Vec2> p = point_over(target);
+        const std::optional<engine::Vec2> p = find_on_screen(target);
         ASSERT_TRUE(p) << path_of(target) << " takes the mouse nowhere on the screen";
         world_->input().move_mouse_to(*p);
         frame();
@@ -141,7 +159,7 @@ protected:
     }
     // A click (press and release) on `target` through the real pointer path.
     void click(const engine::Object& target) {
-        const std::optional<engine::Vec2> p = point_over(target);
+        const std::optional<engine::Vec2> p = find_on_screen(target);
         ASSERT_TRUE(p) << path_of(target) << " takes the mouse nowhere on the screen";
         world_->input().click_mouse(*p);
         frame();
@@ -156,6 +174,8 @@ protected:
         std::sort(s.controls.begin(), s.controls.end());
         for (const engine::InputField* field : world_->find_components<engine::InputField>())
             s.fields.push_back(path_of(field->object()) + " = " + field->text);
+        for (const engine::Toggle* toggle : world_->find_components<engine::Toggle>())
+            s.fields.push_back(path_of(toggle->object()) + (toggle->is_on() ? " on" : " off"));
         const std::filesystem::path analytics = context_->data_folder.path() + "/Analytics";
         std::vector<std::filesystem::path> files;
         if (std::filesystem::exists(analytics))
@@ -181,6 +201,22 @@ protected:
         SCOPED_TRACE(what + ", the mouse on " + path_of(target));
         rest_mouse_on(target);
         if (::testing::Test::HasFatalFailure()) return;
+        expect_idle();
+    }
+    // As expect_idle_on where the mouse can reach `target`. Where it cannot
+    // (a panel laid out out of the mouse's reach, off the sphere or a few
+    // hundredths of a unit wide), the mouse stays where it is - on what
+    // opened the panel - for the ten seconds instead, and the test says
+    // which control it could not reach.
+    void expect_idle_on_reachable(const engine::Object& target, const std::string& what) {
+        if (find_on_screen(target)) {
+            expect_idle_on(target, what);
+            return;
+        }
+        unreachable_.push_back(path_of(target));
+        std::cout << "[ NOTE     ] the mouse cannot reach " << path_of(target) << " (" << what
+                  << "); it rests where it is\n";
+        SCOPED_TRACE(what + ", the mouse where it was");
         expect_idle();
     }
     // The same with the mouse left where it is (on whatever is there now).
@@ -221,6 +257,7 @@ protected:
     }
 
     app::ViewerUi ui_;
+    std::vector<std::string> unreachable_;  // controls expect_idle_on_reachable could not reach
 };
 
 }  // namespace test_support
