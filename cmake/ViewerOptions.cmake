@@ -9,6 +9,9 @@ if(VIEWER_SANITIZE)
   target_compile_options(viewer_flags INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_link_options(viewer_flags INTERFACE -fsanitize=address,undefined)
+  # Every executable carries the sanitizer's default options (see the file).
+  target_sources(viewer_flags INTERFACE
+    $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:${CMAKE_CURRENT_LIST_DIR}/sanitizer_defaults.cpp>)
 endif()
 
 # viewer_export_headers(NAME): gives a library of src/ an include folder of its

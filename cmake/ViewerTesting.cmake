@@ -12,8 +12,5 @@ function(viewer_test name)
   target_link_libraries(${name} PRIVATE viewer_flags ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     VIEWER_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VIEWER_TEST_SUPPORT_DIR="${PROJECT_SOURCE_DIR}/tests/support")
-  # Mesa's software renderer runs single-threaded in tests: its rasteriser
-  # threads, still winding down at exit, can crash LeakSanitizer's thread
-  # tracer, which fails a test that passed.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT "LP_NUM_THREADS=0")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()

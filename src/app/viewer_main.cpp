@@ -18,6 +18,7 @@
 #include "app/open_story.h"
 #include "app/viewer_ui.h"
 #include "app/viewer_world.h"
+#include "app/window_input_feed.h"
 #include "base/log.h"
 #include "base/text.h"
 #include "engine/world.h"
@@ -118,11 +119,17 @@ int main(int argc, char** argv) {
     Clock::time_point last = Clock::now();
     const long frames = options->frames;
     long frame = 0;
+    platform::WindowInput window_input;
     while ((frames < 0 || frame < frames) && !g_close_requested && !world.quit_requested()) {
         Clock::time_point now = Clock::now();
         double dt = std::min(std::chrono::duration<double>(now - last).count(), kMaxFrameSeconds);
         last = now;
-        if (window && !window->pump_events(world.input())) break;
+        if (window) {
+            window_input.clear();
+            const bool open = window->pump_events(window_input);
+            app::feed_window_input(window_input, world.input());
+            if (!open) break;
+        }
         if (window) world.set_screen_size({static_cast<float>(window->width()), static_cast<float>(window->height())});
         world.run_frame(static_cast<float>(dt));
         ++frame;

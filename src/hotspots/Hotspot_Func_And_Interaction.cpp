@@ -300,6 +300,8 @@ void Hotspot_Func_And_Interaction::Open_Popup() {
     enable_part(hs.custom_mesh_collider.get(), false);
     // 7.
     if (kind == Hotspot_Type::INFO_TXT_ONLY) {
+        // The background stands in the text panel, which starts hidden.
+        if (engine::RectTransform* panel = hs.info_22_panel_rect.get()) panel->object().set_active(true);
         set_object_active(hs.info_22_panel_bg.get(), true);
         mark_requirement_met();
         play_panel(hs.info_22_panel_anim, "Grow");

@@ -35,8 +35,10 @@ base::Result<std::vector<std::string>> split_popup_text(std::string_view popup_t
     return fields;
 }
 
+// Blanks around a field are allowed, as the hotspot's own size reading allows
+// them: an author's "[315, 560, 7]" names picture 7 here too.
 int media_id_of(std::string_view field) {
-    auto parsed = base::parse_int32(field);
+    auto parsed = base::parse_int32(field, base::Blanks::Allow);
     return parsed.ok() ? parsed.value() : 0;
 }
 
@@ -284,8 +286,8 @@ base::Status ImageGalleryControls::read_picture_list() {
     hs.popup_text = bare;
     VIEWER_TRY_ASSIGN(imgs_strings, gallery::split_popup_text(bare));
     if (hs.hotspot_type == Hotspot_Type::IMAGE_ONLY) {
-        auto w = base::parse_int32(imgs_strings[1]);
-        auto h = base::parse_int32(imgs_strings[0]);
+        auto w = base::parse_int32(imgs_strings[1], base::Blanks::Allow);
+        auto h = base::parse_int32(imgs_strings[0], base::Blanks::Allow);
         if (!w.ok() || !h.ok())
             return base::make_error(base::ErrorKind::Malformed, "the image's size is not two integers: " + bare);
         hs.width = w.value();

@@ -117,7 +117,9 @@ void build_info_panel(World& world, Object& popups, Generic_Hotspot& hs) {
     Object& bg = child(world, panel, "Info22_BG", 400, 300);
     auto& image = bg.add_component<engine::Image>();
     hs.info_22_panel_bg = image;
-    auto& text = text_on(world, panel, "Info22_Text", 380, 280, {0, 0, -1}, 21);
+    // The text goes with its background: opening a text-only hotspot shows
+    // the background, closing it hides it, and the text with it.
+    auto& text = text_on(world, bg, "Info22_Text", 380, 280, {0, 0, -1}, 21);
     hs.info_22_panel_txt = text;
     hs.fade_elements.push_back(fade("Info22_BG", &image, nullptr));
     hs.info_22_panel_anim = panel.add_component<engine::Animator>();

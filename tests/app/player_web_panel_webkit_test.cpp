@@ -35,10 +35,6 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libdbus-1.so\nleak:libSDL2-2.0.so\nleak:libgtk-3.so\nleak:libgdk-3.so\nleak:libpango\nleak:libcairo.so\nleak:libharfbuzz.so\n"
            "leak:g_type_register\nleak:g_type_class\nleak:g_param_spec\nleak:gtk_init_check\n";
 }
-// The libraries above are built without frame pointers; the slow unwinder
-// sees through them, so the suppressions can match.
-extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
-
 namespace {
 
 constexpr float kDt = 1.0f / 60.0f;

@@ -7,6 +7,7 @@
 #include <thread>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "app/app_context.h"
 #include "app/lobby_scene.h"
@@ -27,6 +28,7 @@
 #include "hotspots/Hotspot_Func_And_Interaction.h"
 #include "platform/audio/fake_audio_output.h"
 #include "platform/video/fake_video_player.h"
+#include "support/demo_content.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -78,9 +80,7 @@ protected:
     }
 
     void open_demo_story() {
-        const std::string command =
-            std::string(VIEWER_MAKE_DEMO_STORY) + " '" + context_->data_folder.path() + "' >/dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_TRUE(test_support::install_demo_story(context_->data_folder.path()));
         ASSERT_TRUE(app::open_story(*world_, *context_, "demo-story").ok());
         world_->run_for(0.7f, kDt);
     }
@@ -107,18 +107,23 @@ TEST_F(PlayerWiringTest, TheSceneImageReachesTheSphereMaterialAndItsHotspotsShow
     EXPECT_TRUE(sphere->object().get_component<engine::MeshRenderer>()->enabled());
     EXPECT_TRUE(opm->sphere->active_in_hierarchy());
 
-    // The hotspots came with the image, each with its custom icon.
+    // The hotspots came with the image, those with a custom icon showing it:
+    // the deck's eleven, one of every kind the hub holds.
     HotspotsCreator* creator = HotspotsCreator::ins.get();
     ASSERT_NE(creator, nullptr);
     EXPECT_TRUE(creator->object().active_in_hierarchy());
-    ASSERT_EQ(creator->hotspots.size(), 5u);
+    ASSERT_EQ(creator->hotspots.size(), 11u);
     int questions = 0;
+    std::set<Hotspot_Type> kinds;
     for (const auto& built : creator->hotspots) {
         ASSERT_TRUE(built);
         Generic_Hotspot* hs = built->get_component<Generic_Hotspot>();
         ASSERT_NE(hs, nullptr);
+        kinds.insert(hs->hotspot_type);
         ASSERT_TRUE(hs->hotspot_icon);
-        EXPECT_NE(hs->hotspot_icon->sprite, nullptr) << built->name();
+        if (!hs->custom_icon_path.empty()) {
+            EXPECT_NE(hs->hotspot_icon->sprite, nullptr) << built->name();
+        }
         if (hs->hotspot_type != Hotspot_Type::QUESTION) continue;
         // The question found its answers in the story, the first with its picture.
         ++questions;
@@ -129,6 +134,9 @@ TEST_F(PlayerWiringTest, TheSceneImageReachesTheSphereMaterialAndItsHotspotsShow
         EXPECT_NE(question->answer_toggles[0]->image->texture, nullptr);
     }
     EXPECT_EQ(questions, 1);
+    EXPECT_EQ(kinds, (std::set<Hotspot_Type>{Hotspot_Type::TRANSITION, Hotspot_Type::INFO, Hotspot_Type::INFO_TXT_ONLY,
+                                             Hotspot_Type::QUESTION, Hotspot_Type::FINISH, Hotspot_Type::GUID_POINT,
+                                             Hotspot_Type::BG_AUDIO, Hotspot_Type::TEXT_ON_CANVAS}));
     // The view-mode switcher answers the driver's gaze question and the fader's mode.
     CardboardSwitcher* switcher = CardboardSwitcher::ins.get();
     ASSERT_NE(switcher, nullptr);
@@ -223,9 +231,14 @@ TEST_F(PlayerWiringTest, ATransitionHotspotLoadsItsTargetScene) {
     EXPECT_EQ(opm->path, users() + "demo-story/media/Scene/grid.png");
     ASSERT_NE(Offline_Player_Manager::current_scene(), nullptr);
     EXPECT_EQ(Offline_Player_Manager::current_scene()->id, 2);
-    // The grid room has no hotspots of its own.
+    // The grid room's own hotspots took the deck's place.
     ASSERT_NE(HotspotsCreator::ins.get(), nullptr);
-    EXPECT_TRUE(HotspotsCreator::ins->hotspots.empty());
+    ASSERT_EQ(HotspotsCreator::ins->hotspots.size(), 5u);
+    for (const auto& built : HotspotsCreator::ins->hotspots) {
+        Generic_Hotspot* hs = built ? built->get_component<Generic_Hotspot>() : nullptr;
+        ASSERT_NE(hs, nullptr);
+        EXPECT_EQ(hs->media_id, 2) << built->name();
+    }
 }
 
 // A hotspot's clip: the file loader decodes it, a source of the app's audio

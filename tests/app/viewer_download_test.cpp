@@ -1,8 +1,8 @@
 // The assembled viewer downloading demo stories from the local content
 // server as a new user would: sign in with the demo account, open a story's
 // document, choose a resolution, wait for the archive, the extraction, the
-// scene video and the missing file; then start again without the server and
-// find the story still complete.
+// scene video and the missing files; then start again without the server and
+// find the stories still complete.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -98,18 +98,21 @@ TEST_F(ViewerDownloadTest, DemoStoriesDownloadThenOpenOfflineAfterARestart) {
     const std::string city_media = story_folder("demo-city") + "/media";
     EXPECT_TRUE(downloads::looks_downloaded(story_folder("demo-city")));
     EXPECT_TRUE(platform::file_exists(city_media + "/Scene/scene1.png"));
-    EXPECT_NE(platform::read_text(city_media + "/Scene/scene2.mp4").value_or("").find("demo video 1440"),
-              std::string::npos);
+    // The scene video of the chosen resolution, byte for byte.
+    const std::string served_video =
+        (test_support::ContentServer::demo_content() / "stories/demo-city/videos/1440/scene2.mp4").string();
+    EXPECT_EQ(platform::read_text(city_media + "/Scene/scene2.mp4").value_or("a"),
+              platform::read_text(served_video).value_or("b"));
     EXPECT_TRUE(platform::file_exists(city_media + "/Media/icon.png"));
-    EXPECT_TRUE(platform::file_exists(city_media + "/page.html"));
     EXPECT_FALSE(platform::path_exists(context_->data_folder.path() + "/Zarn360Data/story.zip"));
 
-    // The story whose archive lacks its icon: phase 5 fetches it.
+    // The story whose archive lacks its media: phase 5 fetches each.
     auto forest = open_preview("demo-forest");
     choose("720", forest);
     ASSERT_TRUE(downloaded());
     EXPECT_TRUE(downloads::looks_downloaded(story_folder("demo-forest")));
-    EXPECT_TRUE(platform::file_exists(story_folder("demo-forest") + "/media/Media/icon.png"));
+    for (const char* name : {"icon.png", "leaf.png", "bark.png", "birds.mp3"})
+        EXPECT_TRUE(platform::file_exists(story_folder("demo-forest") + "/media/Media/" + name)) << name;
     EXPECT_EQ(context_->settings->get_string("Resolution for demo-forest"), "720");
 
     // Restart without the server: both stories are still whole.

@@ -25,12 +25,13 @@ class ViewerFixture : public ::testing::Test {
 protected:
     void TearDown() override { close_viewer(); }
 
-    // The demo content over plain HTTP on loopback.
-    void start_demo_server() {
+    // The demo content over plain HTTP on loopback; with a port file, on the
+    // port an earlier start with it kept, as the main job's server is.
+    void start_demo_server(const std::string& port_file = {}) {
         ContentServer::Options options;
         options.https = false;
-        options.content = temp_.path() + "/content";
         options.demo = true;
+        options.port_file = port_file;
         auto started = ContentServer::start(options);
         ASSERT_TRUE(started.ok()) << started.error().describe();
         server_ = std::move(*started);

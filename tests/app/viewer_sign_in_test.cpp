@@ -43,7 +43,7 @@ TEST_F(ViewerSignInTest, DemoAccountSignsInBrandsTheLobbyAndResumesAfterThePlaye
     login->Sign_In();
     ASSERT_TRUE(run_until([&] { return login->logged_in && !app::last_story_ids().empty(); }));
     ASSERT_TRUE(run_until([&] { return context_->http->active_count() == 0 && !login->loading_panel.get()->active_self(); }));
-    EXPECT_EQ(app::last_story_ids().size(), 3u);
+    EXPECT_EQ(app::last_story_ids().size(), 4u);
     EXPECT_EQ(AnalyticsManager::ins.get()->user_guid, "u-demo-1");
     ASSERT_NE(AutomaticTemplating::ins.get(), nullptr);
     EXPECT_NE(AutomaticTemplating::ins.get()->logo.get()->texture, nullptr);

@@ -33,9 +33,13 @@
 #include "core/shell/Notify.h"
 #include "core/story/ScenesManager.h"
 #include "engine/world.h"
+#include "hotspots/Generic_Hotspot.h"
+#include "hotspots/HotspotsCreator.h"
+#include "hotspots/Hotspot_Func_And_Interaction.h"
 #include "lobby/DirectoryStructureCreation.h"
 #include "lobby/InternetConnectionCheck.h"
 #include "lobby/UserLogin.h"
+#include "support/demo_content.h"
 #include "support/content_server/content_server.h"
 #include "support/content_server/start_for_test.h"
 #include "support/temp_folder.h"
@@ -283,9 +287,11 @@ TEST_F(ViewerWorldTest, ThePlayerSceneHoldsTheDriverWithEveryObjectItIsGiven) {
     EXPECT_TRUE(opm->navigation_map->pin_template);
     EXPECT_TRUE(opm->navigation_list->row_template);
     EXPECT_NE(LoadingFader::ins.get(), nullptr);
+    engine::Weak<Offline_Player_Manager> first(opm);  // a handle: the next driver may reuse the address
     load(app::kPlayerScene);
     EXPECT_EQ(live_count<Offline_Player_Manager>(), 1);
-    EXPECT_NE(Offline_Player_Manager::ins.get(), opm);
+    EXPECT_FALSE(first.alive());
+    EXPECT_NE(Offline_Player_Manager::ins.get(), nullptr);
 }
 
 TEST_F(ViewerWorldTest, AStoryInTheDataFolderOpensInThePlayer) {
@@ -315,12 +321,11 @@ TEST_F(ViewerWorldTest, AStoryInTheDataFolderOpensInThePlayer) {
     EXPECT_TRUE(session->in_story);
 }
 
-// The demo story the generator makes: its first scene is an image, and the
-// navigation's pin 4 leads to its video, which the FFmpeg player plays.
+// The demo tour as its download leaves it: its first scene is an image, and
+// the navigation's pin 5 leads to its video scene, which the FFmpeg player
+// plays; the scene's Play hotspot resumes it and goes.
 TEST_F(ViewerWorldTest, TheDemoStoryPlaysItsImageAndItsVideoScene) {
-    const std::string command =
-        std::string(VIEWER_MAKE_DEMO_STORY) + " '" + context_->data_folder.path() + "' >/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(test_support::install_demo_story(context_->data_folder.path()));
     ASSERT_TRUE(world_->load_scene_now(app::kLobbyScene).ok());
     world_->run_frames(2, kDt);
     ASSERT_TRUE(app::open_story(*world_, *context_, "demo-story").ok());
@@ -334,21 +339,35 @@ TEST_F(ViewerWorldTest, TheDemoStoryPlaysItsImageAndItsVideoScene) {
     EXPECT_EQ(opm->navigation_map->nav_maps[0].texture_width, 1000);
 
     opm->Open_Navigation();
-    ASSERT_EQ(opm->navigation_map->navMapNodes.size(), 4u);
-    opm->navigation_map->navMapNodes[3]->Transit_To_Scene();
+    ASSERT_EQ(opm->navigation_map->navMapNodes.size(), 6u);
+    ASSERT_EQ(opm->navigation_map->navMapNodes[4]->scene_id, 5);
+    opm->navigation_map->navMapNodes[4]->Transit_To_Scene();
     world_->run_frame(kDt);
     opm = Offline_Player_Manager::ins.get();
     ASSERT_NE(opm, nullptr);
     auto give_up = std::chrono::steady_clock::now() + 30s;
-    while (!(opm->vp->is_playing() || opm->vp->prepare_error()) && std::chrono::steady_clock::now() < give_up) {
+    while (!opm->vp->is_prepared() && !opm->vp->prepare_error() && std::chrono::steady_clock::now() < give_up) {
         world_->run_frame(kDt);
         std::this_thread::sleep_for(2ms);
     }
     ASSERT_FALSE(opm->vp->prepare_error()) << opm->vp->prepare_error()->describe();
+    while (!opm->vp->is_playing() && std::chrono::steady_clock::now() < give_up) {
+        world_->run_frame(kDt);
+        std::this_thread::sleep_for(2ms);
+    }
     ASSERT_TRUE(opm->vp->is_playing());
-    EXPECT_NEAR(opm->vp->length(), 4.0, 0.2);
+    EXPECT_NEAR(opm->vp->length(), 12.0, 0.2);
     EXPECT_TRUE(opm->show_video_controlls);
-    EXPECT_EQ(opm->total_time_label->text, "0:04");
+    Generic_Hotspot* play = nullptr;
+    for (const auto& built : HotspotsCreator::ins->hotspots)
+        if (Generic_Hotspot* hs = built ? built->get_component<Generic_Hotspot>() : nullptr;
+            hs && hs->hotspot_type == Hotspot_Type::VIDEO_STOP_AUTO_PLAY)
+            play = hs;
+    ASSERT_NE(play, nullptr);
+    ASSERT_TRUE(play->my_collider && play->my_collider->enabled());
+    play->hotspot_func_and_interaction->Resume_360_Video();
+    EXPECT_TRUE(opm->vp->is_playing());
+    EXPECT_FALSE(play->my_collider->enabled()) << "the Play hotspot goes once it has resumed the video";
     while (opm->video_texture()->pixels.empty() && std::chrono::steady_clock::now() < give_up) {
         world_->run_frame(kDt);
         std::this_thread::sleep_for(2ms);

@@ -53,6 +53,8 @@ TEST(GalleryText, PopupTextFields) {
     EXPECT_EQ(gallery::media_id_of("x"), 0);
     EXPECT_EQ(gallery::media_id_of("99999999999"), 0);
     EXPECT_EQ(gallery::media_id_of(""), 0);
+    EXPECT_EQ(gallery::media_id_of(" 7"), 7);  // as authors write it: "[315, 560, 7]"
+    EXPECT_EQ(gallery::media_id_of("7 x"), 0);
 }
 
 TEST(GalleryText, AcceptedNamesAreCaseSpecific) {
@@ -524,6 +526,10 @@ TEST_F(Gallery, ImageOnlyTakesItsSizeFromThePopupText) {
     EXPECT_EQ(area->anchored_position_3d().y, 14.0f);
     EXPECT_TRUE(g.title_desc.empty());  // no captions for an image-only hotspot
     EXPECT_EQ(g.texture_or_gif.size(), 1u);
+
+    gallery_of({"a.png"}, captions(1), "101", "120, 240");  // blanks as authors write them
+    EXPECT_EQ(only().width, 240);
+    EXPECT_EQ(only().height, 120);
 
     base::LogCapture log;
     ImageGalleryControls& bad = gallery_of({"a.png"}, "", "101", "a,b");

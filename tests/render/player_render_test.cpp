@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <set>
 
 #include "app/app_context.h"
 #include "app/lobby_scene.h"
@@ -13,6 +14,7 @@
 #include "app/viewer_world.h"
 #include "core/input/CardboardSwitcher.h"
 #include "core/player/Offline_Player_Manager.h"
+#include "core/story/Scene.h"
 #include "engine/camera.h"
 #include "hotspots/Generic_Hotspot.h"
 #include "hotspots/HotspotsCreator.h"
@@ -24,6 +26,7 @@
 #include "render/text/text_engine.h"
 #include "render/ui/ui_builder.h"
 #include "render_fixture.h"
+#include "support/demo_content.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -62,9 +65,7 @@ protected:
                                           text.line_spacing};
             return text_.measure(text.text, style, text.word_wrap ? width : 0.0f).y;
         };
-        const std::string command =
-            std::string(VIEWER_MAKE_DEMO_STORY) + " '" + context_->data_folder.path() + "' >/dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_TRUE(test_support::install_demo_story(context_->data_folder.path()));
         world_ = std::make_unique<engine::World>();
         world_->set_screen_size({640.0f, 360.0f});
         app::set_up_viewer_world(*world_, *context_);
@@ -230,4 +231,93 @@ TEST_F(PlayerRenderTest, TheDemoQuestionOpensFacingTheViewer) {
     for (int y = 0; y < result.height; ++y)
         for (int x = 0; x < result.width; ++x) green += near(pixel(result, x, y), Color{0.1f, 0.75f, 0.25f, 1.0f}, 0.08f);
     EXPECT_GT(green, 100);
+}
+
+// Every hotspot of the demo tour, scene by scene, drawn off-screen as the
+// viewer sees it when it looks at the hotspot, and for the kinds that open,
+// again once opened: the opened view must differ from the closed one over a
+// good part of the picture (a pop-up, a panel, a gallery, the requirements
+// panel of a gated door). The screenshots are kept for a person to look at.
+TEST_F(PlayerRenderTest, EveryHotspotKindOfTheTourShowsAndOpens) {
+    enum class Act { Look, Open, Transit };
+    struct Case {
+        int scene, hotspot;
+        Hotspot_Type kind;
+        Act act;
+        const char* name;
+    };
+    const Case cases[] = {
+        {1, 1, Hotspot_Type::TRANSITION, Act::Look, "transition"},
+        {1, 3, Hotspot_Type::INFO, Act::Open, "info_html"},
+        {1, 4, Hotspot_Type::INFO_TXT_ONLY, Act::Open, "info_text"},
+        {1, 5, Hotspot_Type::QUESTION, Act::Open, "question"},
+        {1, 8, Hotspot_Type::FINISH, Act::Look, "finish"},
+        {1, 9, Hotspot_Type::GUID_POINT, Act::Look, "guide_point"},
+        {1, 10, Hotspot_Type::BG_AUDIO, Act::Look, "background_audio"},
+        {1, 11, Hotspot_Type::TEXT_ON_CANVAS, Act::Look, "text_on_canvas"},
+        {2, 20, Hotspot_Type::POV, Act::Look, "point_of_view"},
+        {2, 21, Hotspot_Type::IMAGE, Act::Open, "gallery"},
+        {2, 22, Hotspot_Type::IMAGE_ONLY, Act::Look, "image_only"},
+        // Its points stand at the scale polygon texts are written in, which
+        // lies beyond the sphere as the viewer places it today: nothing to see yet.
+        {2, 23, Hotspot_Type::INFO_TXT_ONLY, Act::Look, "polygon"},
+        {3, 30, Hotspot_Type::INFO_TXT_ONLY, Act::Look, "required_sign"},
+        {3, 31, Hotspot_Type::TRANSITION, Act::Transit, "requirements_panel"},
+        {4, 40, Hotspot_Type::VIDEO, Act::Open, "video"},
+        {4, 41, Hotspot_Type::VIDEO, Act::Open, "hosted_video"},
+        {4, 42, Hotspot_Type::SPATIAL_AUDIO, Act::Look, "spatial_audio"},
+        {4, 43, Hotspot_Type::URL, Act::Open, "url"},
+        {4, 44, Hotspot_Type::H5P, Act::Open, "h5p"},
+        {5, 50, Hotspot_Type::VIDEO_STOP_AUTO_PLAY, Act::Look, "video_stop_auto_play"},
+        {5, 51, Hotspot_Type::VIDEO_LOOP, Act::Look, "video_loop"},
+        {5, 52, Hotspot_Type::INFO_TXT_ONLY, Act::Look, "keyframed"},
+        {6, 60, Hotspot_Type::AUTO_TRANSITION, Act::Look, "auto_transition"},
+    };
+    enter(false);
+    std::set<Hotspot_Type> seen;
+    int scene = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.scene != scene) {
+            Offline_Player_Manager::ins->Load_Next_Scene(c.scene);
+            world_->run_for(1.5f, kDt);
+            scene = c.scene;
+            ASSERT_NE(Offline_Player_Manager::current_scene(), nullptr);
+            ASSERT_EQ(Offline_Player_Manager::current_scene()->id, c.scene);
+            camera_ = world_->main_camera();
+            ASSERT_NE(camera_, nullptr);
+            if (engine::Object* reticle = world_->find_object("Reticle Canvas")) reticle->set_active(false);
+            for (engine::Object* up = camera_->object().parent(); up != nullptr; up = up->parent())
+                up->transform().set_rotation(engine::Quat::identity());
+        }
+        Generic_Hotspot* hs = nullptr;
+        for (const auto& built : HotspotsCreator::ins->hotspots)
+            if (Generic_Hotspot* candidate = built ? built->get_component<Generic_Hotspot>() : nullptr;
+                candidate && candidate->hotspot_id == c.hotspot)
+                hs = candidate;
+        ASSERT_NE(hs, nullptr) << "hotspot " << c.hotspot;
+        EXPECT_EQ(hs->hotspot_type, c.kind);
+        seen.insert(hs->hotspot_type);
+        const Vec3 at{-hs->x, hs->y, hs->z};  // where the story stands it
+        look(at, 60.0f);
+        const engine::Texture closed = draw(960, 540);
+        if (c.act == Act::Look) {
+            render_test::keep_screenshot(closed, std::string("tour_") + c.name);
+            continue;
+        }
+        if (c.act == Act::Open) hs->hotspot_func_and_interaction->Open_Popup();
+        if (c.act == Act::Transit) hs->hotspot_func_and_interaction->Load_Next_Media();
+        world_->run_for(1.5f, kDt);
+        look(at, 60.0f);
+        const engine::Texture opened = draw(960, 540);
+        render_test::keep_screenshot(opened, std::string("tour_") + c.name + "_opened");
+        int changed = 0;
+        for (int y = 0; y < opened.height; y += 2)
+            for (int x = 0; x < opened.width; x += 2) changed += near(pixel(opened, x, y), pixel(closed, x, y), 0.05f) ? 0 : 1;
+        EXPECT_GT(changed, opened.width * opened.height / 4 / 50) << "opening shows something over 2% of the view";
+        if (c.act == Act::Open) hs->hotspot_func_and_interaction->Close_Popup();
+        world_->run_for(0.7f, kDt);
+    }
+    // Every kind a story can carry is in the tour (HTML has no kind code).
+    EXPECT_EQ(seen.size(), 18u);
 }

@@ -75,8 +75,9 @@ struct Fixture {
         test_support::ContentServer::Options options;
         options.work_dir = folder / "server";
         options.https = false;
+        // A copy of the demo content, whose archive is then replaced.
+        fs::copy(test_support::ContentServer::demo_content(), folder / "content", fs::copy_options::recursive);
         options.content = folder / "content";
-        options.demo = true;
         auto started = test_support::ContentServer::start(options);
         if (!started.ok()) {
             std::fprintf(stderr, "cannot start the local content server: %s\n", started.error().describe().c_str());

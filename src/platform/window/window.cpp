@@ -23,14 +23,14 @@ bool has_display_environment() {
     return false;
 }
 
-bool map_key(SDL_Keycode code, engine::Key& key) {
-    using engine::Key;
+bool map_key(SDL_Keycode code, WindowKey& key) {
+    using Key = WindowKey;
     if (code >= SDLK_a && code <= SDLK_z) {
         key = static_cast<Key>(static_cast<int>(Key::A) + (code - SDLK_a));
         return true;
     }
     if (code >= SDLK_0 && code <= SDLK_9) {
-        key = static_cast<Key>(static_cast<int>(Key::Alpha0) + (code - SDLK_0));
+        key = static_cast<Key>(static_cast<int>(Key::Digit0) + (code - SDLK_0));
         return true;
     }
     switch (code) {
@@ -52,11 +52,11 @@ bool map_key(SDL_Keycode code, engine::Key& key) {
     }
 }
 
-bool map_button(Uint8 button, engine::MouseButton& out) {
+bool map_button(Uint8 button, WindowButton& out) {
     switch (button) {
-        case SDL_BUTTON_LEFT: out = engine::MouseButton::Left; return true;
-        case SDL_BUTTON_RIGHT: out = engine::MouseButton::Right; return true;
-        case SDL_BUTTON_MIDDLE: out = engine::MouseButton::Middle; return true;
+        case SDL_BUTTON_LEFT: out = WindowButton::Left; return true;
+        case SDL_BUTTON_RIGHT: out = WindowButton::Right; return true;
+        case SDL_BUTTON_MIDDLE: out = WindowButton::Middle; return true;
         default: return false;
     }
 }
@@ -196,16 +196,39 @@ void Window::present() {
     if (impl_->window) SDL_GL_SwapWindow(impl_->window);
 }
 
-bool Window::pump_events(engine::Input& input) {
+bool Window::pump_events(WindowInput& input) {
     if (!impl_->sdl_started) return !impl_->closing;
     // Window units to drawable pixels (they differ on high-density screens),
-    // and SDL's top-left origin to the engine's bottom-left.
+    // and SDL's top-left origin to a bottom-left one.
     int window_w = impl_->width, window_h = impl_->height;
     if (impl_->window) SDL_GetWindowSize(impl_->window, &window_w, &window_h);
     float sx = window_w > 0 ? static_cast<float>(impl_->width) / static_cast<float>(window_w) : 1.0f;
     float sy = window_h > 0 ? static_cast<float>(impl_->height) / static_cast<float>(window_h) : 1.0f;
-    auto to_screen = [&](int x, int y) {
-        return engine::Vec2{static_cast<float>(x) * sx, static_cast<float>(impl_->height) - static_cast<float>(y) * sy};
+    using Kind = WindowInputEvent::Kind;
+    auto at = [&](Kind kind, int x, int y) {
+        WindowInputEvent e;
+        e.kind = kind;
+        e.x = static_cast<float>(x) * sx;
+        e.y = static_cast<float>(impl_->height) - static_cast<float>(y) * sy;
+        return e;
+    };
+    auto key_event = [](Kind kind, WindowKey key) {
+        WindowInputEvent e;
+        e.kind = kind;
+        e.key = key;
+        return e;
+    };
+    auto text_event = [](std::string text) {
+        WindowInputEvent e;
+        e.kind = Kind::Text;
+        e.text = std::move(text);
+        return e;
+    };
+    auto touches_event = [](std::size_t fingers) {
+        WindowInputEvent e;
+        e.kind = Kind::Touches;
+        e.touches = static_cast<int>(fingers);
+        return e;
     };
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -217,41 +240,40 @@ bool Window::pump_events(engine::Input& input) {
             case SDL_KEYDOWN: {
                 SDL_Keycode code = event.key.keysym.sym;
                 // Erasing repeats while the key is held, as typing does.
-                if (code == SDLK_BACKSPACE) input.type_text(std::string_view(&engine::Input::kBackspaceChar, 1));
+                if (code == SDLK_BACKSPACE) input.push_back(text_event(std::string(1, WindowInputEvent::kErasure)));
                 if (event.key.repeat) break;
                 if (code == SDLK_F11 || (code == SDLK_RETURN && (event.key.keysym.mod & KMOD_ALT))) {
                     toggle_fullscreen();
                     break;
                 }
-                engine::Key key;
-                if (map_key(code, key)) input.press_key(key);
+                WindowKey key;
+                if (map_key(code, key)) input.push_back(key_event(Kind::KeyDown, key));
                 break;
             }
             case SDL_KEYUP: {
-                engine::Key key;
-                if (map_key(event.key.keysym.sym, key)) input.release_key(key);
+                WindowKey key;
+                if (map_key(event.key.keysym.sym, key)) input.push_back(key_event(Kind::KeyUp, key));
                 break;
             }
-            case SDL_TEXTINPUT: input.type_text(event.text.text); break;
+            case SDL_TEXTINPUT: input.push_back(text_event(event.text.text)); break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
-                engine::MouseButton button;
+                WindowButton button;
                 if (!map_button(event.button.button, button)) break;
-                input.move_mouse_to(to_screen(event.button.x, event.button.y));
-                if (event.type == SDL_MOUSEBUTTONDOWN)
-                    input.press_mouse(button);
-                else
-                    input.release_mouse(button);
+                WindowInputEvent e = at(event.type == SDL_MOUSEBUTTONDOWN ? Kind::ButtonDown : Kind::ButtonUp,
+                                        event.button.x, event.button.y);
+                e.button = button;
+                input.push_back(e);
                 break;
             }
-            case SDL_MOUSEMOTION: input.move_mouse_to(to_screen(event.motion.x, event.motion.y)); break;
+            case SDL_MOUSEMOTION: input.push_back(at(Kind::PointerMove, event.motion.x, event.motion.y)); break;
             case SDL_FINGERDOWN:
                 impl_->fingers.insert(event.tfinger.fingerId);
-                input.set_touch_count(static_cast<int>(impl_->fingers.size()));
+                input.push_back(touches_event(impl_->fingers.size()));
                 break;
             case SDL_FINGERUP:
                 impl_->fingers.erase(event.tfinger.fingerId);
-                input.set_touch_count(static_cast<int>(impl_->fingers.size()));
+                input.push_back(touches_event(impl_->fingers.size()));
                 break;
             default: break;  // controllers and sensors are polled by the device layer
         }

@@ -2,16 +2,17 @@
 // fullscreen toggle on F11 or Alt+Enter, screensaver inhibited while open),
 // or, when no display is available, an off-screen context (said in one log
 // line) so the viewer runs the same on a machine without one. It pumps SDL's
-// events once a frame and feeds mouse, keys, typed text (Backspace as an
-// erasure in it) and touch count into the engine's Input. SDL's game-controller and sensor subsystems are started
-// here so device code can poll them; this file reads neither.
+// events once a frame and reports mouse, keys, typed text (Backspace as an
+// erasure in it) and touch count as its own input events (window_input.h).
+// SDL's game-controller and sensor subsystems are started here so device code
+// can poll them; this file reads neither.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "base/result.h"
-#include "engine/input.h"
+#include "platform/window/window_input.h"
 
 namespace platform {
 
@@ -41,10 +42,10 @@ public:
     // The display's refresh rate in Hz; 0 when unknown or off-screen.
     int refresh_rate() const;
 
-    // Handles the queued events: input goes to `input`, resizes and the
-    // fullscreen key are applied here. False once closing was asked for (the
-    // window's close button, SDL_QUIT).
-    bool pump_events(engine::Input& input);
+    // Handles the queued events: the user's input is appended to `input` in
+    // the order it happened; resizes and the fullscreen key are applied here.
+    // False once closing was asked for (the window's close button, SDL_QUIT).
+    bool pump_events(WindowInput& input);
     void toggle_fullscreen();
     // Keeps the display from sleeping or blanking while the window is open
     // (on at opening already; asking again is harmless). Nothing off-screen.

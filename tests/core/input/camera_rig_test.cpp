@@ -388,15 +388,19 @@ TEST(CameraHolders, TheFirstRigHolderSurvivesAndTheNewestCameraInsTakesTheField)
         w.create_object("Cam").add_component<CameraIns>();
     });
     ASSERT_TRUE(world.load_scene_now(1).ok());
-    CameraSinglton* first = CameraSinglton::ins.get();
-    CameraIns* first_ins = CameraIns::ins.get();
-    ASSERT_NE(first, nullptr);
+    // Handles, not addresses: a new component may be allocated where a
+    // destroyed one was.
+    engine::Weak<CameraSinglton> first = CameraSinglton::ins;
+    engine::Weak<CameraIns> first_ins = CameraIns::ins;
+    ASSERT_TRUE(first.alive());
+    ASSERT_TRUE(first_ins.alive());
     ASSERT_TRUE(world.load_scene(1).ok());
     world.run_frames(2, kDt);
-    EXPECT_EQ(CameraSinglton::ins.get(), first);
+    ASSERT_TRUE(first.alive());
+    EXPECT_EQ(CameraSinglton::ins.get(), first.get());
     EXPECT_EQ(world.find_components<CameraSinglton>().size(), 1u);
     ASSERT_NE(CameraIns::ins.get(), nullptr);
-    EXPECT_NE(CameraIns::ins.get(), first_ins);
+    EXPECT_FALSE(first_ins.alive());
 }
 
 }  // namespace

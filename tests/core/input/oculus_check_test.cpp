@@ -341,11 +341,11 @@ TEST(GeneralSettingsTest, TheFirstInstanceSurvivesLoadsAndASecondRemovesItself) 
     engine::World world;
     world.register_scene(0, [](engine::World& w) { w.create_object("GeneralSettings").add_component<GeneralSettings>(); });
     ASSERT_TRUE(world.load_scene_now(0).ok());
-    GeneralSettings* first = GeneralSettings::_instance.get();
-    ASSERT_NE(first, nullptr);
+    engine::Weak<GeneralSettings> first = GeneralSettings::_instance;  // a handle: a successor could reuse the address
+    ASSERT_TRUE(first.alive());
     ASSERT_TRUE(world.load_scene(0).ok());
     world.run_frames(2, kDt);
-    EXPECT_EQ(GeneralSettings::_instance.get(), first);
+    EXPECT_EQ(GeneralSettings::_instance.get(), first.get());
     EXPECT_EQ(world.find_components<GeneralSettings>().size(), 1u);
 }
 

@@ -339,12 +339,14 @@ TEST_F(PlayerFixture, LoadNextSceneStoresTheIndexOrKeepsItAndReloadsOnce) {
     add_scene(12, "IMAGE", "b.jpg");
     load();
     world_.run_for(0.6f, kFrame);
-    Offline_Player_Manager* first = &player();
+    // A handle, not an address: the reloaded scene's player may well be
+    // allocated where the first one was.
+    engine::Weak<Offline_Player_Manager> first(&player());
     first->Load_Next_Scene(12);
     EXPECT_EQ(session_->current_scene_index, 1);
     world_.run_frame(kFrame);
     ASSERT_TRUE(Offline_Player_Manager::ins);
-    EXPECT_NE(&player(), first);
+    EXPECT_FALSE(first.alive());
     world_.run_for(0.6f, kFrame);
     EXPECT_EQ(calls.back(), "Load_Image " + scene_folder() + "b.jpg");
 

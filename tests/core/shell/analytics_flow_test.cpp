@@ -353,11 +353,11 @@ TEST_F(AnalyticsFlowTest, TheFirstInstanceWinsAndSurvivesSceneLoads) {
     world_.register_scene(0, [this](engine::World&) { make_manager(); });
     world_.register_scene(1, [this](engine::World&) { make_manager(); });
     ASSERT_TRUE(world_.load_scene_now(0).ok());
-    AnalyticsManager* first = AnalyticsManager::ins.get();
-    ASSERT_NE(first, nullptr);
+    engine::Weak<AnalyticsManager> first = AnalyticsManager::ins;  // a handle: a successor could reuse the address
+    ASSERT_TRUE(first.alive());
     ASSERT_TRUE(world_.load_scene_now(1).ok());
     world_.run_frame(kDt);
-    EXPECT_EQ(AnalyticsManager::ins.get(), first);
+    EXPECT_EQ(AnalyticsManager::ins.get(), first.get());
     EXPECT_EQ(world_.find_components<AnalyticsManager>().size(), 1u);
 }
 

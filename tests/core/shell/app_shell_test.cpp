@@ -87,14 +87,14 @@ TEST(PlatformCheck, KeepsTheScreenAwakeLivesAcrossLoadsAndStaysSingle) {
     });
     ASSERT_TRUE(world.load_scene_now(0).ok());
     world.run_frame(kDt);
-    PlatformCheck* first = PlatformCheck::ins.get();
-    ASSERT_NE(first, nullptr);
+    engine::Weak<PlatformCheck> first = PlatformCheck::ins;  // a handle: a successor could reuse the address
+    ASSERT_TRUE(first.alive());
     EXPECT_EQ(awake_calls, 1);
     EXPECT_EQ(world.clock().vsync_count(), 0);
     EXPECT_EQ(world.clock().target_frame_rate(), 60);
     ASSERT_TRUE(world.load_scene(0).ok());
     world.run_frames(2, kDt);
-    EXPECT_EQ(PlatformCheck::ins.get(), first) << "the first survives, the second removed itself";
+    EXPECT_EQ(PlatformCheck::ins.get(), first.get()) << "the first survives, the second removed itself";
     EXPECT_EQ(world.find_components<PlatformCheck>().size(), 1u);
     EXPECT_EQ(awake_calls, 2) << "every instance asks; asking twice is harmless";
 }

@@ -175,10 +175,11 @@ TEST_F(LoadingFaderTest, TheVrZoomMovesTheRigAlongTheViewAndBack) {
 
 TEST_F(LoadingFaderTest, ACameraOfAnUnloadedSceneIsFoundAgain) {
     fader_->Get_Active_Cam();
-    engine::Camera* first = fader_->active_cam.get();
+    engine::Weak<engine::Camera> first = fader_->active_cam;  // a handle: the new camera may reuse the address
+    ASSERT_TRUE(first.alive());
     load_player();
     ASSERT_TRUE(fader_->active_cam);
-    EXPECT_NE(fader_->active_cam.get(), first);
+    EXPECT_FALSE(first.alive());
     EXPECT_EQ(fader_->active_cam.get(), world_.main_camera());
 }
 

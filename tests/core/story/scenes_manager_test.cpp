@@ -367,13 +367,13 @@ protected:
 };
 
 TEST_F(ScenesManagerComponent, FirstInstanceWinsAndSurvivesLoads) {
-    ScenesManager* first = ScenesManager::ins.get();
+    engine::Weak<ScenesManager> first = ScenesManager::ins;  // a handle: a successor could reuse the address
     ASSERT_TRUE(first);
     first->last_opened_guid = "kept";
     load(1);
     load(0);  // the lobby again brings a second ScenesManager, which removes itself
     world.run_frame(kFrame);
-    EXPECT_EQ(ScenesManager::ins.get(), first);
+    EXPECT_EQ(ScenesManager::ins.get(), first.get());
     EXPECT_EQ(ScenesManager::ins->last_opened_guid, "kept");
     EXPECT_EQ(world.find_components<ScenesManager>().size(), 1u);
 }

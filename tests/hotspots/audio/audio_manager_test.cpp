@@ -53,13 +53,13 @@ protected:
 };
 
 TEST_F(AudioManagerTest, TheFirstInstanceStaysAcrossLoadsAndASecondRemovesItself) {
-    AudioManager* first = AudioManager::ins.get();
+    engine::Weak<AudioManager> first = AudioManager::ins;  // a handle: a successor could reuse the address
     ASSERT_TRUE(first);
     load(1);
-    EXPECT_EQ(AudioManager::ins.get(), first);
+    EXPECT_EQ(AudioManager::ins.get(), first.get());
     load(0);  // a second manager comes with the scene
     world.run_frame(kFrame);
-    EXPECT_EQ(AudioManager::ins.get(), first);
+    EXPECT_EQ(AudioManager::ins.get(), first.get());
     EXPECT_EQ(world.find_components<AudioManager>().size(), 1u);
 }
 

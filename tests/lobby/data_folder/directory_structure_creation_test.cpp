@@ -75,15 +75,15 @@ TEST_F(DataFolderLayoutTest, RecreateFoldersAfterAWipe) {
 
 TEST_F(DataFolderLayoutTest, ASecondInstanceRemovesItselfAfterOneMoreFolderTest) {
     start_lobby();
-    DirectoryStructureCreation* first = DirectoryStructureCreation::ins.get();
-    ASSERT_NE(first, nullptr);
+    engine::Weak<DirectoryStructureCreation> first = DirectoryStructureCreation::ins;  // a handle: a successor could reuse the address
+    ASSERT_TRUE(first.alive());
     std::filesystem::remove_all(p_ + "/Zarn360Data/Users");
     engine::Object& second_object = world_.create_object("SecondCreation");
     second_object.add_component<DirectoryStructureCreation>(p_);
     EXPECT_TRUE(second_object.destroying());
     EXPECT_TRUE(tree_complete());  // the duplicate's folder test ran
     world_.run_frame(1.0f / 60.0f);
-    EXPECT_EQ(DirectoryStructureCreation::ins.get(), first);
+    EXPECT_EQ(DirectoryStructureCreation::ins.get(), first.get());
     EXPECT_EQ(world_.find_components<DirectoryStructureCreation>().size(), 1u);
 }
 

@@ -22,6 +22,7 @@
 #include "platform/http/http_client.h"
 #include "platform/settings/memory_settings.h"
 #include "support/content_server/start_for_test.h"
+#include "support/real_time_loop.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -57,10 +58,7 @@ constexpr const char* kStory = "story-k";
     manager.direct_url_download = true;
     manager.videos_to_download = {base + "videos/s2.mp4"};
     download.Start_Download();
-    for (int i = 0; i < 20000 && !finished; ++i) {
-        world.run_frame(0.1f);
-        http->wait(std::chrono::milliseconds(2));
-    }
+    test_support::run_frames_until([&finished] { return finished; }, [&world] { world.run_frame(0.1f); }, *http);
     ::_exit(finished ? 0 : 4);
 }
 

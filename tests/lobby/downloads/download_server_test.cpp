@@ -13,6 +13,7 @@
 #include "platform/archive/zip_fixtures.h"
 #include "platform/http/http_client.h"
 #include "support/content_server/start_for_test.h"
+#include "support/real_time_loop.h"
 
 namespace {
 
@@ -103,12 +104,10 @@ protected:
             if (thumb->ressolution == res || thumb->ressolution == res + "*") thumb->Inject_New_Download_Url();
     }
 
-    bool run_until(const std::function<bool()>& done, int max_frames = 4000) {
-        for (int i = 0; i < max_frames && !done(); ++i) {
-            lobby->frames(1);
-            http->wait(std::chrono::milliseconds(3));
-        }
-        return done();
+    // Frames of 0.1 s until `done`, bounded in real time (the extraction
+    // runs on its own thread at its own pace).
+    bool run_until(const std::function<bool()>& done) {
+        return test_support::run_frames_until(done, [&] { lobby->frames(1); }, *http);
     }
     bool finished_or_failed() {
         return lobby->gif_starts > 0 ||

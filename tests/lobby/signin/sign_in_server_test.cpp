@@ -36,7 +36,6 @@ protected:
     static void SetUpTestSuite() {
         content = new test_support::TempFolder();
         test_support::ContentServer::Options options;
-        options.content = content->path() + "/content";
         options.demo = true;
         options.request_log = content->path() + "/requests.log";
         auto started = test_support::ContentServer::start(options);
@@ -134,7 +133,7 @@ TEST_F(SignInServerTest, DemoAccountSignsInAndTakesTheClientsBranding) {
     panel.remember_me->set_is_on(true);
     ASSERT_TRUE(sign_in("demo", "demo", kPassword));
     EXPECT_EQ(panel.login->state(), signin::SignInState::SignedIn);
-    EXPECT_EQ(stories, (std::vector<std::string>{"demo-harbour", "demo-forest", "demo-city"}));
+    EXPECT_EQ(stories, (std::vector<std::string>{"demo-story", "demo-harbour", "demo-forest", "demo-city"}));
     EXPECT_EQ(settings->get_string("t_guid"), "demo-template-1");
     const std::string logo = data.path() + "/Zarn360Data/ClientLogos/demo-template-1.png";
     auto bytes = platform::read_bytes(logo);

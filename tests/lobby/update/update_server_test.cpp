@@ -25,7 +25,6 @@ class UpdateServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         test_support::ContentServer::Options options;
-        options.content = content.path() + "/content";
         options.demo = true;
         options.https = false;
         auto started = test_support::ContentServer::start(options);
@@ -82,27 +81,34 @@ protected:
     bool idle() { return session->state == story_update::kNone && http->active_count() == 0; }
 
     std::string folder() const { return data.path() + "/Zarn360Data/Users/" + kStory; }
-    std::string server_document() const { return content.path() + "/content/stories/" + kStory + "/story.xml"; }
+    // The document as the server answers it now.
+    std::string server_document() {
+        platform::HttpRequest get;
+        get.url = panel.login->current_domain + "api/storyXML/" + kStory;
+        auto call = http->send(std::move(get));
+        EXPECT_TRUE(platform::pump_until_done(*http, *call, 10s));
+        return call->ok() ? call->reply().body : std::string();
+    }
     static std::string read(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
     // The story as a download leaves it: the server's document, a thumbnail, media.
     void download_story() {
-        platform::HttpRequest get;
-        get.url = panel.login->current_domain + "api/storyXML/" + kStory;
-        auto call = http->send(std::move(get));
-        ASSERT_TRUE(platform::pump_until_done(*http, *call, 10s));
-        ASSERT_TRUE(call->ok());
+        const std::string document = server_document();
+        ASSERT_FALSE(document.empty());
         fs::create_directories(folder() + "/media/Scene");
-        std::ofstream(folder() + "/Story.xml", std::ios::binary) << call->reply().body;
+        std::ofstream(folder() + "/Story.xml", std::ios::binary) << document;
         std::ofstream(folder() + "/thumb.jpg", std::ios::binary) << "old";
         std::ofstream(folder() + "/media/Scene/scene1.png", std::ios::binary) << "scene";
     }
+    // The author retitles the story: the server answers the changed document from now on.
     void change_server_title(const std::string& title) {
-        std::string text = read(server_document());
+        std::string text = server_document();
+        ASSERT_NE(text.find("<title>Harbour walk</title>"), std::string::npos);
         text = std::regex_replace(text, std::regex("<title>Harbour walk</title>"), "<title>" + title + "</title>");
-        std::ofstream(server_document(), std::ios::binary) << text;
+        ASSERT_TRUE(server->route({{"method", "GET"}, {"path", "/c/demo/api/storyXML/" + std::string(kStory)}, {"body", text}})
+                        .ok());
     }
     bool check() {
         update->Check_For_Avaiable_Update();
@@ -110,7 +116,7 @@ protected:
         return update->update_offered(kStory);
     }
 
-    test_support::TempFolder content, data;
+    test_support::TempFolder data;
     std::unique_ptr<test_support::ContentServer> server;
     std::shared_ptr<platform::HttpClient> http;
     std::shared_ptr<RecordingSession> session;
@@ -145,7 +151,7 @@ TEST_F(UpdateServerTest, DocumentBrokenOffHalfWayLeavesTheDownloadedStoryWhole) 
     ASSERT_TRUE(server
                     ->route({{"method", "GET"},
                              {"path", "/c/demo/api/storyXML/" + std::string(kStory)},
-                             {"body", read(server_document())},
+                             {"body", server_document()},
                              {"close_after_bytes", 200}})
                     .ok());
     update->Update_Story();

@@ -24,10 +24,6 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:g_type_register\nleak:g_type_class\nleak:g_param_spec\nleak:gtk_init_check\n";
 }
 
-// The libraries above are built without frame pointers; the slow unwinder
-// sees through them, so the suppressions can match.
-extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
-
 namespace {
 
 struct Rgb {

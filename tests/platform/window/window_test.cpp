@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "base/log.h"
-#include "engine/input.h"
 #include "platform/window/offscreen_gl_context.h"
 #include "platform/window/window.h"
 
@@ -31,7 +30,7 @@ TEST(Window, WithoutADisplayItRendersOffScreenAndSaysSoOnce) {
         for (const std::string& line : log.texts()) said += line.find("rendering off-screen") != std::string::npos;
         EXPECT_EQ(said, 1);
 
-        engine::Input input;
+        platform::WindowInput input;
         EXPECT_TRUE((*window)->pump_events(input));
         (*window)->toggle_fullscreen();  // nothing to resize off-screen
         (*window)->present();

@@ -1,11 +1,14 @@
 // The local content server's API over the demo content, through the real HTTP
-// client: byte ranges, documents with their addresses filled in, paths that
-// try to leave the content folder, passwords kept only as hashes, and a load
-// of 200 concurrent sign-ins and 50 parallel archive downloads in which no
-// answer is lost or given to the wrong request.
+// client: byte ranges, documents with their addresses filled in and every
+// address they name answering, paths that try to leave the content folder,
+// passwords kept only as hashes, and a load of 200 concurrent sign-ins and 50
+// parallel archive downloads in which no answer is lost or given to the wrong
+// request.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 
 #include "platform/http/http_client.h"
@@ -29,7 +32,6 @@ protected:
         folder = new test_support::TempFolder();
         test_support::ContentServer::Options options;
         options.https = false;
-        options.content = folder->path() + "/content";
         options.demo = true;
         options.request_log = folder->path() + "/requests.log";
         auto started = test_support::ContentServer::start(options);
@@ -54,13 +56,18 @@ protected:
         return call;
     }
 
+    // A file of the demo content folder.
+    static std::string content_file(const std::string& relative) {
+        return (test_support::ContentServer::demo_content() / relative).string();
+    }
+
     static inline test_support::TempFolder* folder = nullptr;
     static inline test_support::ContentServer* server = nullptr;
     std::unique_ptr<platform::HttpClient> client;
 };
 
 TEST_F(ContentApiTest, ArchivesAnswerByteRanges) {
-    const std::string archive = folder->path() + "/content/stories/demo-city/demo-city_1080.zip";
+    const std::string archive = content_file("stories/demo-city/demo-city_1080.zip");
     const std::string bytes = read_all(archive);
     ASSERT_GT(bytes.size(), 100u);
     const std::string path = "storage/app/stories_zip/demo-city/demo-city_1080.zip";
@@ -94,6 +101,35 @@ TEST_F(ContentApiTest, DocumentsCarryThisServersAddresses) {
     EXPECT_EQ(get("c/demo/story/demo-forest/thumb")->reply().body.substr(1, 3), "PNG");
 }
 
+// Whatever a document names on this server answers: scene media and videos in
+// every resolution, media files, archives, thumbnails, the map, the pages.
+TEST_F(ContentApiTest, EveryAddressOfEveryStoryDocumentAnswers) {
+    auto list = get("c/demo/api/userStories/u-demo-1");
+    ASSERT_TRUE(list->ok());
+    const std::regex story_address(server->http_base() + "c/demo/story/([a-z-]+)");
+    std::vector<std::string> ids;
+    const std::string& stories = list->reply().body;
+    for (std::sregex_iterator it(stories.begin(), stories.end(), story_address), end; it != end; ++it)
+        ids.push_back((*it)[1]);
+    EXPECT_EQ(ids, (std::vector<std::string>{"demo-story", "demo-harbour", "demo-forest", "demo-city"}));
+    const std::regex address("http://127\\.0\\.0\\.1:[0-9]+/[^<&\"\\s]*");
+    for (const std::string& id : ids) {
+        auto xml = get("c/demo/api/storyXML/" + id);
+        ASSERT_TRUE(xml->ok()) << id;
+        const std::string text = xml->reply().body;
+        std::set<std::string> named;
+        for (std::sregex_iterator it(text.begin(), text.end(), address), end; it != end; ++it) named.insert(it->str());
+        EXPECT_GE(named.size(), 5u) << id;
+        for (const std::string& url : named) {
+            // The story's play address is its page on the authoring side, not served here.
+            if (url.size() >= 5 && url.compare(url.size() - 5, 5, "/play") == 0) continue;
+            auto call = get(url.substr(server->http_base().size()));
+            EXPECT_EQ(call->reply().status, 200) << id << ": " << url;
+            EXPECT_FALSE(call->reply().body.empty()) << id << ": " << url;
+        }
+    }
+}
+
 TEST_F(ContentApiTest, NothingOutsideTheContentFolderIsServed) {
     for (const char* path : {"storage/app/stories_zip/demo-city/..%2F..%2Fcontent.json", "c/demo/story/..%2F..%2Fcontent.json/thumb",
                              "c/demo/api/storyXML/..%2Fcontent.json", "c/demo/story/demo-city/media/..%2F..%2F..%2Fcontent.json",
@@ -124,7 +160,7 @@ TEST_F(ContentApiTest, LookUpProbeTemplateAndAnalyticsUpload) {
 }
 
 TEST_F(ContentApiTest, PasswordsAreKeptOnlyAsHashes) {
-    const std::string content = read_all(folder->path() + "/content/content.json");
+    const std::string content = read_all(content_file("content.json"));
     EXPECT_EQ(content.find("demo360"), std::string::npos);
     EXPECT_NE(content.find("\"iterations\""), std::string::npos);
 }
@@ -143,7 +179,7 @@ TEST_F(ContentApiTest, ConcurrentSignInsAndDownloadsAreEachAnsweredRightly) {
         request.timeouts.total = 120s;
         logins.push_back(client->send(request));
     }
-    const std::string archives[] = {"demo-harbour/demo-harbour_1080.zip", "demo-forest/demo-forest_2160.zip",
+    const std::string archives[] = {"demo-harbour/demo-harbour_images.zip", "demo-forest/demo-forest_2160.zip",
                                     "demo-city/demo-city_2160.zip"};
     test_support::TempFolder downloads;
     std::vector<std::shared_ptr<platform::HttpCall>> files;
@@ -170,8 +206,7 @@ TEST_F(ContentApiTest, ConcurrentSignInsAndDownloadsAreEachAnsweredRightly) {
     }
     for (int i = 0; i < kDownloads; ++i) {
         ASSERT_TRUE(files[i]->ok()) << i;
-        const std::string expected = read_all(folder->path() + "/content/stories/" + archives[i % 3].substr(0, archives[i % 3].find('/')) +
-                                              archives[i % 3].substr(archives[i % 3].find('/')));
+        const std::string expected = read_all(content_file("stories/" + archives[i % 3]));
         EXPECT_EQ(read_all(files[i]->target().string()), expected) << i;
     }
     // One log line per request, with no password in any of them.

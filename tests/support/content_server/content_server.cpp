@@ -1,4 +1,4 @@
-// Starting, scripting and stopping the test content server process. Control
+// Starting, scripting and stopping the local content server process. Control
 // runs over a Unix socket pair that is the server's stdin and stdout, so the
 // server sees end-of-file (and stops) whenever this process goes away.
 #include "support/content_server/content_server.h"
@@ -91,10 +91,16 @@ base::Result<std::unique_ptr<ContentServer>> ContentServer::start(Options option
     if (!options.https) args.push_back("--no-https");
     args.push_back("--cert-names");
     args.push_back(options.certificate_names);
-    if (!options.content.empty()) {
+    if (options.demo) {
+        args.push_back("--content");
+        args.push_back(CONTENT_SERVER_DEMO_CONTENT);
+    } else if (!options.content.empty()) {
         args.push_back("--content");
         args.push_back(options.content.string());
-        if (options.demo) { args.push_back("--demo"); }
+    }
+    if (!options.port_file.empty()) {
+        args.push_back("--port-file");
+        args.push_back(options.port_file.string());
     }
     if (!options.request_log.empty()) {
         args.push_back("--log-requests");
@@ -127,6 +133,8 @@ base::Result<std::unique_ptr<ContentServer>> ContentServer::start(Options option
     server->public_key_hex_ = ready.value("public_key_hex", std::string());
     return server;
 }
+
+std::filesystem::path ContentServer::demo_content() { return CONTENT_SERVER_DEMO_CONTENT; }
 
 ContentServer::~ContentServer() { shut_down(); }
 

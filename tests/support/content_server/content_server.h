@@ -1,7 +1,8 @@
-// ContentServer: the C++ side of the test content server (content_server.py).
-// It starts the server as a child process on 127.0.0.1, scripts its routes,
-// and reads back what the server received. It does not speak the content
-// server's API itself: tests add those routes (see README.md).
+// ContentServer: the C++ side of the local content server
+// (server/content_server.py) for tests and benchmarks. It starts the server as
+// a child process on 127.0.0.1, scripts its routes, and reads back what the
+// server received. The server speaks the content server's API over a content
+// folder (the demo content with Options::demo); scripted routes win over it.
 #pragma once
 
 #include <sys/types.h>
@@ -60,15 +61,22 @@ public:
         // subjectAltName entries of the generated certificate.
         std::string certificate_names = "DNS:localhost,IP:127.0.0.1";
         // A content folder: requests no scripted route takes are answered by
-        // the content server's API over it (see README.md). Empty: none.
+        // the content server's API over it (server/README.md). Empty: none.
         std::filesystem::path content = {};
-        // With `content`: write the demo content there when it has none.
+        // Serve the demo content the build writes (read only) as the content
+        // folder; `content` is then not used.
         bool demo = false;
+        // A file that keeps the ports across starts (server/README.md): a
+        // later start with the same file listens on the same ports when they
+        // are free. Empty: ports the system picks.
+        std::filesystem::path port_file = {};
         // A file for the server's one-line-per-request log. Empty: no log.
         std::filesystem::path request_log = {};
     };
 
     static base::Result<std::unique_ptr<ContentServer>> start(Options options);
+    // The demo content folder Options::demo serves; to copy, never to change.
+    static std::filesystem::path demo_content();
     static base::Result<std::unique_ptr<ContentServer>> start() { return start(Options{}); }
     ~ContentServer();
     ContentServer(const ContentServer&) = delete;

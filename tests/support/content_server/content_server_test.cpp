@@ -1,14 +1,18 @@
-// The test content server's own scripting rules, checked through the real HTTP
+// The local content server's own rules, checked through the real HTTP
 // client: route precedence and conditions, limited routes, folder routes that
-// refuse to leave their folder, and refused route scripts.
+// refuse to leave their folder, refused route scripts, and the ports a port
+// file keeps across starts.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "platform/http/http_client.h"
 #include "support/content_server/content_server.h"
 #include "support/content_server/start_for_test.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -73,6 +77,45 @@ TEST_F(ContentServerTest, RefusesRouteScriptsItDoesNotUnderstand) {
     EXPECT_FALSE(server->route({{"path", "/x"}, {"file", "relative.txt"}}).ok());
     EXPECT_TRUE(server->route({{"path", "/x"}, {"body", "fine"}}).ok());  // still serving after refusals
     EXPECT_EQ(get("x").body, "fine");
+}
+
+// A later start with the same port file listens where the last one did; a
+// port another program holds meanwhile gives a new one, which the file then
+// keeps. Both listeners, plain and TLS, follow the same rule.
+TEST(ContentServerPorts, APortFileKeepsThePortsAcrossStartsAndMovesOnlyOffATakenOne) {
+    test_support::TempFolder folder;
+    test_support::ContentServer::Options options;
+    options.port_file = folder.path() + "/ports.json";
+    auto read_file = [&] {
+        std::ifstream in(options.port_file);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    int http_port = 0, https_port = 0;
+    {
+        auto first = test_support::start_content_server(options);
+        ASSERT_NE(first, nullptr);
+        http_port = first->http_port();
+        https_port = first->https_port();
+        EXPECT_NE(read_file().find("\"http_port\": " + std::to_string(http_port)), std::string::npos) << read_file();
+        // While the first holds them, a second start cannot have them.
+        auto second = test_support::start_content_server(options);
+        ASSERT_NE(second, nullptr);
+        EXPECT_NE(second->http_port(), http_port);
+        EXPECT_NE(second->https_port(), https_port);
+        http_port = second->http_port();
+        https_port = second->https_port();
+        EXPECT_NE(read_file().find("\"http_port\": " + std::to_string(http_port)), std::string::npos) << read_file();
+    }
+    auto again = test_support::start_content_server(options);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->http_port(), http_port);
+    EXPECT_EQ(again->https_port(), https_port);
+    // A file that holds no ports, or nonsense, is as none.
+    again.reset();
+    std::ofstream(options.port_file) << "{\"http_port\": \"80\", \"https_port\": 70000}";
+    auto fresh = test_support::start_content_server(options);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_GT(fresh->http_port(), 1023);
 }
 
 }  // namespace

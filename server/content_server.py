@@ -1,15 +1,15 @@
 #!/usr/bin/env python3
-"""The local content server: HTTP + HTTPS on 127.0.0.1 for the viewer's tests
-and its default run.
+"""The local content server: HTTP + HTTPS on 127.0.0.1 for the main job, the
+tests and the benchmarks.
 
-Started by a test (through content_server.h), it answers routes the test sets,
-records every request and TLS handshake, and fails on purpose when a route asks
-for it. With --content DIR it also speaks the content server's API over a
-content folder (content_api.py; demo_content.py writes the demo one) for every
-request no scripted route takes. Standard library only. Under test control it
-ends when its stdin closes (the test that started it has gone), on a "stop"
-command, or after --max-lifetime; with --standalone it runs until SIGINT or
-SIGTERM.
+With --content DIR it speaks the content server's API over a content folder
+(content_api.py; tools/demo_content writes the demo one). Started by a test
+(through tests/support/content_server/content_server.h), it also answers
+routes the test sets, records every request and TLS handshake, and fails on
+purpose when a route asks for it; scripted routes win over the API. Standard
+library only. Under test control it ends when its stdin closes (the test that
+started it has gone), on a "stop" command, or after --max-lifetime; with
+--standalone it runs until SIGINT or SIGTERM.
 
 Control protocol: one JSON object per line on stdin, one JSON reply per line on
 stdout. The first stdout line is the "ready" line. See README.md.
@@ -34,7 +34,6 @@ from socketserver import ThreadingMixIn
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import content_api  # noqa: E402  (beside this file)
-import demo_content  # noqa: E402
 
 MAX_REQUEST_BODY = 64 << 20    # larger request bodies are refused with 413
 MAX_WAIT_SECONDS = 120.0       # no scripted delay or stall lasts longer
@@ -493,6 +492,43 @@ class Listener(ThreadingMixIn, HTTPServer):
         pass  # a client that went away mid-reply is a normal event in these tests
 
 
+def read_ports(path):
+    """The ports a port file holds ({"http_port": n, "https_port": m}); {} when it holds none."""
+    if not path:
+        return {}
+    try:
+        with open(path, "r", encoding="utf-8") as handle:
+            ports = json.load(handle)
+    except (OSError, ValueError):
+        return {}
+    if not isinstance(ports, dict):
+        return {}
+    return {k: v for k, v in ports.items()
+            if k in ("http_port", "https_port") and isinstance(v, int) and 1024 <= v <= 65535}
+
+
+def write_ports(path, ports):
+    """Replaces the port file in one step, so a reader never sees half of it."""
+    folder = os.path.dirname(os.path.abspath(path))
+    os.makedirs(folder, exist_ok=True)
+    partial = path + ".partial"
+    with open(partial, "w", encoding="utf-8") as handle:
+        json.dump(ports, handle)
+        handle.write("\n")
+    os.replace(partial, path)
+
+
+def listen(state, scheme, context, bind, asked, kept):
+    """A listener on the port asked for; without one, on the port kept from an
+    earlier start when it is free, else on a port the system picks."""
+    if not asked and kept:
+        try:
+            return Listener(state, scheme, context, (bind, kept))
+        except OSError:
+            pass  # taken by another program: a new port, which the port file then keeps
+    return Listener(state, scheme, context, (bind, asked))
+
+
 def watch_parent(state, parent, lifetime, stop):
     started = time.monotonic()
     while not state.stopping.wait(0.5):
@@ -510,19 +546,19 @@ def main():
     parser.add_argument("--cert-names", default="DNS:localhost,IP:127.0.0.1",
                         help="subjectAltName entries of the generated certificate")
     parser.add_argument("--content", help="a content folder to serve the content server's API from")
-    parser.add_argument("--demo", action="store_true", help="with --content: write the demo content there when it has none")
     parser.add_argument("--standalone", action="store_true", help="no control on stdin; runs until SIGINT/SIGTERM")
     parser.add_argument("--bind", default="127.0.0.1", help="listening address (loopback unless told otherwise)")
     parser.add_argument("--http-port", type=int, default=0)
     parser.add_argument("--https-port", type=int, default=0)
     parser.add_argument("--log-requests", help="a file for one line per request ('-' for stderr)")
+    parser.add_argument("--port-file", help="ports kept across starts: taken from this file when free, written back")
     args = parser.parse_args()
     lifetime = args.max_lifetime if args.max_lifetime is not None else (None if args.standalone else 1800.0)
 
     api_for = None
     if args.content:
-        if args.demo and not demo_content.is_current(args.content):
-            demo_content.generate(args.content)
+        if not os.path.isfile(os.path.join(args.content, "content.json")):
+            parser.error("--content needs a folder holding content.json")
         api_for = args.content
     log = None
     if args.log_requests == "-":
@@ -530,8 +566,9 @@ def main():
     elif args.log_requests:
         log = open(args.log_requests, "a", encoding="utf-8")
 
+    kept = read_ports(args.port_file)
     state = State(record=not args.standalone, log=log)
-    listeners = [Listener(state, "http", None, (args.bind, args.http_port))]
+    listeners = [listen(state, "http", None, args.bind, args.http_port, kept.get("http_port"))]
     ready = {"ready": True, "http_port": listeners[0].server_address[1]}
     pins = {"http": ""}
     if not args.no_https:
@@ -539,9 +576,11 @@ def main():
         cert, key, pin = make_certificate(args.work_dir, args.cert_names, reuse=args.standalone)
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(cert, key)
-        listeners.append(Listener(state, "https", context, (args.bind, args.https_port)))
+        listeners.append(listen(state, "https", context, args.bind, args.https_port, kept.get("https_port")))
         ready.update({"https_port": listeners[1].server_address[1], "cert": cert, "public_key_hex": pin})
         pins["https"] = pin
+    if args.port_file:
+        write_ports(args.port_file, {k: v for k, v in ready.items() if k.endswith("_port")})
     if api_for:
         state.api = content_api.ContentApi(api_for, pins)
 

@@ -7,7 +7,7 @@ branding template and logo, the analytics upload and a connectivity probe
 page. Each client has its own base address, <origin>/c/<client>/. Passwords
 are kept as salted PBKDF2-SHA256 hashes only. Standard library only.
 
-The folder holds content.json (see demo_content.py, which writes one) and the
+The folder holds content.json (tools/demo_content writes the demo one) and the
 files it names, all relative to the folder; nothing outside it is served.
 """
 
