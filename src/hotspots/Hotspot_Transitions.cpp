@@ -18,7 +18,6 @@ namespace {
 constexpr float kEffectDelay = 1.0f;       // a fade or zoom runs this long before the load
 constexpr float kPlainDelay = 0.2f;        // a plain transition's pause
 constexpr float kInteractionDelay = 4.0f;  // the reticle rests while the scene changes
-constexpr float kPanelDistance = 100.0f;   // the requirements panel, in front of the camera
 
 bool no_target(int id) { return id == 0 || id == 999; }
 
@@ -76,10 +75,14 @@ void Hotspot_Func_And_Interaction::Load_Next_Media() {
         return;
     }
     panel->set_active(true);
+    // Straight in front of the viewer, at the distance this hotspot stands
+    // and at its pop-ups' scale: the scene's sphere lies at 100 units here,
+    // so a panel placed that far out would stand behind the picture.
     if (engine::Camera* camera = world().main_camera()) {
-        panel->set_parent(&camera->object(), false);
-        panel->transform().set_local_position({0.0f, 0.0f, kPanelDistance});
-        panel->transform().look_at(camera->transform().position());
+        const engine::Vec3 eye = camera->transform().position();
+        const float distance = engine::distance(transform().position(), eye);
+        panel->transform().set_position(eye + camera->transform().forward() * distance);
+        panel->transform().look_at(eye);
     }
     if (HotspotsCreator* creator = HotspotsCreator::ins.get()) {
         panel->set_parent(&creator->object(), true);

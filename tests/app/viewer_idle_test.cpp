@@ -56,7 +56,7 @@ TEST_F(ViewerIdleTest, RestingTheMouseOnEveryLobbyPanelsControlsDoesNothing) {
     sign_in_demo();
     ASSERT_TRUE(frames_until([] {
         const StoriesHorizontalBar* bar = StoriesHorizontalBar::ins.get();
-        return bar != nullptr && bar->story_Thumbnails.size() == 3;
+        return bar != nullptr && bar->story_Thumbnails.size() == 4;
     })) << "the catalogue lists the demo stories";
     frames_for(2.0f);
     StoryThumbnail* forest = app::bar_thumbnail("demo-forest");

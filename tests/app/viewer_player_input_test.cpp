@@ -16,6 +16,7 @@
 #include "app/open_story.h"
 #include "app/lobby_scene.h"
 #include "app/player_scene.h"
+#include "app/window_input_feed.h"
 #include "core/input/CardboardSwitcher.h"
 #include "core/player/NavigationList.h"
 #include "core/player/NavigationMap.h"
@@ -28,6 +29,7 @@
 #include "hotspots/QuestionHotspotControls.h"
 #include "hotspots/VideoControls.h"
 #include "idle_fixture.h"
+#include "support/demo_content.h"
 
 namespace {
 
@@ -75,9 +77,7 @@ class PlayerInputTest : public test_support::IdleViewerFixture {
 protected:
     void SetUp() override {
         open_idle_viewer(false);
-        const std::string data = context_->data_folder.path();
-        const std::string command = std::string(VIEWER_MAKE_DEMO_STORY) + " '" + data + "' >/dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_TRUE(test_support::install_demo_story(context_->data_folder.path()));
         // The story of its own, on the demo's files.
         const fs::path demo = story_folder("demo-story");
         const fs::path own = story_folder("input-story");
@@ -86,7 +86,7 @@ protected:
         for (const char* scene : {"sky.png", "grid.png"}) fs::copy_file(demo / "media/Scene" / scene, own / "media/Scene" / scene);
         for (const char* media : {"warm_floor.png", "map.png", "info.png", "door.png"})
             fs::copy_file(demo / "media/Media" / media, own / "media/Media" / media);
-        fs::copy_file(demo / "media/Scene/4_720.mp4", own / "media/Media/clip.mp4");
+        fs::copy_file(demo / "media/Media/clip.mp4", own / "media/Media/clip.mp4");
         std::ofstream(own / "Story.xml", std::ios::binary) << kInputStoryXml;
         frames_for(0.3f);
     }
@@ -191,10 +191,15 @@ TEST_F(PlayerInputTest, RestingTheMouseOnThePlayersPopUpsAndPanelsDoesNothing) {
     // The transition is held shut by the text hotspot nobody has read.
     click(icon(13));
     ASSERT_TRUE(frames_until([&] { return shown(hotspot(13).required_panel.get()); })) << "the requirements panel";
-    {
-        SCOPED_TRACE("the requirements panel, the mouse where the click was");
-        expect_idle();
-    }
+    frames_for(0.5f);
+    engine::Object* required_close = find_below(*hotspot(13).required_panel.get(), "Required_Close");
+    ASSERT_NE(required_close, nullptr);
+    expect_idle_on_reachable(*required_close, "the requirements panel");
+    EXPECT_TRUE(shown(hotspot(13).required_panel.get())) << "it waits to be closed";
+    EXPECT_EQ(world_->active_scene(), app::kPlayerScene);
+    click(*required_close);
+    EXPECT_FALSE(shown(hotspot(13).required_panel.get())) << "its Close closes it";
+    frames_for(1.0f);
     EXPECT_EQ(world_->active_scene(), app::kPlayerScene);
 
     click(Offline_Player_Manager::ins->navigation_button->object());
@@ -265,25 +270,32 @@ TEST_F(PlayerInputTest, AHoverTitleShrinksWhenTheMouseLeavesIt) {
     EXPECT_FALSE(title.collider->enabled());
 }
 
-// Escape pressed in the player and released as the window delivers it, some
-// frames later: the lobby, and the program goes on; the lobby's own Escape
-// then quits.
+// Escape pressed in the player and released some frames later, each as the
+// window reports it and the viewer hands it on: the lobby, and the program
+// goes on; the lobby's own Escape then quits.
 TEST_F(PlayerInputTest, EscapeInThePlayerReturnsToTheLobbyAndTheProgramKeepsRunning) {
+    using platform::WindowInputEvent;
+    auto key = [](WindowInputEvent::Kind kind) {
+        WindowInputEvent event;
+        event.kind = kind;
+        event.key = platform::WindowKey::Escape;
+        return platform::WindowInput{event};
+    };
     play("demo-story");
     ASSERT_EQ(world_->active_scene(), app::kPlayerScene);
-    world_->input().press_key(engine::Key::Escape);
+    app::feed_window_input(key(WindowInputEvent::Kind::KeyDown), world_->input());
     frame();
     frames_for(0.15f);  // a short press
-    world_->input().release_key(engine::Key::Escape);
+    app::feed_window_input(key(WindowInputEvent::Kind::KeyUp), world_->input());
     frames_for(2.0f);
     EXPECT_EQ(world_->active_scene(), app::kLobbyScene);
     EXPECT_FALSE(world_->quit_requested()) << "one press, one action";
     frames_for(2.0f);
     EXPECT_FALSE(world_->quit_requested());
 
-    world_->input().press_key(engine::Key::Escape);
+    app::feed_window_input(key(WindowInputEvent::Kind::KeyDown), world_->input());
     frame();
-    world_->input().release_key(engine::Key::Escape);
+    app::feed_window_input(key(WindowInputEvent::Kind::KeyUp), world_->input());
     frame();
     EXPECT_TRUE(world_->quit_requested()) << "a press of the lobby's own quits (offline: at once)";
 }

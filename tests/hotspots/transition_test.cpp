@@ -154,10 +154,19 @@ TEST_F(Gate, UnmetRequirementShowsThePanelAndOpeningTheHotspotLetsItThrough) {
     EXPECT_TRUE(panel.active_self());
     EXPECT_EQ(panel.parent(), &creator->object());
     EXPECT_EQ(panel.sibling_index(), creator->object().child_count() - 1);
+    // Straight ahead of the camera, as far out as the hotspot stands (in
+    // front of the scene's sphere), facing the camera.
     const engine::Vec3 camera_at = camera->transform().position();
-    EXPECT_NEAR(engine::distance(panel.transform().position(), camera_at), 100.0f, 1e-3f);
+    const float hotspot_distance = engine::distance(hs.transform().position(), camera_at);
+    EXPECT_NEAR(engine::distance(panel.transform().position(), camera_at), hotspot_distance, 1e-3f);
+    EXPECT_LT(hotspot_distance, 100.0f);
     const engine::Vec3 to_camera = (camera_at - panel.transform().position()).normalized();
     EXPECT_NEAR(engine::dot(panel.transform().forward(), to_camera), 1.0f, 1e-4f);
+    EXPECT_NEAR(engine::dot(camera->transform().forward(), to_camera), -1.0f, 1e-4f);
+    // Its close control closes it, by a click or the gaze's fill.
+    engine::Object* close = panel.find_child("Required_Close");
+    ASSERT_NE(close, nullptr);
+    EXPECT_NE(close->get_component<engine::BoxCollider>(), nullptr);
     EXPECT_FALSE(hfai(hs).loading_media);
     EXPECT_TRUE(hs.hotspot_open);  // hidden behind the panel
     EXPECT_EQ(actions, std::vector<std::string>{"OPEN_HOTSPOT ID " + std::to_string(hs.hotspot_id)});
