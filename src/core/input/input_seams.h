@@ -1,9 +1,9 @@
 // Seams to the components the controller ray, the view switcher and the back
 // handling reach but that are built elsewhere: the web-view gazer's click, the
-// video timeline's seek, the mobile web panel and the lobby's quit paths. Each is a small interface
-// that the later component implements beside engine::Component, so it is
-// found on its object by the usual get_component / find_component lookups
-// and nothing here needs rewiring when it lands.
+// video timeline's seek, the mobile web panel and the lobby's quit paths.
+// Each is a small interface that the later component implements beside
+// engine::Component, so it is found on its object by the usual get_component
+// / find_component lookups and nothing here needs rewiring when it lands.
 #pragma once
 
 #include "engine/vec.h"
