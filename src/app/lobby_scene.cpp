@@ -58,7 +58,7 @@ void build_lobby_scene(engine::World& world, AppContext& context) {
 
     ViewRig view = build_view_rig(world);
     wire_device_check(device_check, build_headset_rig(world, context.device), view.reticle);
-    add_gaze_pointer(world, device_check);
+    add_gaze_pointer(world, context.device, &device_check);
     build_lobby_sphere(world, context.resources_folder);
     shell::build_info_label(world, &lobby);
     shell::build_analytics_manager(world, analytics_services(context));

@@ -36,12 +36,19 @@ void build_player_scene(engine::World& world, AppContext& context) {
     engine::Object& player = world.create_object("Player");
 
     PlayerRigs rigs = build_player_rigs(world, context.device);
-    Oculus_Check& device_check = world.create_object("Oculus_Check").add_component<Oculus_Check>(context.device);
+    // The desktop build's player goes without a device check, as that build
+    // is set up; every reader of one treats its absence as a desktop's
+    // answer (gaze mode on, no standalone headset).
+    Oculus_Check* device_check = nullptr;
+    if (!desktop_player(context.device.get()))
+        device_check = &world.create_object("Oculus_Check").add_component<Oculus_Check>(context.device);
     HeadsetRig headset = build_headset_rig(world, context.device);
-    wire_device_check(device_check, headset, rigs.reticle);
-    add_gaze_pointer(world, device_check);
-    device_check.oculus_gv_cam = rigs.gear_vr_cam.weak();
-    device_check.rotate_folower = engine::Weak<RotateFolower>(rigs.follower);
+    if (device_check) {
+        wire_device_check(*device_check, headset, rigs.reticle);
+        device_check->oculus_gv_cam = rigs.gear_vr_cam.weak();
+        device_check->rotate_folower = engine::Weak<RotateFolower>(rigs.follower);
+    }
+    add_gaze_pointer(world, context.device, device_check);
     // Escape here belongs to the persistent CardboardSwitcher (the web panel
     // closes first); this one serves the controller's back buttons.
     world.create_object("GearVRControls").add_component<GearVRControls>(context.device);

@@ -66,7 +66,8 @@ engine::Text& caption(engine::World& world, engine::Object& parent, const char* 
 }
 
 // A control: a collider for the pointers (the layout keeps it the rect) and
-// the handlers bound to it.
+// the handlers bound to it: the click for every pointer, the hover pair (the
+// reticle's) for the gaze alone.
 engine::EventTrigger& control(engine::RectTransform& r) {
     auto& collider = r.object().add_component<engine::BoxCollider>();
     collider.size = {r.rect_width(), r.rect_height(), 1.0f};
@@ -84,8 +85,8 @@ engine::EventTrigger& button(engine::World& world, engine::RectTransform& r, con
 template <typename T>
 void bind(engine::EventTrigger& trigger, T& target, void (T::*click)(), void (T::*hover)(), void (T::*leave)()) {
     if (click) trigger.add(engine::PointerEvent::Click, Callback_Delegate(target, click));
-    if (hover) trigger.add(engine::PointerEvent::Enter, Callback_Delegate(target, hover));
-    if (leave) trigger.add(engine::PointerEvent::Exit, Callback_Delegate(target, leave));
+    if (hover) trigger.add(engine::PointerEvent::GazeEnter, Callback_Delegate(target, hover));
+    if (leave) trigger.add(engine::PointerEvent::GazeExit, Callback_Delegate(target, leave));
 }
 
 void build_map_panel(engine::World& world, NavigationMap& map, engine::Object& panel) {
@@ -161,9 +162,12 @@ void build_list_panel(engine::World& world, NavigationList& list, engine::Object
     for (bool up : {true, false}) {
         auto& arrow = rect(world, up ? "Up Arrow" : "Down Arrow", &panel, {40.0f, 40.0f});
         arrow.set_anchored_position({0.0f, up ? 180.0f : -180.0f});
+        // The gaze resting there or a click starts the slide, any pointer
+        // leaving stops it: a mouse that only rests on an arrow slides nothing.
         auto& trigger = button(world, arrow, up ? "^" : "v");
-        trigger.add(engine::PointerEvent::Enter,
-                    Callback_Delegate(list, up ? &NavigationList::On_Up_Arrow : &NavigationList::On_Down_Arrow));
+        const Callback_Delegate slide(list, up ? &NavigationList::On_Up_Arrow : &NavigationList::On_Down_Arrow);
+        trigger.add(engine::PointerEvent::GazeEnter, slide);
+        trigger.add(engine::PointerEvent::Click, slide);
         trigger.add(engine::PointerEvent::Exit, Callback_Delegate(list, &NavigationList::On_Pointer_Exit));
         arrow.object().add_component<NavListArrow>().nav_list = &list;
     }

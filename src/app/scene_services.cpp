@@ -1,7 +1,10 @@
 // Component services from the app context.
 #include "app/scene_services.h"
 
+#include <chrono>
+
 #include "base/log.h"
+#include "core/input/GazeProtocol.h"
 #include "core/input/Oculus_Check.h"
 #include "core/media/ZarnGifExtractor.h"
 #include "core/input/ReticleAndFillbar.h"
@@ -61,11 +64,7 @@ namespace {
 // The lobby's controls join their gaze action behind a pending one and start
 // the fill; false when the scene has no reticle.
 bool join_reticle_action(std::function<void()> action) {
-    ReticleAndFillbar* reticle = ReticleAndFillbar::ins.get();
-    if (reticle == nullptr) return false;
-    reticle->callback_delegate += Callback_Delegate::unbound(std::move(action));
-    reticle->Grow_With_Call_Back();
-    return true;
+    return gaze::place(gaze::Placement::Append, Callback_Delegate::unbound(std::move(action)));
 }
 
 void clear_reticle_action() {
@@ -342,7 +341,13 @@ void add_app_shell(engine::World& world, const AppContext& context) {
     world.create_object("PlatformCheck").add_component<PlatformCheck>(context.keep_screen_awake);
     world.create_object("PermissionManager").add_component<PermissionManager>(context.permissions);
     world.create_object("FPS_Limiter").add_component<FPS_Limiter>();
-    world.create_object("To_Lobby").add_component<To_Lobby>(context.device);
+    // The lobby's Escape quits as the desktop's quit does: the story's events are sent first.
+    QuitServices quit;
+    quit.device = context.device;
+    quit.connected = &InternetConnectionCheck::Last_Decision;
+    quit.upload_timeout_seconds =
+        std::chrono::duration<float>(analytics_services(context).upload_timeout).count();
+    world.create_object("To_Lobby").add_component<To_Lobby>(context.device, std::move(quit));
 }
 
 }  // namespace app

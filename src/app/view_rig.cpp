@@ -2,6 +2,7 @@
 #include "app/view_rig.h"
 
 #include "core/input/CardboardSwitcher.h"
+#include "core/input/GeneralSettings.h"
 #include "core/input/GyroCam.h"
 #include "core/input/head_tracking.h"
 #include "core/input/OculusVRTracking.h"
@@ -70,9 +71,20 @@ void wire_device_check(Oculus_Check& check, const HeadsetRig& headset, ReticleAn
     check.gaze_reticle = reticle.object().weak();
 }
 
-void add_gaze_pointer(engine::World& world, Oculus_Check& check) {
+void add_gaze_pointer(engine::World& world, const std::shared_ptr<platform::DeviceLayer>& device,
+                      Oculus_Check* check) {
     engine::Object& pointer = world.create_object("GvrPointerPhysicsRaycaster");
-    check.gppr = engine::Weak<engine::Component>(&pointer.add_component<input::GazePointerSwitch>());
+    auto& gaze = pointer.add_component<input::GazePointerSwitch>(device);
+    if (check) check->gppr = engine::Weak<engine::Component>(&gaze);
+}
+
+bool desktop_player(const platform::DeviceLayer* device) {
+    if (device != nullptr) {
+        if (device->platform_kind() != platform::PlatformKind::Other) return false;
+        if (!device->headset_product_name().empty()) return false;
+    }
+    const GeneralSettings* settings = GeneralSettings::_instance.get();
+    return settings == nullptr || (!settings->gearVr && !settings->oculusGo && !settings->oculusQuest);
 }
 
 PlayerRigs build_player_rigs(engine::World& world, const std::shared_ptr<platform::DeviceLayer>& device) {

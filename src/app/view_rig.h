@@ -47,9 +47,18 @@ HeadsetRig build_headset_rig(engine::World& world, const std::shared_ptr<platfor
 // Hands the headset rig (and the reticle) to the scene's device check.
 void wire_device_check(Oculus_Check& check, const HeadsetRig& headset, ReticleAndFillbar& reticle);
 
-// The gaze raycaster the device check switches off on standalone headsets:
-// on everywhere else, so the reticle's fill selects what the view rests on.
-void add_gaze_pointer(engine::World& world, Oculus_Check& check);
+// The gaze raycaster the device check switches off on standalone headsets
+// (`check`, when the scene has one, gets it as its `gppr`): on everywhere
+// else, with the right to dwell where its view follows the head, so the
+// reticle's fill selects what that view rests on.
+void add_gaze_pointer(engine::World& world, const std::shared_ptr<platform::DeviceLayer>& device,
+                      Oculus_Check* check);
+
+// The desktop build, as it is set up, has no device check in its player: no
+// headset, nothing imitating one (GeneralSettings' flags), no phone. Its
+// hover titles then shrink when the mouse leaves them, and the controller's
+// (a game pad's) Back goes through To_Lobby.
+bool desktop_player(const platform::DeviceLayer* device);
 
 struct PlayerRigs {
     engine::Object& gear_vr_cam;    // "GEAR VR CAM"; its first child is "VR Camera" (inactive)

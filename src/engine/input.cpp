@@ -51,12 +51,20 @@ void Input::click_mouse(Vec2 screen_position, MouseButton button) {
     release_mouse(button);
 }
 
+Vec2 Input::mouse_drag_delta(MouseButton button) const {
+    const auto index = static_cast<std::size_t>(button);
+    return index < mouse_drag_delta_.size() ? mouse_drag_delta_[index] : Vec2::zero();
+}
+
+void Input::end_key_presses() { held_.fill(false); }
+
 void Input::begin_frame() {
     down_.fill(false);
     up_.fill(false);
     mouse_down_.fill(false);
     mouse_up_.fill(false);
     mouse_delta_ = Vec2::zero();
+    mouse_drag_delta_.fill(Vec2::zero());
     std::vector<Event> events = std::move(queued_);
     queued_.clear();
     text_typed_ = std::move(queued_text_);
@@ -83,10 +91,14 @@ void Input::begin_frame() {
                 mouse_held_[event.code] = false;
             }
             break;
-        case EventKind::MouseMove:
-            mouse_delta_ += event.position - mouse_position_;
+        case EventKind::MouseMove: {
+            const Vec2 moved = event.position - mouse_position_;
+            mouse_delta_ += moved;
+            for (int b = 0; b < kButtons; ++b)
+                if (mouse_held_[b]) mouse_drag_delta_[b] += moved;
             mouse_position_ = event.position;
             break;
+        }
         case EventKind::Touches:
             touch_count_ = event.count;
             break;

@@ -40,6 +40,11 @@ public:
     Vec2 mouse_position() const { return mouse_position_; }
     // Mouse movement this frame in pixels (the "Mouse X" / "Mouse Y" axes).
     Vec2 mouse_delta() const { return mouse_delta_; }
+    // The part of this frame's movement made while `button` was held, taken
+    // event by event: a drag's moves before its press and after its release
+    // are not in it, however the events fall into frames. So a drag turns by
+    // its length alone, never by how fast it was made.
+    Vec2 mouse_drag_delta(MouseButton button) const;
     // Fingers on the screen this frame (touch taps also arrive as the left
     // mouse button, as on phones).
     int touch_count() const { return touch_count_; }
@@ -70,6 +75,11 @@ public:
 
     // Called by the World at its input phase.
     void begin_frame();
+    // Called by the World when a scene has loaded: a key held now was
+    // pressed for the scene that is gone, so its release is not reported
+    // (no key_up) and it no longer reads as held. One press, one action: a
+    // key whose press left the player does not also act in the lobby.
+    void end_key_presses();
 
 private:
     enum class EventKind : std::uint8_t { KeyDown, KeyUp, MouseDown, MouseUp, MouseMove, Touches };
@@ -93,6 +103,7 @@ private:
     std::array<bool, kButtons> mouse_up_{};
     Vec2 mouse_position_{};
     Vec2 mouse_delta_{};
+    std::array<Vec2, kButtons> mouse_drag_delta_{};
     int touch_count_ = 0;
 };
 

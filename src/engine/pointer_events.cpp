@@ -24,8 +24,13 @@ void PointerEvents::update(Vec2 screen_size) {
     update_mouse_pointer(screen_size);
 }
 
+bool PointerEvents::dwell_allowed() const {
+    if (current_) return may_dwell(*current_);
+    return gaze_pointer_.may_dwell;
+}
+
 Object* PointerEvents::gaze_target(Vec2 screen_size) const {
-    if (!gaze_pointer_.enabled) return nullptr;
+    if (!gaze_pointer_.enabled || !gaze_pointer_.may_dwell) return nullptr;
     Camera* camera = gaze_pointer_.camera.get();
     if (!camera) camera = cameras_.main_camera();
     if (!camera || !camera->is_active_and_enabled()) return nullptr;
@@ -50,6 +55,7 @@ Object* PointerEvents::mouse_target(Vec2 screen_size) const {
 }
 
 void PointerEvents::update_gaze_pointer(Vec2 screen_size) {
+    Scope acting(*this, PointerKind::Gaze);
     Object* hit_object = gaze_target(screen_size);
     Object* previous = gaze_pointer_.hovered_.get();
     if (previous == hit_object) return;
@@ -65,6 +71,8 @@ void PointerEvents::update_gaze_pointer(Vec2 screen_size) {
 }
 
 void PointerEvents::update_mouse_pointer(Vec2 screen_size) {
+    mouse_pointer_.kind_ = input_.touch_count() > 0 ? PointerKind::Touch : PointerKind::Mouse;
+    Scope acting(*this, mouse_pointer_.kind_);
     Object* hit_object = mouse_target(screen_size);
     Object* previous = mouse_pointer_.hovered_.get();
     if (previous != hit_object) {

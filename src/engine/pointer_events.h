@@ -2,15 +2,18 @@
 // gaze pointer and the mouse pointer rest on (see pointers.h for the rules)
 // through the World's pointer hits (pointer_hits.h: the front-most drawn
 // control) and cameras, and raises the pointer events on the hit objects'
-// components.
+// components. While a pointer's events run it knows which
+// pointer that is, so the one place that arms the reticle can refuse every
+// pointer but the one that may dwell.
 #pragma once
+
+#include <optional>
 
 #include "engine/pointers.h"
 #include "engine/vec.h"
 
 namespace engine {
 
-class Camera;
 class CameraRegistry;
 class Input;
 class PointerHits;
@@ -25,6 +28,32 @@ public:
 
     // Once per frame, after the input events took effect: gaze, then mouse.
     void update(Vec2 screen_size);
+
+    // ---- Which pointer is acting ----
+    // The kind of the pointer whose events run now: set while this pass
+    // raises a pointer's hooks and while a Scope is open (innermost wins);
+    // empty otherwise (a delayed call, a routine, a test calling a handler).
+    std::optional<PointerKind> current_pointer() const { return current_; }
+    // Whether an action may be armed on the reticle now. During a pointer's
+    // events: only when that kind may dwell. Outside them (a control that
+    // arms a moment after its enter): only while the gaze pointer may dwell.
+    bool dwell_allowed() const;
+
+    // Names the pointer for events a caller delivers itself (the controller
+    // ray's messages), for the scope's lifetime. Scopes nest.
+    class Scope {
+    public:
+        Scope(PointerEvents& events, PointerKind kind) : events_(events), previous_(events.current_) {
+            events_.current_ = kind;
+        }
+        ~Scope() { events_.current_ = previous_; }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        PointerEvents& events_;
+        std::optional<PointerKind> previous_;
+    };
 
 private:
     void update_gaze_pointer(Vec2 screen_size);
@@ -41,6 +70,7 @@ private:
     const Input& input_;
     GazePointer gaze_pointer_;
     MousePointer mouse_pointer_;
+    std::optional<PointerKind> current_;
 };
 
 }  // namespace engine

@@ -3,7 +3,8 @@
 // position through the main camera). Each frame, in the input phase, the
 // World's PointerEvents (pointer_events.h) ray-casts them and raises pointer
 // events on the hit objects' components. Only colliders are hit: a UI element that takes pointer events
-// carries a collider (the scene builders add one).
+// carries a collider (the scene builders add one). Every pointer has a kind,
+// and only one kind may dwell: see PointerKind.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,17 @@
 
 namespace engine {
 
+// Which pointer an event comes from. The mouse pointer is Touch while a
+// finger is on the screen (a phone's taps arrive as the left button) and
+// Mouse otherwise; the controller ray casts outside the pass and names itself
+// with PointerEvents::Scope while it delivers its messages.
+enum class PointerKind : std::uint8_t { Mouse, Touch, Gaze, ControllerRay };
+
+// Dwelling - resting on a control until the reticle's fill selects it - is
+// the gaze pointer's alone: the mouse, a finger and the controller ray act by
+// their clicks, never by resting.
+constexpr bool may_dwell(PointerKind kind) { return kind == PointerKind::Gaze; }
+
 // Events go to the enabled components of the object that owns the hit
 // collider (no bubbling to parents), over a snapshot of its components.
 //
@@ -26,6 +38,14 @@ namespace engine {
 // object, which the mouse pointer never raises.
 struct GazePointer {
     bool enabled = false;
+    // The view it casts from follows the viewer's head (a VR view, a
+    // headset, a gyroscope-turned view): only then is resting on a control a
+    // choice. Cleared, the pointer casts nothing (leaving what it rested on,
+    // with its exits) and no delayed arming of the reticle is allowed either
+    // (PointerEvents::dwell_allowed): on a flat view turned by the mouse the
+    // middle of the screen is not a pointer. Set by whoever knows the view
+    // (the app's gaze switch); true here so a bare World dwells as before.
+    bool may_dwell = true;
     Weak<Camera> camera;             // null: the main camera
     float max_distance = 1000.0f;
     std::uint32_t layer_mask = kAllLayers;
@@ -57,11 +77,14 @@ struct MousePointer {
 
     Object* hovered() const { return hovered_.get(); }
     Object* pressed() const { return pressed_.get(); }
+    // Mouse, or Touch while a finger is on the screen; set each pass.
+    PointerKind kind() const { return kind_; }
 
 private:
     friend class PointerEvents;
     Weak<Object> hovered_;
     Weak<Object> pressed_;
+    PointerKind kind_ = PointerKind::Mouse;
 };
 
 }  // namespace engine

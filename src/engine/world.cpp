@@ -338,6 +338,8 @@ void World::run_scene_load() {
     std::optional<SceneLoader::Taken> taken = scenes_.take_request();
     if (!taken) return;
     EngineCallScope scope(engine_call_depth_);
+    // A key held now was pressed for the old scene; its release must not act in the new one.
+    input_.end_key_presses();
     // Destroy hooks may make objects of the old scene; they go too, in later rounds.
     for (int round = 0; round < kMaxDestroyRounds; ++round) {
         bool old_scene_left = false;

@@ -57,8 +57,10 @@ using PresentPassId = HookId;
 //   5. due delayed calls and routine wakes, in due-time order (ties in
 //      scheduling order), then routines waiting on a predicate
 //   6. deferred destroys (repeated until no more are requested, bounded)
-//   7. a requested scene load: the old scene's objects are destroyed (their
-//      on_disable/on_destroy run; objects those hooks make go too), then the
+//   7. a requested scene load: keys still held are let go unseen (their
+//      release reads as no key_up: Input::end_key_presses); the old
+//      scene's objects are destroyed (their on_disable/on_destroy run;
+//      objects those hooks make go too), then the
 //      new scene's builder runs, then its awake()/on_enable(), then the async
 //      handles of the loads requested before this phase report done, then
 //      the scene-loaded notice, then the destroys requested meanwhile (a
@@ -160,6 +162,9 @@ public:
     Input& input() { return input_; }
     GazePointer& gaze_pointer() { return pointer_events_.gaze_pointer(); }
     MousePointer& mouse_pointer() { return pointer_events_.mouse_pointer(); }
+    // Which pointer is acting, and whether it may dwell (pointer_events.h).
+    PointerEvents& pointer_events() { return pointer_events_; }
+    const PointerEvents& pointer_events() const { return pointer_events_; }
     // The input field that takes the typed text (after the pointers).
     TextFocus& text_focus() { return text_focus_; }
     // What a pointer along `ray` meets first as it is drawn: the front-most
@@ -168,6 +173,13 @@ public:
     std::optional<RayHit> pointer_hit(const Ray& ray, float max_distance = 1000.0f,
                                       std::uint32_t layer_mask = kAllLayers) const {
         return pointer_hits_.along(ray, max_distance, layer_mask);
+    }
+    // The same through a screen point, as the mouse meets it: the overlays,
+    // then the main camera's ray through that point.
+    std::optional<RayHit> pointer_hit_at(Vec2 screen_point, float max_distance = 1000.0f,
+                                         std::uint32_t layer_mask = kAllLayers) const {
+        return pointer_hits_.at_screen(screen_point, camera_registry_.main_camera(), screen_size_, max_distance,
+                                       layer_mask);
     }
 
     // ---- UI layout (ui_layout.h) ----

@@ -121,8 +121,9 @@ void HotspotPolygonMaker::Generate_Polygon_Hotspot(Generic_Hotspot& _generic_hot
     polygon_object->add_component<engine::RectTransform>();
     auto& trigger = polygon_object->add_component<engine::EventTrigger>();
     trigger.add(engine::PointerEvent::Click, Callback_Delegate(*this, &HotspotPolygonMaker::On_Polygon_Click));
-    trigger.add(engine::PointerEvent::Enter, Callback_Delegate(*this, &HotspotPolygonMaker::On_Polygon_Enter));
-    trigger.add(engine::PointerEvent::Exit, Callback_Delegate(*this, &HotspotPolygonMaker::On_Polygon_Exit));
+    // The hover pair arms the reticle: the gaze pointer's alone.
+    trigger.add(engine::PointerEvent::GazeEnter, Callback_Delegate(*this, &HotspotPolygonMaker::On_Polygon_Enter));
+    trigger.add(engine::PointerEvent::GazeExit, Callback_Delegate(*this, &HotspotPolygonMaker::On_Polygon_Exit));
 }
 
 void HotspotPolygonMaker::build_polygon(Generic_Hotspot& hotspot) {
@@ -226,8 +227,7 @@ void HotspotPolygonMaker::On_Polygon_Click() {
     Generic_Hotspot* hotspot = generic_hotspot.get();
     if (!hotspot) return;
     if (Hotspot_Func_And_Interaction* interaction = hotspot->hotspot_func_and_interaction.get())
-        if (!interaction->function_name_to_trigger.empty())
-            hotspot->object().send_message(interaction->function_name_to_trigger);
+        interaction->Pointer_Up();
 }
 
 void HotspotPolygonMaker::On_Polygon_Enter() {

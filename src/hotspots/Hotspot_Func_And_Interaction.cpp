@@ -106,6 +106,12 @@ void Hotspot_Func_And_Interaction::Oculus_Go_Hover_Out() {
 
 void Hotspot_Func_And_Interaction::Pointer_Up() {
     if (function_name_to_trigger.empty()) return;
+    // A transition's click goes straight to the scene change, past
+    // Open_Popup, where the gaze's dwell is recorded as the hotspot's open:
+    // the click is recorded the same way, so both count alike.
+    if (function_name_to_trigger == "Load_Next_Media")
+        if (Generic_Hotspot* hs = generic_hotspot.get())
+            hs->svc().shell.add_action("OPEN_HOTSPOT", "ID", base::format_int(hs->hotspot_id));
     object().send_message(function_name_to_trigger);
 }
 

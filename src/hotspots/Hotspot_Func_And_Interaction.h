@@ -65,7 +65,10 @@ public:
     void Off_Hovering();
     void Oculus_Go_Hover();
     void Oculus_Go_Hover_Out();
-    // The engine's pointer release over the hotspot's collider (mouse, touch).
+    // A click on the hotspot - the engine's pointer release over its collider
+    // (mouse, touch), the controller's click, a click on its polygon or
+    // expanded title: sends the click method; a transition's is recorded as
+    // its open, as the gaze's dwell is.
     void Pointer_Up();
     // The desktop mouse entering the hotspot's collider.
     void Mouse_Enter();

@@ -13,7 +13,7 @@
 #include "core/input/CameraManager.h"
 #include "core/input/CardboardSwitcher.h"
 #include "core/input/Oculus_Check.h"
-#include "core/input/ReticleAndFillbar.h"
+#include "core/input/GazeProtocol.h"
 #include "core/story/ScenesManager.h"
 #include "hotspots/QuestionHotspotControls.h"
 #include "engine/object.h"
@@ -514,10 +514,7 @@ void Hotspot_Initializer::PlayAudio_Again() {
 
 void Hotspot_Initializer::On_Hovering() {
     if (open_hotspot_callback.empty()) return;
-    ReticleAndFillbar* reticle = ReticleAndFillbar::ins.get();
-    if (!reticle) return;
-    reticle->callback_delegate = open_hotspot_callback;
-    reticle->Grow_With_Call_Back();
+    gaze::place(gaze::Placement::Replace, open_hotspot_callback);
 }
 
 std::vector<engine::Camera*> Hotspot_Initializer::ValidCameras() const {

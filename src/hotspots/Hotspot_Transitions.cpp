@@ -18,11 +18,6 @@ namespace {
 constexpr float kEffectDelay = 1.0f;       // a fade or zoom runs this long before the load
 constexpr float kPlainDelay = 0.2f;        // a plain transition's pause
 constexpr float kInteractionDelay = 4.0f;  // the reticle rests while the scene changes
-// The requirements panel stands in front of the camera at the gated
-// hotspot's own distance, on the scale of the hotspots' pop-ups (nearer
-// than the scene's sphere, which would hide it); this far when the hotspot
-// stands at the camera.
-constexpr float kPanelFallbackDistance = 1.5f;
 
 bool no_target(int id) { return id == 0 || id == 999; }
 
@@ -79,25 +74,20 @@ void Hotspot_Func_And_Interaction::Load_Next_Media() {
         base::log_warning("hotspot " + name() + " has no requirements panel");
         return;
     }
-    // The pop-ups' world scale (with its half turn, which keeps a panel
-    // facing the viewer readable), kept through the moves below.
-    const engine::Vec3 popup_scale = panel->transform().lossy_scale();
     panel->set_active(true);
+    // Straight in front of the viewer, at the distance this hotspot stands
+    // and at its pop-ups' scale: the scene's sphere lies at 100 units here,
+    // so a panel placed that far out would stand behind the picture.
     if (engine::Camera* camera = world().main_camera()) {
-        const float at = engine::distance(camera->transform().position(), hs.transform().position());
-        panel->set_parent(&camera->object(), false);
-        panel->transform().set_local_position({0.0f, 0.0f, at > 1e-3f ? at : kPanelFallbackDistance});
-        panel->transform().look_at(camera->transform().position());
+        const engine::Vec3 eye = camera->transform().position();
+        const float distance = engine::distance(transform().position(), eye);
+        panel->transform().set_position(eye + camera->transform().forward() * distance);
+        panel->transform().look_at(eye);
     }
     if (HotspotsCreator* creator = HotspotsCreator::ins.get()) {
         panel->set_parent(&creator->object(), true);
         panel->set_as_last_sibling();
     }
-    const engine::Vec3 parent_scale =
-        panel->parent() ? panel->parent()->transform().lossy_scale() : engine::Vec3::one();
-    auto ratio = [](float a, float b) { return b == 0.0f ? 0.0f : a / b; };
-    panel->transform().set_local_scale({ratio(popup_scale.x, parent_scale.x), ratio(popup_scale.y, parent_scale.y),
-                                        ratio(popup_scale.z, parent_scale.z)});
 }
 
 void Hotspot_Func_And_Interaction::Load_Next_Media_AT() {

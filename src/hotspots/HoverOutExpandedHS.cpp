@@ -21,7 +21,7 @@ void HoverOutExpandedHS::OculusAction() {
     owner->Shrink_Title();
     owner->title_expanded = false;
     if (engine::BoxCollider* box = collider.get()) box->set_enabled(false);
-    if (!owner->function_name_to_trigger.empty()) owner->object().send_message(owner->function_name_to_trigger);
+    owner->Pointer_Up();
 }
 
 void HoverOutExpandedHS::on_mouse_exit() {

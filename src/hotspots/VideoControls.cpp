@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/log.h"
+#include "core/input/GazeProtocol.h"
 #include "core/input/ReticleAndFillbar.h"
 #include "core/story/ScenesManager.h"
 #include "engine/camera.h"
@@ -258,12 +259,7 @@ void VideoControls::Play_Video() {
 
 namespace {
 
-void arm(Callback_Delegate action) {
-    ReticleAndFillbar* reticle = ReticleAndFillbar::ins.get();
-    if (!reticle) return;
-    reticle->callback_delegate = std::move(action);
-    reticle->Grow_With_Call_Back();
-}
+void arm(const Callback_Delegate& action) { gaze::place(gaze::Placement::Replace, action); }
 
 }  // namespace
 

@@ -618,25 +618,22 @@ void build_message_panels(World& world, Object& popups, Generic_Hotspot& hs) {
     };
     hs.required_panel = hidden("Required_Panel");
     {
-        // What it says and its close control.
+        // Why the door stays shut, and its close control.
         Object& panel = *hs.required_panel.get();
-        panel.add_component<engine::Image>().color = {0.12f, 0.14f, 0.18f, 0.95f};
-        engine::Text& message = text_on(world, panel, "Required_Message", 360, 100, {0, 30, -1}, 22);
-        message.text = "Open the required hotspots of this scene first.";
-        message.alignment = engine::TextAnchor::MiddleCenter;
-        Object& close = child(world, panel, "Required_Close", 140, 44, {0, -60, -1});
+        panel.add_component<engine::Image>().color = {0.12f, 0.12f, 0.14f, 0.97f};
+        engine::Text& said = text_on(world, panel, "Required_Label", 360, 90, {0, 30, -1}, 22);
+        said.text = "Open the hotspots this scene asks for first.";
+        said.alignment = engine::TextAnchor::MiddleCenter;
+        Object& close = child(world, panel, "Required_Close", 140, 44, {0, -55, -1});
         close.add_component<engine::Image>().color = {0.16f, 0.55f, 0.95f, 1.0f};
         collider_on(close, 140, 44);
-        close.set_tag("Oculus_Controller");
-        auto& relay = close.add_component<ZarnActionEvent>();
-        relay.function_name = "Close_Requierements_Popup";
-        relay.targeted_object = hs.object().weak();
-        if (Hotspot_Func_And_Interaction* hfai = hs.hotspot_func_and_interaction.get()) {
-            auto& trigger = close.add_component<engine::EventTrigger>();
-            trigger.add(engine::PointerEvent::GazeEnter,
-                        Callback_Delegate(*hfai, &Hotspot_Func_And_Interaction::On_Hovering_Close_Requierement_Popup));
-            trigger.add(engine::PointerEvent::GazeExit, Callback_Delegate::bound_to(*hfai, [] { gaze::leave(); }));
-        }
+        Hotspot_Func_And_Interaction& hfai = *hs.hotspot_func_and_interaction;
+        auto& trigger = close.add_component<engine::EventTrigger>();
+        trigger.add(engine::PointerEvent::Click,
+                    Callback_Delegate(hfai, &Hotspot_Func_And_Interaction::Close_Requierements_Popup));
+        trigger.add(engine::PointerEvent::GazeEnter,
+                    Callback_Delegate(hfai, &Hotspot_Func_And_Interaction::On_Hovering_Close_Requierement_Popup));
+        trigger.add(engine::PointerEvent::GazeExit, Callback_Delegate::bound_to(hfai, [] { gaze::leave(); }));
         engine::Text& close_label = text_on(world, close, "Required_Close_Label", 140, 44, {0, 0, -1}, 20);
         close_label.text = "Close";
         close_label.alignment = engine::TextAnchor::MiddleCenter;

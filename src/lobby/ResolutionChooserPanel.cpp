@@ -34,12 +34,12 @@ engine::Text& caption(engine::World& world, engine::Object* parent, const std::s
     return label;
 }
 
-// Gaze enter hands the action to the reticle, a click runs it at once.
+// The gaze hands the action to the reticle, a click runs it at once.
 void add_handlers(engine::Object& object, engine::Vec2 size, std::function<void()> gaze, std::function<void()> click) {
     auto& collider = object.add_component<engine::BoxCollider>();
     collider.size = {size.x, size.y, 1.0f};
     auto& trigger = object.add_component<engine::EventTrigger>();
-    trigger.add(engine::PointerEvent::Enter, Callback_Delegate::bound_to(object, std::move(gaze)));
+    trigger.add(engine::PointerEvent::GazeEnter, Callback_Delegate::bound_to(object, std::move(gaze)));
     trigger.add(engine::PointerEvent::Click, Callback_Delegate::bound_to(object, std::move(click)));
 }
 

@@ -669,6 +669,11 @@ void UserLogin::Sign_Out() {
     if (services_.clear_story_bars) services_.clear_story_bars();
     set_shown(sign_out_btn, false);
     set_shown(stories_panel, false);
+    // The form is back for the next sign-in: its button takes the pointer
+    // again (a successful sign-in shows it but leaves its collider off).
+    set_shown(sign_in_btn, true);
+    set_collider(sign_in_btn_col, true);
+    set_collider(cencel_sign_in_col, false);
     state_ = signin::SignInState::Idle;
 }
 

@@ -68,10 +68,11 @@ struct Builder {
         object.add_component<OculusKeyboardAction>(services);
         auto& trigger = object.add_component<engine::EventTrigger>();
         engine::Weak<engine::Object> self = object.weak();
-        trigger.add(engine::PointerEvent::Enter, Callback_Delegate::unbound([self] {
+        // The gaze types by its fill, a click by itself: a mouse resting on a key types nothing.
+        trigger.add(engine::PointerEvent::GazeEnter, Callback_Delegate::unbound([self] {
                         if (OnLetterGaze* k = OnLetterGaze::ins.get()) k->On_Enter(self.get());
                     }));
-        trigger.add(engine::PointerEvent::Exit, Callback_Delegate::unbound([] {
+        trigger.add(engine::PointerEvent::GazeExit, Callback_Delegate::unbound([] {
                         if (OnLetterGaze* k = OnLetterGaze::ins.get()) k->On_Exit();
                     }));
         trigger.add(engine::PointerEvent::Click, Callback_Delegate::unbound([self] {
@@ -105,7 +106,7 @@ Selector& selector(engine::World& world, engine::InputField* field, std::shared_
     add_collider(object, {300.0f, 36.0f});
     auto& trigger = object.add_component<engine::EventTrigger>();
     engine::Weak<Selector> self(&component);
-    trigger.add(engine::PointerEvent::Enter, Callback_Delegate::unbound([self] {
+    trigger.add(engine::PointerEvent::GazeEnter, Callback_Delegate::unbound([self] {
                     if (Selector* s = self.get()) s->Select_input_Field();
                 }));
     trigger.add(engine::PointerEvent::Click, Callback_Delegate::unbound([self] {

@@ -156,7 +156,7 @@ TEST_F(ViewerWorldTest, LobbyMakesTheDataTreeAndSurvivorsStayOneAcrossPlayerAndB
     EXPECT_EQ(live_count<InfoLabel>(), 0);
     EXPECT_EQ(InternetConnectionCheck::ins.get(), nullptr);
     EXPECT_EQ(InfoLabel::ins.get(), nullptr);
-    EXPECT_EQ(live_count<Oculus_Check>(), 1);
+    EXPECT_EQ(live_count<Oculus_Check>(), 0) << "the desktop build's player has no device check";
     EXPECT_EQ(live_count<ReticleAndFillbar>(), 1);
     EXPECT_EQ(live_count<Notify>(), 1);
     ASSERT_NE(Notify::ins.get(), nullptr);
@@ -232,6 +232,39 @@ TEST_F(ViewerWorldTest, TheSwitcherEntersThePlayerInTheChosenModeAndEscapeLeaves
     EXPECT_NE(camera->object().find_child("Reticle Canvas"), nullptr);
     EXPECT_EQ(live_count<ReticleAndFillbar>(), 1);
     EXPECT_TRUE(world_->gaze_pointer().enabled);
+}
+
+// The player carries a device check where there is a device to check - a
+// phone, a headset, or a desktop imitating one - and none on a desktop, as
+// the desktop build is set up; the gaze raycaster is there either way.
+TEST_F(ViewerWorldTest, ThePlayerHasADeviceCheckOnlyOffTheDesktop) {
+    struct Case {
+        const char* name;
+        platform::PlatformKind platform;
+        const char* product;
+        bool imitates_gear_vr;
+        int checks;
+    };
+    const Case cases[] = {
+        {"desktop", platform::PlatformKind::Other, "", false, 0},
+        {"desktop imitating Gear VR", platform::PlatformKind::Other, "", true, 1},
+        {"desktop with a headset's name", platform::PlatformKind::Other, "Oculus Quest 2", false, 1},
+        {"phone", platform::PlatformKind::Android, "Pixel 7", false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(std::string("check-") + std::to_string(&c - cases));
+        auto device = std::make_shared<platform::FakeDeviceLayer>();
+        device->kind = c.platform;
+        device->product_name = c.product;
+        context_->device = device;
+        ASSERT_TRUE(world_->load_scene_now(app::kLobbyScene).ok());
+        world_->run_frames(2, kDt);
+        GeneralSettings::_instance->gearVr = c.imitates_gear_vr;
+        load(app::kPlayerScene);
+        EXPECT_EQ(live_count<Oculus_Check>(), c.checks);
+        EXPECT_NE(world_->find_object("GvrPointerPhysicsRaycaster"), nullptr);
+    }
 }
 
 TEST_F(ViewerWorldTest, ThePlayerSceneHoldsTheDriverWithEveryObjectItIsGiven) {

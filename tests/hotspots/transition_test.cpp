@@ -6,6 +6,7 @@
 
 #include "engine/camera.h"
 #include "engine/rigidbody.h"
+#include "hotspots/HoverOutExpandedHS.h"
 #include "hotspots/z_Destroyer.h"
 #include "interaction_fixture.h"
 
@@ -153,16 +154,19 @@ TEST_F(Gate, UnmetRequirementShowsThePanelAndOpeningTheHotspotLetsItThrough) {
     EXPECT_TRUE(panel.active_self());
     EXPECT_EQ(panel.parent(), &creator->object());
     EXPECT_EQ(panel.sibling_index(), creator->object().child_count() - 1);
-    // In front of the camera at the door's own distance, on the pop-ups'
-    // scale: a panel a user can read there, nearer than the scene's sphere.
+    // Straight ahead of the camera, as far out as the hotspot stands (in
+    // front of the scene's sphere), facing the camera.
     const engine::Vec3 camera_at = camera->transform().position();
-    EXPECT_NEAR(engine::distance(panel.transform().position(), camera_at),
-                engine::distance(hs.transform().position(), camera_at), 1e-3f);
-    const engine::Object* popups = hs.object().find_child("Popups");
-    ASSERT_NE(popups, nullptr);
-    EXPECT_TRUE(engine::approx_equal(panel.transform().lossy_scale(), popups->transform().lossy_scale(), 1e-6f));
+    const float hotspot_distance = engine::distance(hs.transform().position(), camera_at);
+    EXPECT_NEAR(engine::distance(panel.transform().position(), camera_at), hotspot_distance, 1e-3f);
+    EXPECT_LT(hotspot_distance, 100.0f);
     const engine::Vec3 to_camera = (camera_at - panel.transform().position()).normalized();
     EXPECT_NEAR(engine::dot(panel.transform().forward(), to_camera), 1.0f, 1e-4f);
+    EXPECT_NEAR(engine::dot(camera->transform().forward(), to_camera), -1.0f, 1e-4f);
+    // Its close control closes it, by a click or the gaze's fill.
+    engine::Object* close = panel.find_child("Required_Close");
+    ASSERT_NE(close, nullptr);
+    EXPECT_NE(close->get_component<engine::BoxCollider>(), nullptr);
     EXPECT_FALSE(hfai(hs).loading_media);
     EXPECT_TRUE(hs.hotspot_open);  // hidden behind the panel
     EXPECT_EQ(actions, std::vector<std::string>{"OPEN_HOTSPOT ID " + std::to_string(hs.hotspot_id)});
@@ -215,9 +219,13 @@ TEST_F(Gate, AutomaticTransitionIgnoresTheGate) {
     }
 }
 
-TEST_F(Gate, GazeRecordsTheOpenThenTheLoadAndAClickOnlyTheLoad) {
+// A transition taken by the gaze's dwell and one taken by a click are
+// recorded alike: the open, then the load. A click leaves the hotspot as it
+// is (it goes past Open_Popup), whichever click path brought it.
+TEST_F(Gate, GazeAndClickBothRecordTheOpenThenTheLoad) {
     add_kind("1", "ByGaze")->target_media_id = "12";
     add_kind("1", "ByClick")->target_media_id = "13";
+    add_kind("1", "ByTitle")->target_media_id = "14";
     build();
     Generic_Hotspot& gazed = get("ByGaze");
     hfai(gazed).Open_Popup();
@@ -227,11 +235,19 @@ TEST_F(Gate, GazeRecordsTheOpenThenTheLoadAndAClickOnlyTheLoad) {
     actions.clear();
     Generic_Hotspot& clicked = get("ByClick");
     hfai(clicked).Pointer_Up();
-    EXPECT_EQ(actions, std::vector<std::string>{"LOAD_SCENE ID 13"});
+    EXPECT_EQ(actions, (std::vector<std::string>{"OPEN_HOTSPOT ID " + std::to_string(clicked.hotspot_id),
+                                                 "LOAD_SCENE ID 13"}));
     EXPECT_FALSE(clicked.hotspot_open);
     EXPECT_TRUE(clicked.my_collider->enabled());
+    // The controller's click on the expanded title.
+    actions.clear();
+    Generic_Hotspot& titled = get("ByTitle");
+    ASSERT_TRUE(titled.hover_out_expanded_HS);
+    titled.hover_out_expanded_HS->OculusAction();
+    EXPECT_EQ(actions, (std::vector<std::string>{"OPEN_HOTSPOT ID " + std::to_string(titled.hotspot_id),
+                                                 "LOAD_SCENE ID 14"}));
     step(0.3f);
-    ASSERT_EQ(transitions.size(), 2u);  // both in flight; the player keeps the later load
+    ASSERT_EQ(transitions.size(), 3u);  // all in flight; the player keeps the latest load
     EXPECT_EQ(transitions[1].second, 13);
 }
 

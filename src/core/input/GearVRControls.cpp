@@ -61,7 +61,7 @@ void GearVRControls::update() {
         if (scene == kPlayerScene) {
             // The switcher owns Escape here; without one, the panel still closes first.
             if (!CardboardSwitcher::ins && !input::close_open_web_panel(world())) schedule_lobby();
-        } else if (scene == kLobbyScene) {
+        } else if (scene == kLobbyScene && !input::lobby_escape_owned(world())) {
             world().request_quit();
         }
     }

@@ -2,7 +2,9 @@
 // controller's Button One, or the active controller's Back button in the
 // player, re-arms "Go_To_Main_Menu" 0.5 s out every frame, so the lobby loads
 // 0.5 s after the button is let go. Escape released in the lobby quits the
-// app. Only while a device check (Oculus_Check::ins) exists.
+// app where the app shell does not answer it itself (To_Lobby, the quit
+// panel: input::lobby_escape_owned). Only while a device check
+// (Oculus_Check::ins) exists.
 //
 // One back press, one owner: in the player, Escape belongs to the view
 // switcher (CardboardSwitcher::Load_Main_Menu, which closes an open web panel

@@ -38,6 +38,9 @@ void OculusController::hover_out_previous() {
 }
 
 void OculusController::update() {
+    // Its messages are the controller ray's: whatever they reach knows the
+    // ray is acting, and the ray never dwells.
+    engine::PointerEvents::Scope acting(world().pointer_events(), engine::PointerKind::ControllerRay);
     // The ray takes what is drawn in front, as the gaze and the mouse do.
     const engine::Ray ray{transform().position(), transform().forward()};
     const std::optional<engine::RayHit> hit = world().pointer_hit(ray, 1e30f);

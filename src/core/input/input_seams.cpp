@@ -7,6 +7,8 @@ namespace input {
 
 MobileWebPanel* find_mobile_web_panel(const engine::World& world) { return world.find_component<MobileWebPanel>(); }
 
+bool lobby_escape_owned(const engine::World& world) { return world.find_component<LobbyEscapeOwner>() != nullptr; }
+
 bool close_open_web_panel(const engine::World& world) {
     MobileWebPanel* panel = find_mobile_web_panel(world);
     if (panel == nullptr || !panel->opened()) return false;

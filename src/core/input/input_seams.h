@@ -1,9 +1,9 @@
 // Seams to the components the controller ray, the view switcher and the back
 // handling reach but that are built elsewhere: the web-view gazer's click, the
-// video timeline's seek and the mobile web panel. Each is a small interface
-// that the later component implements beside engine::Component, so it is
-// found on its object by the usual get_component / find_component lookups
-// and nothing here needs rewiring when it lands.
+// video timeline's seek, the mobile web panel and the lobby's quit paths.
+// Each is a small interface that the later component implements beside
+// engine::Component, so it is found on its object by the usual get_component
+// / find_component lookups and nothing here needs rewiring when it lands.
 #pragma once
 
 #include "engine/vec.h"
@@ -37,6 +37,17 @@ public:
     virtual bool opened() const = 0;
     virtual void Close_MWV() = 0;
 };
+
+// The app shell's answers to Escape in the lobby (To_Lobby's quit, the quit
+// panel): where one lives, the headset back handling leaves Escape there to
+// it, so one press is one quit (or one panel), never a second one beside it.
+class LobbyEscapeOwner {
+public:
+    virtual ~LobbyEscapeOwner() = default;
+};
+
+// A lobby Escape owner lives on an object active in the hierarchy.
+bool lobby_escape_owned(const engine::World& world);
 
 // The first mobile web panel on a live object active in the hierarchy;
 // nullptr when the scene has none.

@@ -46,8 +46,9 @@ public:
     void Transit_To_Scene();
 
 protected:
-    void on_pointer_enter() override { On_Hover(); }
-    void on_pointer_exit() override { Off_Hovering(); }
+    // The reticle's pair: the gaze pointer's alone (a click selects at once).
+    void on_gaze_enter() override { On_Hover(); }
+    void on_gaze_exit() override { Off_Hovering(); }
     void on_pointer_click() override { Transit_To_Scene(); }
 };
 

@@ -2,7 +2,6 @@
 #include "core/shell/QuitOculus.h"
 
 #include "core/input/CardboardSwitcher.h"
-#include "core/shell/AnalyticsManager.h"
 #include "engine/input.h"
 #include "engine/object.h"
 #include "engine/singleton.h"
@@ -12,11 +11,9 @@ engine::Weak<QuitOculus> QuitOculus::ins;
 
 namespace {
 constexpr int kPlayerScene = 1;
-// Past the upload's own time-out, so a request that ends on time always wins.
-constexpr float kTimeOutMarginSeconds = 1.0f;
 }  // namespace
 
-QuitOculus::QuitOculus(QuitServices services) : services_(std::move(services)) {}
+QuitOculus::QuitOculus(QuitServices services) : quit_(std::move(services)) {}
 
 void QuitOculus::register_methods(engine::MethodTable& table) {
     table.add("Open_Panel", &QuitOculus::Open_Panel);
@@ -32,7 +29,7 @@ void QuitOculus::awake() { engine::claim_newest(ins, *this); }
 
 void QuitOculus::update() {
     bool open = false;
-    if (const platform::DeviceLayer* device = services_.device.get()) {
+    if (const platform::DeviceLayer* device = quit_.services().device.get()) {
         if (std::optional<platform::Controller> active = device->active_controller())
             open = device->button_held(*active, platform::ControllerButton::Back);
         open = open || device->button_held(platform::Controller::RightTouch, platform::ControllerButton::One);
@@ -55,32 +52,10 @@ void QuitOculus::Quit_To_Oculus() { quit(true); }
 void QuitOculus::Windows_Quit() { quit(false); }
 
 void QuitOculus::quit(bool headset) {
-    if (quitting_) return;  // one quit at a time; the first one's path runs to its end
-    AnalyticsManager* analytics = AnalyticsManager::ins.get();
-    const bool online = services_.connected && services_.connected();
-    if (!analytics || analytics->story_guid.empty() || !online) {
-        quit_now(headset);
-        return;
-    }
-    quitting_ = true;
-    quitting_to_headset_ = headset;
+    if (quit_.quitting()) return;  // one quit at a time; the first one's path runs to its end
+    if (!quit_.start(world(), headset)) return;
     if (black_curtain) black_curtain->set_active(true);
-    // The recorder quits when the upload ends (the headset dialog where it has one).
-    analytics->Upload_Analytics(analytics->story_guid, true);
-    invoke("Upload_Timed_Out", services_.upload_timeout_seconds + kTimeOutMarginSeconds);
+    invoke("Upload_Timed_Out", quit_.time_out_seconds());
 }
 
-void QuitOculus::Upload_Timed_Out() {
-    if (!quitting_) return;
-    const AnalyticsManager* analytics = AnalyticsManager::ins.get();
-    if (analytics && analytics->uploads_in_flight() == 0) return;  // it ended and quit already
-    quit_now(quitting_to_headset_);
-}
-
-void QuitOculus::quit_now(bool headset) {
-    if (headset && services_.device) {
-        services_.device->show_quit_confirmation();
-        return;
-    }
-    world().request_quit();
-}
+void QuitOculus::Upload_Timed_Out() { quit_.time_out(world()); }

@@ -1,28 +1,19 @@
-// QuitOculus: the headsets' quit panel. The controller's Back, Escape or the
-// right controller's Button One opens it; its buttons quit, uploading the
-// story's pending analytics first when there is a story and a connection.
-// The upload is waited for only up to its time-out: past that (plus a
-// margin) the app quits anyway, the events staying in their file for the
-// next upload. In the player, Escape belongs to the view switcher while one
-// lives, so the panel opens there from the controller only.
+// QuitOculus: the quit panel. The controller's Back, Escape or the right
+// controller's Button One opens it; its buttons quit through AnalyticsQuit,
+// uploading the story's pending analytics first when there is a story and a
+// connection. In the player, Escape belongs to the view switcher while one
+// lives, so the panel opens there from the controller only; in the lobby the
+// panel is what Escape does (the lobby's Escape quits nothing else).
 #pragma once
 
-#include <functional>
 #include <memory>
 
+#include "core/input/input_seams.h"
+#include "core/shell/AnalyticsQuit.h"
 #include "engine/component.h"
 #include "engine/weak.h"
-#include "platform/device/device_layer.h"
 
-struct QuitServices {
-    std::shared_ptr<platform::DeviceLayer> device;  // null: no controllers, no quit dialog (the app quits)
-    // The connectivity flag last decided in the lobby. Unset: offline.
-    std::function<bool()> connected;
-    // The analytics upload's time-out (AnalyticsServices::upload_timeout).
-    float upload_timeout_seconds = 10.0f;
-};
-
-class QuitOculus : public engine::Component {
+class QuitOculus : public engine::Component, public input::LobbyEscapeOwner {
 public:
     static engine::Weak<QuitOculus> ins;
 
@@ -41,7 +32,7 @@ public:
     // The upload outlived its time-out: quit without it.
     void Upload_Timed_Out();
 
-    bool quitting() const { return quitting_; }
+    bool quitting() const { return quit_.quitting(); }
 
 protected:
     void awake() override;
@@ -49,9 +40,6 @@ protected:
 
 private:
     void quit(bool headset);
-    void quit_now(bool headset);
 
-    QuitServices services_;
-    bool quitting_ = false;
-    bool quitting_to_headset_ = false;
+    AnalyticsQuit quit_;
 };

@@ -7,6 +7,7 @@
 #include "core/input/Oculus_Check.h"
 #include "core/input/ReticleAndFillbar.h"
 #include "core/input/input_seams.h"
+#include "core/shell/QuitOculus.h"
 #include "engine/input.h"
 #include "engine/singleton.h"
 #include "engine/world.h"
@@ -18,13 +19,16 @@ constexpr int kLobbyScene = 0;
 constexpr int kPlayerScene = 1;
 }  // namespace
 
-To_Lobby::To_Lobby(std::shared_ptr<platform::DeviceLayer> device) : device_(std::move(device)) {}
+To_Lobby::To_Lobby(std::shared_ptr<platform::DeviceLayer> device, QuitServices quit)
+    : device_(std::move(device)), quit_(std::move(quit)) {}
 
 void To_Lobby::register_methods(engine::MethodTable& table) {
     table.add("Go_To_Lobby", &To_Lobby::Go_To_Lobby);
     table.add("Go_To_Main_Menu", &To_Lobby::Go_To_Main_Menu);
     table.add("On_Hovering", &To_Lobby::On_Hovering);
     table.add("Off_Hovering", &To_Lobby::Off_Hovering);
+    table.add("Quit_App", &To_Lobby::Quit_App);
+    table.add("Upload_Timed_Out", &To_Lobby::Upload_Timed_Out);
 }
 
 const engine::MethodTable& To_Lobby::methods() const { return engine::methods_of<To_Lobby>(); }
@@ -49,9 +53,16 @@ void To_Lobby::update() {
                 back = back || device_->button_held(*active, platform::ControllerButton::Back);
         if (back) Go_To_Lobby();
     } else if (scene == kLobbyScene && escape) {
-        world().request_quit();
+        // Where a quit panel lives, it opens on this press and its buttons quit.
+        if (!QuitOculus::ins) Quit_App();
     }
 }
+
+void To_Lobby::Quit_App() {
+    if (quit_.start(world(), false)) invoke("Upload_Timed_Out", quit_.time_out_seconds());
+}
+
+void To_Lobby::Upload_Timed_Out() { quit_.time_out(world()); }
 
 void To_Lobby::Go_To_Lobby() {
     cancel_all_invokes();

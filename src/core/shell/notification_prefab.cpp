@@ -23,8 +23,8 @@ Notify& build_notification_panel(engine::World& world, engine::Object* parent, c
     box.size = {4.0f, 1.2f, 0.05f};
     box.is_trigger = true;
     engine::EventTrigger& trigger = panel.add_component<engine::EventTrigger>();
-    trigger.add(engine::PointerEvent::Enter, Callback_Delegate(notify, &Notify::On_Enter));
-    trigger.add(engine::PointerEvent::Exit, Callback_Delegate(notify, &Notify::On_Exit));
+    trigger.add(engine::PointerEvent::GazeEnter, Callback_Delegate(notify, &Notify::On_Enter));
+    trigger.add(engine::PointerEvent::GazeExit, Callback_Delegate(notify, &Notify::On_Exit));
 
     // A dark card, the icon at its left and the message beside it.
     panel.add_component<engine::Image>().color = engine::Color::from_bytes(0x1E, 0x24, 0x2E, 0xE6);

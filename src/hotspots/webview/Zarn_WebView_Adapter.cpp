@@ -15,12 +15,12 @@ const engine::MethodTable& Zarn_WebView_Adapter::methods() const {
     return engine::methods_of<Zarn_WebView_Adapter>();
 }
 
-void Zarn_WebView_Adapter::on_pointer_enter() {
+void Zarn_WebView_Adapter::on_gaze_enter() {
     hovered_ = true;
     On_Hovering();
 }
 
-void Zarn_WebView_Adapter::on_pointer_exit() { On_Exit(); }
+void Zarn_WebView_Adapter::on_gaze_exit() { On_Exit(); }
 
 void Zarn_WebView_Adapter::On_Hovering() {
     // The 1 s re-arm lands here too: only while the gaze is still on the panel.

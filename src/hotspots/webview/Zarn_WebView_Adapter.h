@@ -19,8 +19,9 @@ public:
     bool hovered() const { return hovered_; }
 
 protected:
-    void on_pointer_enter() override;
-    void on_pointer_exit() override;
+    // The gaze pointer's alone: a mouse resting on the panel clicks nothing.
+    void on_gaze_enter() override;
+    void on_gaze_exit() override;
     void on_disable() override;
 
 private:

@@ -67,7 +67,8 @@ engine::Text& label(engine::World& world, const char* name, engine::Object* pare
 }
 
 // A button: a coloured rectangle with its caption, reached by a click or a
-// controller message through its pointer handlers, and by gaze.
+// controller message through its pointer handlers, and by the gaze pointer
+// alone through its enter and exit (a mouse resting on it does nothing).
 template <typename T>
 engine::Object& button(engine::World& world, const char* name, engine::Object* parent, Vec2 size, Vec2 position,
                        const std::string& caption, Color color, T& target,
@@ -78,8 +79,8 @@ engine::Object& button(engine::World& world, const char* name, engine::Object* p
     label(world, "Caption", &object, size, {0, 0}, caption, 30, kText, engine::TextAnchor::MiddleCenter);
     object.add_component<engine::BoxCollider>().size = {size.x, size.y, 1.0f};
     engine::EventTrigger& trigger = object.add_component<engine::EventTrigger>();
-    if (on_enter) trigger.add(engine::PointerEvent::Enter, Callback_Delegate(target, on_enter));
-    if (on_exit) trigger.add(engine::PointerEvent::Exit, Callback_Delegate(target, on_exit));
+    if (on_enter) trigger.add(engine::PointerEvent::GazeEnter, Callback_Delegate(target, on_enter));
+    if (on_exit) trigger.add(engine::PointerEvent::GazeExit, Callback_Delegate(target, on_exit));
     trigger.add(engine::PointerEvent::Click, Callback_Delegate(target, action));
     return object;
 }
@@ -107,8 +108,8 @@ engine::Template thumbnail_template() {
         thumb.thumb_metadata_UI = engine::Weak<ThumbMetadataUI>(metadata);
         root.add_component<engine::BoxCollider>().size = {kThumbWidth, kThumbHeight, 1.0f};
         engine::EventTrigger& trigger = root.add_component<engine::EventTrigger>();
-        trigger.add(engine::PointerEvent::Enter, Callback_Delegate(thumb, &StoryThumbnail::On_Enter));
-        trigger.add(engine::PointerEvent::Exit, Callback_Delegate(thumb, &StoryThumbnail::On_Exit));
+        trigger.add(engine::PointerEvent::GazeEnter, Callback_Delegate(thumb, &StoryThumbnail::On_Enter));
+        trigger.add(engine::PointerEvent::GazeExit, Callback_Delegate(thumb, &StoryThumbnail::On_Exit));
         trigger.add(engine::PointerEvent::Click, Callback_Delegate(thumb, &StoryThumbnail::Call_Back_Function));
         return root;
     };
@@ -187,8 +188,8 @@ engine::Template column_thumbnail_template() {
         thumb.thumb_metadata_UI = engine::Weak<ThumbMetadataUI>(metadata);
         root.add_component<engine::BoxCollider>().size = {960, 440, 1.0f};
         engine::EventTrigger& trigger = root.add_component<engine::EventTrigger>();
-        trigger.add(engine::PointerEvent::Enter, Callback_Delegate(thumb, &StoryThumbnail::On_Enter));
-        trigger.add(engine::PointerEvent::Exit, Callback_Delegate(thumb, &StoryThumbnail::On_Exit));
+        trigger.add(engine::PointerEvent::GazeEnter, Callback_Delegate(thumb, &StoryThumbnail::On_Enter));
+        trigger.add(engine::PointerEvent::GazeExit, Callback_Delegate(thumb, &StoryThumbnail::On_Exit));
         trigger.add(engine::PointerEvent::Click, Callback_Delegate(thumb, &StoryThumbnail::Call_Back_Function));
         return root;
     };
@@ -316,10 +317,14 @@ FlatLobbyUi build_flat_lobby_story_ui(engine::World& world, engine::Object* pare
     bar.slider_speed = 20.0f;
     catalogue::set_local_position(footer, footer_rest.transform().local_position());
     catalogue::set_world_position(logo, start_anchor.transform().position());
-    button(world, "Up Arrow", root, {90, 160}, {480, 300}, "^", kPanel, bar, &StoriesVerticalBar::On_Up_Arrow,
-           &StoriesVerticalBar::On_Up_Arrow, &StoriesVerticalBar::On_Pointer_Exit);
-    button(world, "Down Arrow", root, {90, 160}, {480, -300}, "v", kPanel, bar, &StoriesVerticalBar::On_Down_Arrow,
-           &StoriesVerticalBar::On_Down_Arrow, &StoriesVerticalBar::On_Pointer_Exit);
+    // As the bar's arrows: a click or the gaze starts the slide, any pointer leaving stops it.
+    for (engine::Object* arrow :
+         {&button(world, "Up Arrow", root, {90, 160}, {480, 300}, "^", kPanel, bar, &StoriesVerticalBar::On_Up_Arrow,
+                  &StoriesVerticalBar::On_Up_Arrow, nullptr),
+          &button(world, "Down Arrow", root, {90, 160}, {480, -300}, "v", kPanel, bar,
+                  &StoriesVerticalBar::On_Down_Arrow, &StoriesVerticalBar::On_Down_Arrow, nullptr)})
+        arrow->get_component<engine::EventTrigger>()->add(
+            engine::PointerEvent::Exit, Callback_Delegate(bar, &StoriesVerticalBar::On_Pointer_Exit));
 
     engine::Text& downloading = label(world, "Downloading Stories", root, {900, 60}, {0, -700},
                                       "Downloading stories...", 40, kSoftText, engine::TextAnchor::MiddleCenter);
@@ -445,10 +450,16 @@ LobbyUi build_lobby_story_ui(engine::World& world, engine::Object* parent, Catal
     bar.slider_speed = 12.0f;
     engine::Object& bar_left = button(world, "Bar Left Arrow", &bar_object, {60, 160}, {-920, 0}, "<", kPanel, bar,
                                       &StoriesHorizontalBar::On_Left_Arrow, &StoriesHorizontalBar::On_Left_Arrow,
-                                      &StoriesHorizontalBar::On_Pointer_Exit);
+                                      nullptr);
     engine::Object& bar_right = button(world, "Bar Right Arrow", &bar_object, {60, 160}, {920, 0}, ">", kPanel, bar,
                                        &StoriesHorizontalBar::On_Right_Arrow, &StoriesHorizontalBar::On_Right_Arrow,
-                                       &StoriesHorizontalBar::On_Pointer_Exit);
+                                       nullptr);
+    // A click starts the slide (the gaze starts it by resting there); any
+    // pointer leaving the arrow stops it, so a mouse resting there slides
+    // nothing it was not clicked for.
+    for (engine::Object* arrow : {&bar_left, &bar_right})
+        arrow->get_component<engine::EventTrigger>()->add(
+            engine::PointerEvent::Exit, Callback_Delegate(bar, &StoriesHorizontalBar::On_Pointer_Exit));
     bar.left_arrow = bar_left.weak();
     bar.right_arrow = bar_right.weak();
     bar_left.set_active(false);
@@ -506,16 +517,10 @@ LobbyUi build_lobby_story_ui(engine::World& world, engine::Object* parent, Catal
         build_download_controls(world, strip_object, strip_body, root, preview, std::move(hooks), data_path, strip_layout);
     controls.Not_Downloaded_Layout();
 
-    // Closing the strip brings the bar back. The close is a toggle, so only
-    // the gaze arms it on the reticle: a mouse that clicked it and rests there
-    // would have the fill open the preview again over the bar, and the next
-    // click on a story would land on the preview.
-    engine::Object& close = button(world, "Close Preview", &strip_body, {80, 80}, {790, 380}, "X", kThumbBack, strip,
-                                   nullptr, &HorizontalThumbPreview::Open_Close_Story_Preview, nullptr);
-    engine::EventTrigger& close_trigger = *close.get_component<engine::EventTrigger>();
-    close_trigger.add(engine::PointerEvent::GazeEnter,
-                      Callback_Delegate(strip, &HorizontalThumbPreview::On_Enter_Open_Close_Story_Preview));
-    close_trigger.add(engine::PointerEvent::GazeExit, Callback_Delegate(strip, &HorizontalThumbPreview::On_Exit));
+    // Closing the strip brings the bar back.
+    button(world, "Close Preview", &strip_body, {80, 80}, {790, 380}, "X", kThumbBack, strip,
+           &HorizontalThumbPreview::On_Enter_Open_Close_Story_Preview, &HorizontalThumbPreview::Open_Close_Story_Preview,
+           &HorizontalThumbPreview::On_Exit);
 
     // The 2D lobby's panel stack and the scroll holder the preview reads.
     engine::Object& stack = world.create_object("PanelSlider", root);

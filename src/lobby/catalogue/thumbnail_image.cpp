@@ -21,12 +21,10 @@ engine::TextureHandle load_thumbnail_texture(const std::string& path) {
     texture->name = path;
     texture->width = image.width();
     texture->height = image.height();
-    texture->pixels.resize(image.size_bytes());
-    const std::size_t row = image.row_bytes();
-    for (int y = 0; y < image.height(); ++y) {
-        const std::uint8_t* source = image.row(image.height() - 1 - y);
-        std::copy(source, source + row, texture->pixels.begin() + static_cast<std::ptrdiff_t>(row * y));
-    }
+    // The decoder keeps the bottom row first, as engine textures do: the rows
+    // go over as they are.
+    const std::uint8_t* first = image.row(0);
+    texture->pixels.assign(first, first + image.size_bytes());
     texture->revision = 1;
     return texture;
 }

@@ -230,6 +230,34 @@ TEST_F(DragCameraTest, NothingTurnsWithoutTheButton) {
     EXPECT_FLOAT_EQ(drag_->rotationY, 0.0f);
 }
 
+// A drag of 40 pixels down and the same 40 back up, as the window delivers
+// it (the press, six motions, the release after the last motion of its
+// frame), spread over more or fewer frames: the view comes back to where it
+// was, and the way down turns by its length whatever the speed.
+TEST_F(DragCameraTest, TheSameDistanceDownAndUpReturnsTheViewAtAnySpeed) {
+    auto stroke = [&](float dy, int frames) {
+        const engine::Vec2 start = world_.input().mouse_position();
+        world_.input().press_mouse(engine::MouseButton::Left);
+        for (int step = 1; step <= 6; ++step) {
+            world_.input().move_mouse_to(start + engine::Vec2{dy / 12.0f, dy * static_cast<float>(step) / 6.0f});
+            if (step % (6 / frames) == 0 && step < 6) world_.run_frame(kDt);
+        }
+        world_.input().release_mouse(engine::MouseButton::Left);
+        world_.input().move_mouse_to(start + engine::Vec2{dy / 12.0f, dy + 9.0f});  // on, after the release
+        world_.run_frame(kDt);
+    };
+    for (int frames : {6, 3, 1}) {
+        SCOPED_TRACE(std::to_string(frames) + " frames a stroke");
+        const engine::Quat yaw = yaw_->transform().rotation();
+        const float pitch = drag_->rotationY;
+        stroke(40.0f, frames);
+        EXPECT_NEAR(drag_->rotationY, pitch + 40.0f * drag_->rotate_speed, 1e-4f) << "down by its length";
+        stroke(-40.0f, frames);
+        EXPECT_NEAR(drag_->rotationY, pitch, 1e-4f);
+        EXPECT_TRUE(engine::approx_equal(yaw_->transform().rotation(), yaw, 1e-4f));
+    }
+}
+
 TEST(DragCamera, StartsAtItsInitialYaw) {
     engine::World world;
     engine::Object& rig = world.create_object("PanoramaRig");

@@ -6,10 +6,13 @@
 #include <memory>
 
 #include "core/input/GeneralSettings.h"
+#include "core/input/GyroCam.h"
 #include "core/input/Oculus_Check.h"
 #include "core/input/RotateFolower.h"
 #include "core/input/device_holders.h"
 #include "core/input/gaze_pointer_switch.h"
+#include "core/input/head_tracking.h"
+#include "engine/camera.h"
 #include "engine/world.h"
 #include "platform/device/fake_device_layer.h"
 
@@ -211,6 +214,63 @@ TEST_F(DeviceCheckTest, TheGazeRaycasterIsOffOnlyOnAStandaloneHeadset) {
         ASSERT_TRUE(world.load_scene_now(0).ok());
         EXPECT_EQ(world.gaze_pointer().enabled, std::string(name) == "Pixel 7") << name;
     }
+}
+
+// The gaze pointer may dwell only where its view follows the head, and on
+// phones; the switch keeps that right current as the view changes.
+TEST(GazeDwellRight, FollowsTheViewTheGazeCastsFrom) {
+    enum class View { Flat, PerEye, HeadTracked, Gyroscope };
+    struct Case {
+        const char* name;
+        platform::PlatformKind platform;
+        View view;
+        bool head_tracked;
+        bool gyroscope;
+        bool may_dwell;
+    };
+    using platform::PlatformKind;
+    const Case cases[] = {
+        {"desktop, flat view turned by the mouse", PlatformKind::Other, View::Flat, false, false, false},
+        {"desktop, a gyroscope the flat view does not use", PlatformKind::Other, View::Flat, false, true, false},
+        {"desktop, the VR view", PlatformKind::Other, View::PerEye, false, false, true},
+        {"desktop, a camera on the head pose while untracked", PlatformKind::Other, View::HeadTracked, false, false, false},
+        {"a tracked headset", PlatformKind::Other, View::HeadTracked, true, false, true},
+        {"a view turned by the gyroscope", PlatformKind::Other, View::Gyroscope, false, true, true},
+        {"a phone's flat view", PlatformKind::Android, View::Flat, false, false, true},
+        {"an iPhone's lobby", PlatformKind::IOS, View::Flat, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto device = std::make_shared<platform::FakeDeviceLayer>();
+        device->kind = c.platform;
+        device->head.tracked = c.head_tracked;
+        device->gyroscope = c.gyroscope;
+        engine::World world;
+        engine::Object& view = world.create_object("View");
+        view.set_tag("MainCamera");
+        engine::Camera& camera = view.add_component<engine::Camera>();
+        camera.target_eye = c.view == View::PerEye ? engine::TargetEye::Both : engine::TargetEye::None;
+        if (c.view == View::HeadTracked) view.add_component<input::HeadTracking>(device);
+        if (c.view == View::Gyroscope) view.add_component<GyroCam>(device);
+        world.create_object("GvrPointerPhysicsRaycaster").add_component<input::GazePointerSwitch>(device);
+        EXPECT_EQ(world.gaze_pointer().may_dwell, c.may_dwell) << "from the switch's enable";
+        world.run_frame(kDt);
+        EXPECT_EQ(world.gaze_pointer().may_dwell, c.may_dwell);
+        EXPECT_TRUE(world.gaze_pointer().enabled);
+    }
+    // The view changes under it: the player's VR camera comes on later.
+    engine::World world;
+    engine::Object& view = world.create_object("View");
+    view.set_tag("MainCamera");
+    engine::Camera& camera = view.add_component<engine::Camera>();
+    camera.target_eye = engine::TargetEye::None;
+    world.create_object("GvrPointerPhysicsRaycaster")
+        .add_component<input::GazePointerSwitch>(std::make_shared<platform::FakeDeviceLayer>());
+    world.run_frame(kDt);
+    EXPECT_FALSE(world.gaze_pointer().may_dwell);
+    camera.target_eye = engine::TargetEye::Both;
+    world.run_frame(kDt);
+    EXPECT_TRUE(world.gaze_pointer().may_dwell);
 }
 
 TEST_F(DeviceCheckTest, AHeadsetDisplayIsSetTo72HzAndLowFoveationOnce) {

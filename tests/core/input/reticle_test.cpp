@@ -263,6 +263,71 @@ TEST_F(ReticleTest, GazePointerEnterAndExitDriveTheProtocol) {
     EXPECT_EQ(log_, std::vector<std::string>{"a.Act"});
 }
 
+// Only a pointer that may dwell arms the reticle, whatever its handlers are
+// bound to: a control bound to the plain enter of every pointer (the worst
+// binding a scene could have) is left alone by the mouse, a finger and the
+// controller ray resting on it, and a control that arms a moment after its
+// enter arms only while the gaze pointer may dwell. A refused arm places
+// nothing: a pending action stays as it was and no fill starts.
+TEST_F(ReticleTest, OnlyAPointerThatMayDwellArmsTheReticle) {
+    engine::Object& camera = world_.create_object("Camera");
+    camera.set_tag("MainCamera");
+    camera.add_component<engine::Camera>();
+    ControlProbe& a = control("a");
+    a.transform().set_local_position({0.0f, 0.0f, 5.0f});
+    a.object().add_component<engine::BoxCollider>();
+    engine::EventTrigger& trigger = a.object().add_component<engine::EventTrigger>();
+    trigger.add(engine::PointerEvent::Enter, Callback_Delegate::bound_to(a, [&] {
+                    gaze::place(Placement::Append, Callback_Delegate(a, &ControlProbe::Act));
+                }));
+
+    struct Case {
+        const char* name;
+        bool gaze;
+        int fingers;
+        bool may_dwell;
+        bool acts;
+    };
+    const Case cases[] = {
+        {"the mouse resting on it", false, 0, true, false},
+        {"a finger resting on it", false, 1, true, false},
+        {"the gaze where the view follows the head", true, 0, true, true},
+        {"the gaze on a flat desktop view", true, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log_.clear();
+        world_.gaze_pointer().enabled = c.gaze;
+        world_.gaze_pointer().may_dwell = c.may_dwell;
+        world_.mouse_pointer().enabled = !c.gaze;
+        world_.input().set_touch_count(c.fingers);
+        world_.input().move_mouse_to({640.0f, 360.0f});
+        world_.run_for(3.0f, kDt);
+        EXPECT_EQ(log_, c.acts ? std::vector<std::string>{"a.Act"} : std::vector<std::string>{});
+        EXPECT_TRUE(reticle_.callback_delegate.empty());
+        // Away again, for the next case's enter.
+        world_.gaze_pointer().enabled = false;
+        world_.input().move_mouse_to({0.0f, 0.0f});
+        world_.run_frame(kDt);
+        gaze::leave();
+    }
+
+    // The controller ray delivers its messages under its own name.
+    world_.gaze_pointer().may_dwell = true;
+    {
+        engine::PointerEvents::Scope ray(world_.pointer_events(), engine::PointerKind::ControllerRay);
+        EXPECT_FALSE(gaze::place(Placement::Replace, Callback_Delegate(a, &ControlProbe::Act)));
+    }
+    // A delayed arm: allowed while the gaze may dwell, refused once it may not.
+    EXPECT_TRUE(gaze::place(Placement::SetWhenFree, Callback_Delegate(a, &ControlProbe::Other)));
+    reticle_.Shrink();
+    world_.gaze_pointer().may_dwell = false;
+    for (Placement rule : {Placement::SetWhenFree, Placement::Replace, Placement::Append})
+        EXPECT_FALSE(gaze::place(rule, Callback_Delegate(a, &ControlProbe::Act)));
+    EXPECT_TRUE(reticle_.callback_delegate.is(a, &ControlProbe::Other)) << "the pending action is untouched";
+    EXPECT_FALSE(reticle_.grow);
+}
+
 TEST(OculusCheck, GazeModeIsOnWithoutADeviceCheck) {
     engine::World world;
     EXPECT_TRUE(Oculus_Check::gaze_mode_on());

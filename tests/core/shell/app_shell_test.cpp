@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "core/input/CardboardSwitcher.h"
+#include "core/input/GearVRControls.h"
+#include "core/input/Oculus_Check.h"
 #include "core/shell/AnalyticsManager.h"
 #include "core/shell/BackButtons.h"
 #include "core/shell/FPS_Limiter.h"
@@ -162,20 +164,82 @@ TEST_F(BackPathTest, InThePlayerTheSwitcherOwnsEscapeAndTheOpenWebPanelClosesFir
     EXPECT_EQ(CardboardSwitcher::ins->view_mode, View_Mode::NONE);
 }
 
-TEST_F(BackPathTest, EscapeInTheLobbyQuitsAndAQuitPanelThereAlsoOpens) {
-    engine::Object* quit_panel = nullptr;
-    lobby_ = [&](engine::World& w) {
-        w.create_object("To_Lobby").add_component<To_Lobby>();
-        QuitOculus& quit = w.create_object("QuitOculus").add_component<QuitOculus>();
-        quit_panel = &w.create_object("QuitPanel");
-        quit_panel->set_active(false);
-        quit.quit_panel = quit_panel->weak();
+// One Escape in the lobby is one answer: the quit panel where one lives (its
+// buttons quit), otherwise the quit; the headset back handling stands aside
+// for the app shell's answer and gives its own only where there is none.
+TEST(LobbyEscape, OnePressIsOneAnswer) {
+    struct Case {
+        const char* name;
+        bool to_lobby;
+        bool quit_panel;
+        bool headset_back;
+        bool quits;
     };
+    const Case cases[] = {
+        {"To_Lobby", true, false, false, true},
+        {"To_Lobby beside a quit panel", true, true, false, false},
+        {"To_Lobby beside the headset back handling", true, false, true, true},
+        {"the headset back handling alone", false, false, true, true},
+        {"the headset back handling beside a quit panel", false, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::World world;
+        engine::Object* panel = nullptr;
+        world.register_scene(0, [&](engine::World& w) {
+            if (c.to_lobby) w.create_object("To_Lobby").add_component<To_Lobby>();
+            if (c.headset_back) {
+                w.create_object("Oculus_Check").add_component<Oculus_Check>();
+                w.create_object("GearVRControls").add_component<GearVRControls>();
+            }
+            if (c.quit_panel) {
+                QuitOculus& quit = w.create_object("QuitOculus").add_component<QuitOculus>();
+                panel = &w.create_object("QuitPanel");
+                panel->set_active(false);
+                quit.quit_panel = panel->weak();
+            }
+        });
+        ASSERT_TRUE(world.load_scene_now(0).ok());
+        world.run_frame(kDt);
+        world.input().press_key(engine::Key::Escape);
+        world.run_frame(kDt);
+        EXPECT_FALSE(world.quit_requested()) << "the press alone does nothing";
+        world.input().release_key(engine::Key::Escape);
+        world.run_frame(kDt);
+        EXPECT_EQ(world.quit_requested(), c.quits);
+        if (panel) {
+            EXPECT_TRUE(panel->active_self()) << "the panel is the answer";
+        }
+    }
+}
+
+// The press that leaves the player is not seen again in the lobby: its
+// release there neither quits nor opens anything, and the next press does.
+TEST_F(BackPathTest, TheEscapeThatLeavesThePlayerDoesNotAlsoQuitTheLobby) {
+    auto shell = [this](engine::World& w) {
+        w.create_object("To_Lobby").add_component<To_Lobby>(device_);
+        w.create_object("Oculus_Check").add_component<Oculus_Check>(device_);
+        w.create_object("GearVRControls").add_component<GearVRControls>(device_);
+    };
+    lobby_ = [&](engine::World& w) {
+        w.create_object("CardboardSwitcher").add_component<CardboardSwitcher>();
+        shell(w);
+    };
+    player_ = shell;
     enter(0);
-    EXPECT_FALSE(world_.quit_requested());
+    ASSERT_TRUE(world_.load_scene(1).ok());
+    world_.run_frames(2, kDt);
+    ASSERT_EQ(world_.active_scene(), 1);
+    world_.input().press_key(engine::Key::Escape);
+    world_.run_frame(kDt);
+    world_.run_for(0.15f, kDt);  // a short press: held while the lobby loads
+    EXPECT_EQ(world_.active_scene(), 0);
+    world_.input().release_key(engine::Key::Escape);
+    world_.run_for(1.0f, kDt);
+    EXPECT_EQ(world_.active_scene(), 0);
+    EXPECT_FALSE(world_.quit_requested()) << "one press, one action";
     escape();
-    EXPECT_TRUE(world_.quit_requested());
-    EXPECT_TRUE(quit_panel->active_self());
+    EXPECT_TRUE(world_.quit_requested()) << "a press of the lobby's own quits";
 }
 
 TEST_F(BackPathTest, TheControllersBackGoesThroughToLobbyOnlyWhereNoDeviceCheckServesIt) {
@@ -317,6 +381,25 @@ protected:
 TEST_F(QuitTest, OnlineWithAStoryTheCurtainFallsAndTheAppQuitsOnlyAfterTheUpload) {
     quit_->Windows_Quit();
     EXPECT_TRUE(curtain_->active_self());
+    world_.run_for(2.0f, kDt);
+    EXPECT_FALSE(world_.quit_requested()) << "still uploading";
+    ASSERT_EQ(client_->active_count(), 1u);
+    client_->reply(0, platform::FakeReply{200, "ok", {}});
+    world_.run_frame(kDt);
+    EXPECT_TRUE(world_.quit_requested());
+}
+
+// The lobby's Escape quits the way the desktop's quit button does: the
+// story's events go first, and the app quits once they are sent (or their
+// upload has timed out).
+TEST_F(QuitTest, TheLobbysQuitSendsTheStorysEventsFirst) {
+    QuitServices services;
+    services.connected = [this] { return online_; };
+    services.upload_timeout_seconds = 10.0f;
+    To_Lobby& back = world_.create_object("To_Lobby").add_component<To_Lobby>(nullptr, services);
+    world_.run_frame(kDt);
+    back.Quit_App();
+    EXPECT_TRUE(back.quitting());
     world_.run_for(2.0f, kDt);
     EXPECT_FALSE(world_.quit_requested()) << "still uploading";
     ASSERT_EQ(client_->active_count(), 1u);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,11 +51,14 @@ inline std::string story_xml(const StoryDoc& d) {
     return xml + "</sceneList></story></export>";
 }
 
-inline std::string png_bytes(int width, int height, platform::Color32 color) {
+// A picture of one colour; with `top`, its upper half has that colour, so a
+// drawing that turns it upside down shows.
+inline std::string png_bytes(int width, int height, platform::Color32 color,
+                             std::optional<platform::Color32> top = std::nullopt) {
     auto texture = platform::Texture::create(width, height, platform::PixelFormat::Rgb8);
     EXPECT_TRUE(texture.ok());
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) texture->set_pixel(x, y, color);
+    for (int y = 0; y < height; ++y)  // y = 0 is the bottom row
+        for (int x = 0; x < width; ++x) texture->set_pixel(x, y, top && y >= height / 2 ? *top : color);
     auto bytes = platform::encode_png(*texture);
     EXPECT_TRUE(bytes.ok());
     return std::string(bytes->begin(), bytes->end());

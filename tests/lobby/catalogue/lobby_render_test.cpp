@@ -24,6 +24,8 @@ namespace {
 
 using engine::Color;
 
+constexpr platform::Color32 kBelow{20, 40, 200};
+
 class LobbyRenderTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -39,7 +41,9 @@ protected:
             doc.description = "A walk along the old port, from the lighthouse to the fish market.";
             const std::string folder = data.path() + "/Zarn360Data/Users/story" + std::to_string(i);
             write_file(folder + "/Story.xml", story_xml(doc));
-            write_file(folder + "/thumb.jpg", png_bytes(32, 24, colours[i]));
+            // The first story's picture is blue below its red top half.
+            const auto top = i == 0 ? std::optional<platform::Color32>(colours[0]) : std::nullopt;
+            write_file(folder + "/thumb.jpg", png_bytes(32, 24, i == 0 ? kBelow : colours[i], top));
             ids.push_back("story" + std::to_string(i));
         }
         ui.emplace(catalogue::build_lobby_story_ui(world, nullptr, services, {}));
@@ -89,7 +93,8 @@ TEST_F(LobbyRenderTest, BarWithThumbnailsThenAnOpenPreview) {
         return std::abs(a.r - b.r / 255.0f) < 0.05f && std::abs(a.g - b.g / 255.0f) < 0.05f &&
                std::abs(a.b - b.b / 255.0f) < 0.05f;
     };
-    EXPECT_TRUE(near(at(bar, 240, 260), {230, 60, 50})) << "first story's image, top left";
+    EXPECT_TRUE(near(at(bar, 240, 260), {230, 60, 50})) << "first story's image, top left: its upper half";
+    EXPECT_TRUE(near(at(bar, 240, 330), kBelow)) << "and its lower half below it, the right way up";
     EXPECT_TRUE(near(at(bar, 550, 260), {40, 170, 90})) << "second story's image";
     EXPECT_TRUE(near(at(bar, 240, 480), {240, 190, 30})) << "fourth story: bottom row of the first block";
     EXPECT_TRUE(near(at(bar, 1180, 260), {220, 110, 160})) << "seventh story opens the second block";

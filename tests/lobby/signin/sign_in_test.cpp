@@ -545,7 +545,10 @@ TEST_F(SignInTest, SignOutEndsTheSessionAndCancelsDownloads) {
     EXPECT_FALSE(session->logged_in);
     EXPECT_EQ(session->user_name(), "");
     EXPECT_EQ(session->password, "");
-    // A signed-out lobby may sign in again.
+    // A signed-out lobby may sign in again, by its button too.
+    EXPECT_TRUE(panel.sign_in_btn->active_self());
+    EXPECT_TRUE(panel.sign_in_col->enabled()) << "the form's button takes the pointer again";
+    EXPECT_FALSE(panel.cancel_col->enabled());
     sign_in_and_wait();
     EXPECT_TRUE(panel.login->logged_in);
 }
