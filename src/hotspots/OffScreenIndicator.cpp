@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 
 #include "engine/object.h"
 #include "engine/rect_transform.h"
@@ -44,6 +46,46 @@ IndicatorPlacement place_indicator(const engine::Camera& camera, engine::Vec2 sc
     result.position = direction * std::min(sx, sy);
     result.angle_degrees = std::atan2(direction.y, direction.x) * kDegrees;
     return result;
+}
+
+engine::SpriteHandle make_indicator_arrow(int size) {
+    auto texture = std::make_shared<engine::Texture>();
+    texture->name = "off-screen arrow";
+    texture->width = size;
+    texture->height = size;
+    texture->pixels.assign(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4, 0);
+    // A triangle from the left edge's upper and lower quarters to the middle
+    // of the right edge; the distance to its nearest side, in pixels, gives
+    // the rim and a one-pixel soft edge.
+    const float s = static_cast<float>(size);
+    const engine::Vec2 corners[3] = {{0.18f * s, 0.18f * s}, {0.90f * s, 0.5f * s}, {0.18f * s, 0.82f * s}};
+    const float rim = std::max(2.0f, s / 16.0f);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const engine::Vec2 p{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
+            float inside = 1e30f;  // distance to the nearest side, negative outside
+            for (int i = 0; i < 3; ++i) {
+                const engine::Vec2 a = corners[i];
+                const engine::Vec2 b = corners[(i + 1) % 3];
+                const engine::Vec2 edge = b - a;
+                const float length = edge.magnitude();
+                // The corners run counter-clockwise, so the inside is on the left of each side.
+                const float d = (edge.x * (p.y - a.y) - edge.y * (p.x - a.x)) / length;
+                inside = std::min(inside, d);
+            }
+            const float alpha = std::clamp(inside + 0.5f, 0.0f, 1.0f);
+            if (alpha <= 0.0f) continue;
+            const float white = std::clamp(inside - rim + 0.5f, 0.0f, 1.0f);
+            const auto level = static_cast<std::uint8_t>(30.0f + 225.0f * white);
+            std::uint8_t* pixel = &texture->pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(size) +
+                                                    static_cast<std::size_t>(x)) * 4];
+            pixel[0] = level;
+            pixel[1] = level;
+            pixel[2] = level;
+            pixel[3] = static_cast<std::uint8_t>(alpha * 235.0f);
+        }
+    texture->revision = 1;
+    return engine::make_sprite(texture);
 }
 
 void OffScreenIndicator::update() {

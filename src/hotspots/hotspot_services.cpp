@@ -128,7 +128,9 @@ void complete_services(HotspotServices& s) {
             engine::Object& made = hs.world().create_object("OffScreenIndicator", canvas);
             made.add_component<engine::RectTransform>().set_size({48.0f, 48.0f});
             // A pointer over the view, like the reticle it hangs with: it stops no pointer.
-            made.add_component<engine::Image>().raycast_target = false;
+            auto& arrow = made.add_component<engine::Image>();
+            arrow.raycast_target = false;
+            arrow.sprite = make_indicator_arrow();
             made.add_component<OffScreenIndicator>().target = hs.object().weak();
             return &made;
         };

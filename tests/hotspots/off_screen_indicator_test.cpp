@@ -58,3 +58,38 @@ TEST(OffScreenIndicator, TheArrowShowsOnlyWhileTheTargetIsOutOfView) {
 }
 
 }  // namespace
+
+namespace {
+
+// The arrow points right at angle 0: solid along its middle towards the tip,
+// clear above and below the tip, white inside a dark rim.
+TEST(OffScreenIndicator, TheArrowPicturePointsRightWithARim) {
+    const engine::SpriteHandle arrow = hotspots::make_indicator_arrow(64);
+    ASSERT_TRUE(arrow && arrow->texture);
+    const engine::Texture& t = *arrow->texture;
+    ASSERT_EQ(t.width, 64);
+    ASSERT_EQ(t.pixels.size(), 64u * 64u * 4u);
+    auto pixel = [&](int x, int y) { return &t.pixels[(static_cast<std::size_t>(y) * 64 + x) * 4]; };
+    struct Probe {
+        int x, y;
+        bool opaque;
+        bool white;
+    };
+    const Probe probes[] = {
+        {30, 32, true, true},     // the middle
+        {54, 32, true, false},    // near the tip: the rim
+        {60, 60, false, false},   // above the tip
+        {60, 3, false, false},    // below the tip
+        {4, 32, false, false},    // behind the base
+    };
+    for (const Probe& p : probes) {
+        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+        const std::uint8_t* c = pixel(p.x, p.y);
+        EXPECT_EQ(c[3] > 200, p.opaque);
+        if (p.opaque) {
+            EXPECT_EQ(c[0] > 200, p.white);
+        }
+    }
+}
+
+}  // namespace

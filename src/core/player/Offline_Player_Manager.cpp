@@ -365,6 +365,19 @@ void Offline_Player_Manager::Check_Nav_Type() {
     navigation_type = list.front()->pins ? Navigation_Type::MAP : Navigation_Type::LIST;
 }
 
+namespace {
+
+// Turns a button of the player canvas to face the viewer at `origin`. Looking
+// at the origin points the button's forward axis at the viewer, and a canvas
+// reads from behind its forward axis (as the hotspot template says), so the
+// half turn about its own vertical axis keeps its caption the right way round.
+void face_viewer(engine::Transform& button, engine::Vec3 origin) {
+    button.look_at(origin);
+    button.rotate({0.0f, 1.0f, 0.0f}, 180.0f);
+}
+
+}  // namespace
+
 void Offline_Player_Manager::Setup_Positions() {
     Check_Nav_Type();
     const Scene* scene = current_scene();
@@ -383,7 +396,7 @@ void Offline_Player_Manager::Setup_Positions() {
         button.anchor_max = {0.5f, 0.0f};
         engine::Vec3 anchored = button.anchored_position_3d();
         button.set_anchored_position_3d({0.0f, anchored.y, anchored.z});
-        button.transform().look_at(origin);
+        face_viewer(button.transform(), origin);
         return;
     }
     engine::RectTransform& nav_button = *navigation_button;
@@ -392,7 +405,7 @@ void Offline_Player_Manager::Setup_Positions() {
     nav_button.anchor_min = {0.5f, 0.0f};
     nav_button.anchor_max = {0.5f, 0.0f};
     nav_button.transform().set_position(player_button->world_position());
-    nav_button.transform().look_at(origin);
+    face_viewer(nav_button.transform(), origin);
 
     engine::RectTransform* panel = nullptr;
     if (navigation_type == Navigation_Type::LIST) panel = nav_list_rect_transform.get();

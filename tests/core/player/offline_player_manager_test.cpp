@@ -432,6 +432,13 @@ TEST_F(PlayerFixture, SetupPositionsForVideoControlsAndForAnImageScene) {
     EXPECT_EQ(video.player_button->object().parent()->name(), "Canvas");
     EXPECT_EQ(video.player_button->anchor_min.x, 0.5f);
     EXPECT_EQ(video.player_button->anchored_position().x, 0.0f);
+    // Both buttons turn their readable side (behind the forward axis) to the
+    // viewer at the origin, so their captions are not mirrored.
+    auto reads_towards_origin = [](const engine::RectTransform& button) {
+        const engine::Vec3 at = button.transform().position();
+        return engine::dot(button.transform().forward(), at) > 0.99f * at.magnitude();
+    };
+    EXPECT_TRUE(reads_towards_origin(*video.player_button));
     engine::Vec3 panel_after = video.nav_list_rect_transform->transform().position();
     EXPECT_NEAR((panel_after - panel_before).x, 0.0f, 1e-4);  // the panel keeps the scene's place
     EXPECT_EQ(video.nav_list_rect_transform->object().parent()->name(), "Canvas");
@@ -444,6 +451,7 @@ TEST_F(PlayerFixture, SetupPositionsForVideoControlsAndForAnImageScene) {
     EXPECT_EQ(image.navigation_button->object().parent()->name(), "Canvas");
     EXPECT_NEAR((image.navigation_button->transform().position() - image.player_button->transform().position()).x, 0.0f,
                 1e-4);
+    EXPECT_TRUE(reads_towards_origin(*image.navigation_button));
     engine::RectTransform& panel = *image.nav_list_rect_transform;
     EXPECT_EQ(panel.object().parent()->name(), "Rotate Follower");
     EXPECT_NEAR(panel.anchored_position().y, -520.14f, 1e-3);
