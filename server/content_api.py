@@ -21,6 +21,21 @@ import urllib.parse
 PBKDF2_ITERATIONS = 100_000
 SAFE_SEGMENT = re.compile(r"^[A-Za-z0-9._-]{1,128}$")
 PROBE_PAGE = b"<!doctype html>\n<html><head><title>probe</title></head><body>ok</body></html>\n"
+# A story's media files go out as what they are: a web page named by a URL
+# hotspot must reach the viewer's web view as a page, which refuses anything
+# it would have to download. Fixed here rather than read from the system's
+# type list, which a minimal machine lacks.
+MEDIA_TYPES = {
+    ".html": "text/html; charset=utf-8", ".htm": "text/html; charset=utf-8", ".css": "text/css",
+    ".js": "text/javascript", ".json": "application/json", ".png": "image/png", ".jpg": "image/jpeg",
+    ".jpeg": "image/jpeg", ".gif": "image/gif", ".svg": "image/svg+xml", ".webp": "image/webp",
+    ".mp3": "audio/mpeg", ".ogg": "audio/ogg", ".wav": "audio/wav", ".mp4": "video/mp4", ".webm": "video/webm",
+}
+
+
+def media_type(name):
+    """The content type of a media file by its name's extension; octet-stream when unknown."""
+    return MEDIA_TYPES.get(os.path.splitext(name)[1].lower(), "application/octet-stream")
 
 
 def hash_password(password, salt=None, iterations=PBKDF2_ITERATIONS):
@@ -152,7 +167,7 @@ class ContentApi:
                 return self.send_content_file(handler, story.get("thumb"), "image/png")
             if len(rest) == 4 and rest[2] in ("media", "videos"):
                 files = story.get(rest[2], {})
-                return self.send_content_file(handler, files.get(rest[3]), "application/octet-stream")
+                return self.send_content_file(handler, files.get(rest[3]), media_type(rest[3]))
             if len(rest) == 5 and rest[2] == "videos":
                 # A scene video per resolution: videos/<resolution>/<name>.
                 files = story.get("scene_videos", {}).get(rest[3], {})

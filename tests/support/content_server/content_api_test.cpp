@@ -130,6 +130,23 @@ TEST_F(ContentApiTest, EveryAddressOfEveryStoryDocumentAnswers) {
     }
 }
 
+// A story's media files say what they are: the web page a URL hotspot names
+// must arrive as a page (a web view refuses what it would have to download).
+TEST_F(ContentApiTest, MediaFilesCarryTheTypeOfWhatTheyAre) {
+    const struct {
+        const char* name;
+        const char* type;
+    } cases[] = {
+        {"about.html", "text/html; charset=utf-8"}, {"sky.png", "image/png"},         {"gallery_ball.gif", "image/gif"},
+        {"tune.mp3", "audio/mpeg"},                 {"clip.mp4", "video/mp4"},         {"77-quiz.h5p", "application/octet-stream"},
+    };
+    for (const auto& c : cases) {
+        auto call = get(std::string("c/demo/story/demo-story/media/") + c.name);
+        EXPECT_EQ(call->reply().status, 200) << c.name;
+        EXPECT_EQ(call->reply().header("Content-Type").value_or(""), std::string(c.type)) << c.name;
+    }
+}
+
 TEST_F(ContentApiTest, NothingOutsideTheContentFolderIsServed) {
     for (const char* path : {"storage/app/stories_zip/demo-city/..%2F..%2Fcontent.json", "c/demo/story/..%2F..%2Fcontent.json/thumb",
                              "c/demo/api/storyXML/..%2Fcontent.json", "c/demo/story/demo-city/media/..%2F..%2F..%2Fcontent.json",
