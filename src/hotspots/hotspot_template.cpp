@@ -190,8 +190,11 @@ void build_webview_panel(World& world, Object& popups, Generic_Hotspot& hs) {
     hs.webview_top_bar_icon = icon.add_component<engine::RawImage>();
     hs.webview_expanded_title_txt = text_on(world, panel, "Webview_Title", 460, 40, {0, -225, -1}, 24);
     auto& frame = panel.add_component<engine::Image>();
-    // A faint film (its fade stops at 0.2) over the page, which sits just
-    // behind it: the page under it takes the pointer.
+    // A film over the page, which sits just behind it: the page under it
+    // takes the pointer. It starts clear, so the page shows in its own
+    // colours: nothing fades a pop-up in, and a fade would only raise it to
+    // a faint 0.2 (an Image starts opaque white, which hid the page).
+    frame.color = engine::Color{1.0f, 1.0f, 1.0f, 0.0f};
     frame.raycast_target = false;
     hs.fade_elements.push_back(fade("window_frame_alpha", &frame, nullptr));
     hs.webview_panel_anim = panel.add_component<engine::Animator>();

@@ -271,28 +271,27 @@ protected:
             const engine::Object& object = renderer->object();
             const auto* filter = object.get_component<engine::MeshFilter>();
             if (!renderer->enabled() || !filter || !filter->mesh || !takes_pointer(object)) continue;
-            // The largest drawn triangle: its middle lies in the drawn shape.
+            // Each drawn triangle, so whatever a mesh covers on the screen is
+            // seen (a page's quad is two); the largest first, as its middle
+            // lies in the drawn shape and is where it is pressed.
             const auto& vertices = filter->mesh->vertices();
             const auto& indices = filter->mesh->triangles(0);
-            Drawn best{engine::Weak<const engine::Object>(&object), {}, {}, Drawn::Layer::Mesh};
-            float best_area = 0.0f;
+            std::vector<std::pair<float, Drawn>> triangles;
             for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
-                std::vector<Vec2> corners;
-                std::vector<Vec3> in_world;
+                Drawn triangle{engine::Weak<const engine::Object>(&object), {}, {}, Drawn::Layer::Mesh};
                 for (std::size_t k = 0; k < 3; ++k) {
-                    in_world.push_back(object.transform().transform_point(vertices[indices[i + k]]));
-                    if (auto p = on_screen(in_world.back())) corners.push_back(*p);
+                    triangle.corners.push_back(object.transform().transform_point(vertices[indices[i + k]]));
+                    if (auto p = on_screen(triangle.corners.back())) triangle.outline.push_back(*p);
                 }
-                if (corners.size() != 3) continue;
-                const float area = std::abs((corners[1].x - corners[0].x) * (corners[2].y - corners[0].y) -
-                                            (corners[2].x - corners[0].x) * (corners[1].y - corners[0].y));
-                if (area > best_area) {
-                    best_area = area;
-                    best.outline = corners;
-                    best.corners = in_world;
-                }
+                if (triangle.outline.size() != 3) continue;
+                const std::vector<Vec2>& c = triangle.outline;
+                const float area =
+                    std::abs((c[1].x - c[0].x) * (c[2].y - c[0].y) - (c[2].x - c[0].x) * (c[1].y - c[0].y));
+                if (area > 0.0f) triangles.emplace_back(area, std::move(triangle));
             }
-            if (!best.outline.empty()) drawn.push_back(std::move(best));
+            std::stable_sort(triangles.begin(), triangles.end(),
+                             [](const auto& a, const auto& b) { return a.first > b.first; });
+            for (auto& entry : triangles) drawn.push_back(std::move(entry.second));
         }
         for (bool overlays : {false, true})
             for (const render::UiDrawList& list : lists_) {

@@ -27,12 +27,16 @@ TEST_F(WebPanelRenderTest, ThePageShowsUprightOnItsPanel) {
     auto web = std::make_shared<platform::FakeWebViewService>();
     world.add_frame_pump([web] { web->pump(); });
     render_test::add_camera(world, {0.0f, 0.0f, 1.0f}, 60.0f);
-    // The hotspot's layout: the panel three levels below it, in front of the viewer.
+    // The hotspot's layout: the panel three levels below it, in front of the
+    // viewer, in a pop-up laid out in pixels (1260 to the world unit here).
     engine::Object& hotspot = world.create_object("Hotspot");
     hotspot.transform().set_position({0.0f, 0.0f, 2.5f});
     hotspot.transform().look_at({0.0f, 0.0f, 0.0f});  // hotspots face the origin: forward at the viewer
     InfoHotspot& info = hotspot.add_component<InfoHotspot>();
-    engine::Object& webview = world.create_object("webview", &world.create_object("Panel", &world.create_object("Popup", &hotspot)));
+    engine::Object& popup = world.create_object("Popup", &hotspot);
+    const float unit = 1.0f / hotspots::kWebViewPixelsPerUnit;
+    popup.transform().set_local_scale({unit, unit, unit});
+    engine::Object& webview = world.create_object("webview", &world.create_object("Panel", &popup));
     WebViewZarn& panel = webview.add_component<WebViewZarn>(hotspots::WebViewServices{web, nullptr});
     panel.generic_hotspot = engine::Weak<engine::Component>(&info);
     ASSERT_TRUE(panel.Init("<p>page</p>", "", 1.0f, 1.0f).ok());

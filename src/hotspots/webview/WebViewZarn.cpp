@@ -69,7 +69,9 @@ base::Status WebViewZarn::Init(const std::string& _html_string, const std::strin
     engine::Object& surface = world().create_object(hotspots::kWebViewSurfaceName, &holder);
     surface.set_tag(hotspots::kWebViewTag);
     surface.set_layer(layer);
-    surface.transform().set_local_scale({_w, _h, 1.0f});
+    // In page pixels, not web-view units: the panel's object is laid out in
+    // pixels, where a surface of _w x _h units would be a speck.
+    surface.transform().set_local_scale({width_px, height_px, 1.0f});
     surface.add_component<engine::MeshFilter>().mesh = make_unit_quad();
     texture_ = std::make_shared<engine::Texture>();
     texture_->name = "WebViewPage";

@@ -27,7 +27,10 @@ namespace hotspots {
 inline constexpr const char* kWebViewSurfaceName = "WebViewSurface";
 inline constexpr const char* kWebViewTag = "WebView";
 // The web view's own unit: the system passes pixels / 1260, and the page is
-// laid out at units x 1260 pixels, so pages get their authored size.
+// laid out at units x 1260 pixels, so pages get their authored size. The page
+// surface measures one unit of its panel's object per page pixel: a hotspot's
+// pop-ups are laid out in layout pixels, so the page stands there at its
+// authored size beside the pop-up's bar and titles.
 inline constexpr float kWebViewPixelsPerUnit = 1260.0f;
 
 struct WebViewServices {
@@ -52,8 +55,9 @@ public:
     std::string h5p_folder;
     int layer = 0;  // the page surface's layer (the gazer's mask picks it)
 
-    // Makes the panel _w x _h web-view units and asks for the content; the
-    // content loads when the view reports ready. Fails (and makes nothing)
+    // Makes the panel _w x _h web-view units (a page of _w x _h x 1260
+    // pixels, as many units of this object wide and high) and asks for the
+    // content; the content loads when the view reports ready. Fails (and makes nothing)
     // when the service is missing, the size is out of range, or a panel was
     // made already.
     base::Status Init(const std::string& _html_string, const std::string& _h5p_path, float _w, float _h);

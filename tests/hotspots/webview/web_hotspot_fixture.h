@@ -48,13 +48,18 @@ protected:
         world_.add_frame_pump([this] { web_->pump(); });
     }
 
-    // Hotspot -> "Popup" -> "Panel" -> "webview" (the WebViewZarn) at `position`.
+    // Hotspot -> "Popup" -> "Panel" -> "webview" (the WebViewZarn) at
+    // `position`. The pop-up is laid out in pixels, as a hotspot's are, at
+    // 1260 to the world unit: a panel of 1 x 1 web-view units is 1 x 1 in
+    // the world.
     WebHotspot make_hotspot(const std::string& name, Hotspot_Type kind, engine::Vec3 position = {0, 0, 10}) {
         engine::Object& root = world_.create_object(name);
         root.transform().set_position(position);
         HotspotProbe& probe = root.add_component<HotspotProbe>();
         probe.kind = kind;
         engine::Object& popup = world_.create_object("Popup", &root);
+        const float unit = 1.0f / hotspots::kWebViewPixelsPerUnit;
+        popup.transform().set_local_scale({unit, unit, unit});
         engine::Object& panel = world_.create_object("Panel", &popup);
         engine::Object& webview = world_.create_object("webview", &panel);
         WebViewZarn& zarn = webview.add_component<WebViewZarn>(hotspots::WebViewServices{web_, device_});

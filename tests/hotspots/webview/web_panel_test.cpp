@@ -38,6 +38,8 @@ TEST_F(WebPanelTest, InitMakesTheViewAndItsPanelAtTheAuthoredSize) {
     engine::Object* surface = h.panel->surface();
     ASSERT_NE(surface, nullptr);
     EXPECT_EQ(surface->parent(), view);
+    // The page at its authored size where the panel is laid out in pixels.
+    EXPECT_TRUE(engine::approx_equal(surface->transform().local_scale(), {800.0f, 600.0f, 1.0f}));
     EXPECT_EQ(surface->tag(), "WebView");
     EXPECT_NE(surface->get_component<Zarn_WebView_Adapter>(), nullptr);
 
