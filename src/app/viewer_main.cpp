@@ -16,17 +16,15 @@
 #include "app/lobby_scene.h"
 #include "app/lobby_sphere.h"
 #include "app/open_story.h"
+#include "app/viewer_loop.h"
 #include "app/viewer_ui.h"
 #include "app/viewer_world.h"
-#include "app/window_input_feed.h"
 #include "base/log.h"
 #include "base/text.h"
 #include "engine/world.h"
-#include "platform/webview/webkit_web_view.h"
-#include "platform/window/window.h"
-#include "render/renderer.h"
 #include "platform/audio/null_audio_output.h"
 #include "platform/audio/openal_audio_output.h"
+#include "platform/window/window.h"
 
 namespace {
 
@@ -69,30 +67,9 @@ int main(int argc, char** argv) {
     (*context)->font_families = ui.font_families();
     (*context)->text_height = [&ui](const engine::Text& text, float width) { return ui.text_height(text, width); };
 
-    // The window and renderer outlive the World (declared before it); the
-    // renderer goes before the window that holds its GL context.
-    std::unique_ptr<platform::Window> window;
-    if (auto opened = platform::Window::open(platform::WindowOptions{}); opened.ok())
-        window = std::move(*opened);
-    else
-        base::log_warning("viewer360: running without drawing: " + opened.error().describe());
-    if (window) (*context)->keep_screen_awake = [w = window.get()] { w->keep_screen_awake(); };
-    // Web panels need a display of their own (GTK's); without one none is made.
-    if (window && !window->offscreen()) {
-        if (auto web = platform::make_webkit_web_view_service(); web.ok())
-            (*context)->web = *web;
-        else
-            base::log_warning("viewer360: no web panels: " + web.error().describe());
-    }
-    std::unique_ptr<render::Renderer> renderer;
-    std::unique_ptr<render::RenderTarget> offscreen_target;
-    if (window) {
-        renderer = std::make_unique<render::Renderer>();
-        // Only cameras that target the eyes (the VR view's) are split into
-        // side-by-side viewports; the flat views draw over the whole frame.
-        renderer->set_stereo(render::StereoView{.enabled = true});
-        if (window->offscreen()) offscreen_target = std::make_unique<render::RenderTarget>(window->width(), window->height());
-    }
+    // The window and renderer outlive the World (declared before it).
+    app::ViewerDisplay display = app::open_viewer_display(**context);
+    platform::Window* window = display.window.get();
     // Set after SDL has started, so Ctrl-C reaches this loop rather than SDL's handler.
     std::signal(SIGINT, request_close);
     std::signal(SIGTERM, request_close);
@@ -118,28 +95,13 @@ int main(int argc, char** argv) {
     Clock::time_point last = Clock::now();
     const long frames = options->frames;
     long frame = 0;
-    platform::WindowInput window_input;
     while ((frames < 0 || frame < frames) && !g_close_requested && !world.quit_requested()) {
         Clock::time_point now = Clock::now();
         double dt = std::min(std::chrono::duration<double>(now - last).count(), kMaxFrameSeconds);
         last = now;
-        if (window) {
-            window_input.clear();
-            const bool open = window->pump_events(window_input);
-            app::feed_window_input(window_input, world.input());
-            if (!open) break;
-        }
-        if (window) world.set_screen_size({static_cast<float>(window->width()), static_cast<float>(window->height())});
-        world.run_frame(static_cast<float>(dt));
+        if (!app::draw_viewer_frame(display, world, ui, static_cast<float>(dt))) break;
         ++frame;
-        if (renderer) {
-            const std::vector<render::UiDrawList>& lists = ui.build(world, world.screen_size());
-            if (offscreen_target)
-                renderer->render_frame(world, lists, *offscreen_target);
-            else
-                renderer->render_frame(world, lists, window->width(), window->height());
-        }
-        if (window) window->present();
+        app::present_viewer_frame(display);
 
         // A vsynced window paces itself in present(); the sleep to three
         // quarters of a refresh below keeps a loop whose swap does not wait

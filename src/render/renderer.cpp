@@ -857,6 +857,19 @@ engine::Texture RenderTarget::read_pixels() const {
     return out;
 }
 
+engine::Texture read_window_pixels(int width, int height) {
+    engine::Texture out;
+    out.name = "window";
+    out.width = std::max(width, 0);
+    out.height = std::max(height, 0);
+    out.pixels.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height) * 4);
+    if (out.pixels.empty()) return out;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, out.width, out.height, GL_RGBA, GL_UNSIGNED_BYTE, out.pixels.data());
+    return out;
+}
+
 engine::Color RenderTarget::read_pixel(int x, int y) const {
     std::uint8_t p[4] = {};
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);

@@ -94,4 +94,10 @@ private:
     unsigned depth_ = 0;
 };
 
+// The window's framebuffer as drawn so far (before it is presented), RGBA8
+// rows bottom-up (as engine::Texture), `width` x `height` pixels from the
+// lower-left corner: what the user is about to see, for tests and
+// screenshots.
+engine::Texture read_window_pixels(int width, int height);
+
 }  // namespace render

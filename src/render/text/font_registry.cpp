@@ -64,8 +64,10 @@ std::string match_face(std::string_view family, engine::FontStyle style) {
 
 // fontconfig keeps some of its parsed configuration for the life of the
 // process and never frees it; leak checking must not count that as ours.
+// Weak, so a program that needs more (a test that also runs GTK) gives the
+// whole list, fontconfig's line among it.
 #if defined(__SANITIZE_ADDRESS__)
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 #endif
 
 FontRegistry::FontRegistry() {

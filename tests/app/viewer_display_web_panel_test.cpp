@@ -1,0 +1,341 @@
+// The demo tour's web panels in the viewer as main runs it, on a display of
+// the test's own (Xvfb): the window with its GL context, the WebKit service
+// made after it, the frame loop with its UI pass drawing into the window, the
+// local content server behind the story's addresses. Each web hotspot's icon
+// is clicked where it is drawn, through the window's event queue; the
+// window's picture must then show the hotspot's page on its panel, as the
+// page itself drew it. Skips where no Xvfb binary exists.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "app/app_context.h"
+#include "app/lobby_scene.h"
+#include "app/open_story.h"
+#include "app/viewer_loop.h"
+#include "app/viewer_ui.h"
+#include "app/viewer_world.h"
+#include "core/player/Offline_Player_Manager.h"
+#include "core/story/Scene.h"
+#include "engine/camera.h"
+#include "engine/collider.h"
+#include "engine/object.h"
+#include "engine/quat.h"
+#include "engine/world.h"
+#include "hotspots/Generic_Hotspot.h"
+#include "hotspots/Hotspot_Func_And_Interaction.h"
+#include "hotspots/HotspotsCreator.h"
+#include "hotspots/webview/WebViewZarn.h"
+#include "platform/window/window_events.h"
+#include "render/renderer.h"
+#include "render/screenshot.h"
+#include "support/content_server/content_server.h"
+#include "support/demo_content.h"
+#include "support/temp_folder.h"
+#include "support/xvfb_display.h"
+
+// GTK, GLib's type system, fontconfig, JavaScriptCore, Mesa's GLX and the X
+// libraries keep process-wide caches they never free, as do D-Bus and SDL;
+// the viewer's own allocations stay checked.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:libjavascriptcoregtk-4.1.so\nleak:libwebkit2gtk-4.1.so\n"
+           "leak:libdbus-1.so\nleak:libSDL2-2.0.so\nleak:libgtk-3.so\nleak:libgdk-3.so\nleak:libpango\nleak:libcairo."
+           "so\n"
+           "leak:libharfbuzz.so\nleak:libglib-2.0.so\nleak:libX11.so\nleak:libxcb\nleak:libGLX\nleak:"
+           "libGLdispatch\nleak:libEGL\n"
+           "leak:libgallium\nleak:libLLVM\nleak:swrast_dri.so\nleak:g_type_register\nleak:g_type_class\n"
+           "leak:g_param_spec\nleak:gtk_init_check\n";
+}
+
+namespace {
+
+using engine::Vec2;
+using engine::Vec3;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+// A page pixel whose neighbours this far round hold its colour is probed: the
+// panel's resampling cannot blur it into another colour.
+constexpr int kFlatRadius = 3;
+// Per channel, of 255: flat page colours reach the screen nearly exact.
+constexpr int kTolerance = 6;
+
+struct Rgb {
+    int r, g, b;
+};
+
+bool near(Rgb a, Rgb b) {
+    return std::abs(a.r - b.r) <= kTolerance && std::abs(a.g - b.g) <= kTolerance && std::abs(a.b - b.b) <= kTolerance;
+}
+
+// The page's pixel at (x, y), (0, 0) its top-left: the panel's texture keeps
+// the frame's rows top-down.
+Rgb page_pixel(const engine::Texture& page, int x, int y) {
+    const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(page.width) + static_cast<size_t>(x)) * 4;
+    return {page.pixels[at], page.pixels[at + 1], page.pixels[at + 2]};
+}
+
+bool flat_around(const engine::Texture& page, int x, int y) {
+    if (x < kFlatRadius || y < kFlatRadius || x >= page.width - kFlatRadius || y >= page.height - kFlatRadius)
+        return false;
+    const Rgb centre = page_pixel(page, x, y);
+    for (int dy = -kFlatRadius; dy <= kFlatRadius; ++dy)
+        for (int dx = -kFlatRadius; dx <= kFlatRadius; ++dx)
+            if (!near(page_pixel(page, x + dx, y + dy), centre)) return false;
+    return true;
+}
+
+// The window's pixel at drawable (x, y), rows bottom-up.
+Rgb screen_pixel(const engine::Texture& screen, int x, int y) {
+    const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(screen.width) + static_cast<size_t>(x)) * 4;
+    return {screen.pixels[at], screen.pixels[at + 1], screen.pixels[at + 2]};
+}
+
+class ViewerOnADisplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!xvfb_.available()) GTEST_SKIP() << "no Xvfb on this machine";
+        test_support::ContentServer::Options server_options;
+        server_options.https = false;
+        server_options.demo = true;
+        auto started = test_support::ContentServer::start(server_options);
+        ASSERT_TRUE(started.ok()) << started.error().describe();
+        server_ = std::move(*started);
+        app::AppOptions options;
+        options.data_dir = temp_.path() + "/data";
+        options.config_dir = temp_.path() + "/config";
+        options.lookup_url = server_->lookup_url();
+        options.probe_url = server_->http_base() + "probe";
+        auto opened = app::open_app_context(options, [](std::string_view) -> std::optional<std::string> { return {}; });
+        ASSERT_TRUE(opened.ok()) << opened.error().describe();
+        context_ = std::move(*opened);
+        ASSERT_TRUE(test_support::install_demo_story(context_->data_folder.path(), "demo-story",
+                                                     server_->http_base() + "c/demo/"));
+        // As main: one UI pass, the window and what it brings, then the World.
+        context_->font_families = ui_.font_families();
+        context_->text_height = [this](const engine::Text& text, float width) { return ui_.text_height(text, width); };
+        platform::WindowOptions window;
+        window.width = kWidth;
+        window.height = kHeight;
+        display_.emplace(app::open_viewer_display(*context_, window));
+        ASSERT_NE(display_->window, nullptr);
+        ASSERT_FALSE(display_->window->offscreen()) << "the window must be on the test's display";
+        ASSERT_EQ(display_->window->width(), kWidth);
+        ASSERT_EQ(display_->window->height(), kHeight);
+        ASSERT_NE(context_->web, nullptr) << "a window on a display gets the web view service";
+        world_ = std::make_unique<engine::World>();
+        world_->set_screen_size(
+            {static_cast<float>(display_->window->width()), static_cast<float>(display_->window->height())});
+        app::set_up_viewer_world(*world_, *context_);
+        ASSERT_TRUE(world_->load_scene_now(app::kLobbyScene).ok());
+        ASSERT_TRUE(app::open_story(*world_, *context_, "demo-story").ok());
+        ASSERT_TRUE(frames_until([] {
+            return Offline_Player_Manager::ins && Offline_Player_Manager::ins->media_set_up() && HotspotsCreator::ins &&
+                   !HotspotsCreator::ins->hotspots.empty();
+        }));
+    }
+    void TearDown() override {
+        world_.reset();
+        display_.reset();
+        context_.reset();
+    }
+
+    // One frame as main runs it, with the wall clock's time since the last
+    // one (at most a third of a second), shown once drawn.
+    void frame() {
+        const Clock::time_point now = Clock::now();
+        const float dt = std::min(std::chrono::duration<float>(now - last_).count(), 1.0f / 3.0f);
+        last_ = now;
+        ASSERT_TRUE(app::draw_viewer_frame(*display_, *world_, ui_, dt));
+        app::present_viewer_frame(*display_);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    // Frames until `done`, within a generous real-time bound (a loaded
+    // machine), never a measure of speed.
+    bool frames_until(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(90)) {
+        const Clock::time_point deadline = Clock::now() + limit;
+        while (Clock::now() < deadline) {
+            frame();
+            if (::testing::Test::HasFatalFailure()) return false;
+            if (done()) return true;
+        }
+        return false;
+    }
+    void frames_for(float seconds) {
+        const Clock::time_point until =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<float>(seconds));
+        frames_until([until] { return Clock::now() >= until; });
+    }
+
+    // The view turned to look at `point`, as a user drags the panorama round.
+    void look_at(Vec3 point) {
+        engine::Camera* camera = world_->main_camera();
+        ASSERT_NE(camera, nullptr);
+        for (engine::Object* up = camera->object().parent(); up != nullptr; up = up->parent())
+            up->transform().set_rotation(engine::Quat::identity());
+        camera->transform().set_rotation(
+            engine::Quat::look_rotation((point - camera->transform().position()).normalized()));
+    }
+
+    // A world point in drawable pixels (from the lower-left corner) through
+    // the main camera; none when the camera does not draw it.
+    std::optional<Vec2> on_screen(Vec3 point) const {
+        const engine::Camera* camera = world_->main_camera();
+        if (!camera) return std::nullopt;
+        const engine::Transform& t = camera->transform();
+        const Vec3 local = t.rotation().inverse() * (point - t.position());
+        if (local.z <= camera->near_clip || local.z >= camera->far_clip) return std::nullopt;
+        const float tan_half = std::tan(camera->field_of_view * 3.14159265f / 360.0f);
+        const float aspect = static_cast<float>(kWidth) / static_cast<float>(kHeight);
+        const Vec2 p{(local.x / (local.z * tan_half * aspect) + 1.0f) * 0.5f * kWidth,
+                     (local.y / (local.z * tan_half) + 1.0f) * 0.5f * kHeight};
+        if (p.x < 0.0f || p.y < 0.0f || p.x >= kWidth || p.y >= kHeight) return std::nullopt;
+        return p;
+    }
+
+    // The middle of where the UI pass draws `object` now; none when it is
+    // not drawn on the screen.
+    std::optional<Vec2> drawn_middle(const engine::Object& object) {
+        for (const render::UiDrawList& list : ui_.build(*world_, world_->screen_size()))
+            for (const render::UiDrawnRect& rect : list.drawn) {
+                if (rect.object.get() != &object) continue;
+                Vec2 sum{};
+                for (const Vec3& corner : rect.corners) {
+                    const std::optional<Vec2> p = on_screen(corner);
+                    if (!p) return std::nullopt;
+                    sum = sum + *p;
+                }
+                return sum / 4.0f;
+            }
+        return std::nullopt;
+    }
+
+    // A left click at drawable `p`, as the window system delivers it (SDL's
+    // window coordinates run from the top-left corner).
+    void click_at(Vec2 p) {
+        const int x = static_cast<int>(std::lround(p.x));
+        const int y = kHeight - static_cast<int>(std::lround(p.y));
+        window_events::push_motion(x, y);
+        frame();
+        window_events::push_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, x, y);
+        frame();
+        window_events::push_button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, x, y);
+        frame();
+    }
+
+    Generic_Hotspot* hotspot(int id) const {
+        for (const auto& built : HotspotsCreator::ins->hotspots)
+            if (Generic_Hotspot* hs = built ? built->get_component<Generic_Hotspot>() : nullptr;
+                hs && hs->hotspot_id == id)
+                return hs;
+        return nullptr;
+    }
+
+    test_support::XvfbDisplay xvfb_;
+    test_support::TempFolder temp_;
+    std::unique_ptr<test_support::ContentServer> server_;
+    std::unique_ptr<app::AppContext> context_;
+    app::ViewerUi ui_;
+    std::optional<app::ViewerDisplay> display_;  // before the World, which it outlives
+    std::unique_ptr<engine::World> world_;
+    Clock::time_point last_ = Clock::now();
+};
+
+TEST_F(ViewerOnADisplay, EachWebPanelShowsItsPageWhereItsIconWasClicked) {
+    const struct {
+        int scene;
+        int hotspot;
+        Hotspot_Type kind;
+        const char* name;
+    } cases[] = {
+        {1, 3, Hotspot_Type::INFO, "info_html"},  // HTML text in the story
+        {4, 43, Hotspot_Type::URL, "url"},        // a page of the content server
+        {4, 44, Hotspot_Type::H5P, "h5p"},        // a page of the story's media folder
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (Offline_Player_Manager::current_scene() == nullptr ||
+            Offline_Player_Manager::current_scene()->id != c.scene) {
+            Offline_Player_Manager::ins->Load_Next_Scene(c.scene);
+            ASSERT_TRUE(frames_until([&] {
+                const Scene* now = Offline_Player_Manager::current_scene();
+                return now && now->id == c.scene && Offline_Player_Manager::ins->media_set_up() && hotspot(c.hotspot);
+            }));
+            frames_for(0.5f);
+        }
+        Generic_Hotspot* hs = hotspot(c.hotspot);
+        ASSERT_NE(hs, nullptr);
+        ASSERT_EQ(hs->hotspot_type, c.kind);
+        ASSERT_NE(hs->my_collider.get(), nullptr);
+        // The mouse away in a corner, the view turned to the icon: the user
+        // points at the icon where it is drawn and clicks there.
+        const engine::Object& icon = hs->my_collider->object();
+        window_events::push_motion(2, 2);
+        look_at(icon.transform().position());
+        frames_for(0.5f);
+        const std::optional<Vec2> at = drawn_middle(icon);
+        ASSERT_TRUE(at) << "the icon is not drawn on the screen";
+        click_at(*at);
+
+        WebViewZarn* panel = nullptr;
+        ASSERT_TRUE(frames_until([&] {
+            engine::Object* holder = hs->webview.get();
+            panel = holder ? holder->get_component<WebViewZarn>() : nullptr;
+            return panel && panel->page_texture() && !panel->page_texture()->pixels.empty();
+        })) << "the click opened no page";
+        frames_for(1.5f);  // the panel grows, the page settles
+        ASSERT_NE(panel->surface(), nullptr);
+        const engine::Transform& surface = panel->surface()->transform();
+        look_at(surface.position());
+        frames_for(0.3f);
+
+        // The next frame drawn and read back before it is shown.
+        ASSERT_TRUE(app::draw_viewer_frame(*display_, *world_, ui_, 1.0f / 60.0f));
+        const engine::Texture screen =
+            render::read_window_pixels(display_->window->width(), display_->window->height());
+        app::present_viewer_frame(*display_);
+        if (const char* folder = std::getenv("VIEWER_TEST_SCREENSHOTS"))
+            (void)render::save_png(screen, std::string(folder) + "/viewer_display_" + c.name + ".png");
+        ASSERT_EQ(screen.width, kWidth);
+        ASSERT_EQ(screen.height, kHeight);
+
+        // Points of flat colour on the page, where the panel shows them: the
+        // page's pixel at (u, v) of its width and height lies at the
+        // surface's local (u - 0.5, v - 0.5), as the click points name it.
+        const engine::Texture& page = *panel->page_texture();
+        int probed = 0, shown = 0;
+        for (int j = 1; j < 12; ++j)
+            for (int i = 1; i < 12; ++i) {
+                const int x = page.width * i / 12;
+                const int y = page.height * j / 12;
+                if (!flat_around(page, x, y)) continue;
+                const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(page.width);
+                const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(page.height);
+                const std::optional<Vec2> p = on_screen(surface.transform_point({u - 0.5f, v - 0.5f, 0.0f}));
+                if (!p) continue;
+                ++probed;
+                shown +=
+                    near(screen_pixel(screen, static_cast<int>(p->x), static_cast<int>(p->y)), page_pixel(page, x, y))
+                        ? 1
+                        : 0;
+            }
+        EXPECT_GE(probed, 20) << "too little of the page lies on the screen to tell";
+        // Another hotspot's icon, the pop-up's bar or its title may stand in
+        // front of a few of them.
+        EXPECT_GE(shown * 4, probed * 3) << shown << " of " << probed << " page points show the page";
+
+        hs->hotspot_func_and_interaction->Close_Popup();
+        frames_for(0.8f);
+    }
+}
+
+}  // namespace
