@@ -38,7 +38,7 @@ World::World()
 
 World::~World() {
     EngineCallScope scope(engine_call_depth_);  // a load asked for by a destroy hook never runs
-    pointer_events_.forget_rests();  // the whole World goes: no pointer exits to raise
+    pointer_events_.forget_rests();             // the whole World goes: no pointer exits to raise
     for (int round = 0; round < kMaxDestroyRounds && !roots_.empty(); ++round) {
         std::vector<Object*> roots = roots_;
         for (Object* root : roots) request_destroy(*root);

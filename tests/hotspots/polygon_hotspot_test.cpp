@@ -220,8 +220,8 @@ TEST_F(PolygonScene, OnePressOnTheAreaSendsTheClickMethodOnce) {
         const char* kind;
         bool controller;
     };
-    for (const Case& c : {Case{"9", false}, Case{"9", true}, Case{"22", false}, Case{"22", true}, Case{"1", false},
-                          Case{"1", true}}) {
+    for (const Case& c :
+         {Case{"9", false}, Case{"9", true}, Case{"22", false}, Case{"22", true}, Case{"1", false}, Case{"1", true}}) {
         SCOPED_TRACE(std::string(c.kind) + (c.controller ? " controller" : " mouse"));
         scene().hotspots.clear();
         for (Generic_Hotspot* old : built()) old->object().destroy();

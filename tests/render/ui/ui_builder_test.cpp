@@ -416,8 +416,8 @@ TEST_F(UiBuilderTest, ABestFitLabelShrinksIntoItsRectDownToItsFloor) {
         const char* text;
         bool best_fit;
         bool wrap;
-        bool inside;    // every glyph within the rect
-        bool shrunk;    // drawn smaller than the same text at its own size
+        bool inside;  // every glyph within the rect
+        bool shrunk;  // drawn smaller than the same text at its own size
     };
     const Case cases[] = {
         {"fits as it is", "Short", true, true, true, false},
