@@ -300,10 +300,10 @@ hotspots::HotspotServices player_hotspot_services(const AppContext& context) {
         if (WebViewZarn* panel = holder != nullptr ? holder->get_component<WebViewZarn>() : nullptr)
             panel->Click(point);
     };
-    // The question pop-up is laid out from the heights its texts take when
-    // drawn. Its other seams and the answer's analytics event keep their
+    // The pop-ups are laid out from the heights their texts take when drawn.
+    // The question's other seams and the answer's analytics event keep their
     // defaults (the hotspot's own QuestionHotspotControls, AnalyticsManager::ins).
-    if (context.text_height) services.question.text_height = context.text_height;
+    if (context.text_height) services.text_height = context.text_height;
     hotspots::complete_services(services);
     return services;
 }

@@ -24,6 +24,10 @@ bool Object::active_in_hierarchy() const {
 void Object::set_active(bool active) {
     if (active_self_ == active) return;
     bool was_active = active_in_hierarchy();
+    // The pointers leave it while it can still hear their exits.
+    if (was_active && !active) world_->pointer_events().release(*this);
+    if (active_self_ == active) return;  // an exit handler set it already
+    was_active = active_in_hierarchy();
     active_self_ = active;
     world_->on_active_changed(*this, was_active);
 }
@@ -88,6 +92,10 @@ bool Object::set_parent(Object* new_parent, bool keep_world_pose) {
                           name_ + "\"");
         return false;
     }
+    // Moved under an inactive object it goes inactive: the pointers leave it
+    // first, while it can still hear their exits.
+    if (new_parent && !new_parent->active_in_hierarchy() && active_in_hierarchy())
+        world_->pointer_events().release(*this);
     Vec3 position = transform_.position();
     Quat rotation = transform_.rotation();
     Vec3 scale = transform_.lossy_scale();

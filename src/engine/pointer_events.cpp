@@ -24,6 +24,32 @@ void PointerEvents::update(Vec2 screen_size) {
     update_mouse_pointer(screen_size);
 }
 
+void PointerEvents::release(Object& leaving) {
+    auto under = [&leaving](const Object* object) {
+        return object != nullptr && (object == &leaving || object->is_descendant_of(leaving));
+    };
+    // Each pointer forgets its rest before its exits run: an exit handler
+    // that hides or destroys more reaches here again and finds it gone.
+    if (Object* rested = gaze_pointer_.hovered_.get(); under(rested)) {
+        Scope acting(*this, PointerKind::Gaze);
+        gaze_pointer_.hovered_.reset();
+        raise(*rested, &Component::on_pointer_exit);
+        raise(*rested, &Component::on_gaze_exit);
+    }
+    if (Object* rested = mouse_pointer_.hovered_.get(); under(rested)) {
+        Scope acting(*this, mouse_pointer_.kind_);
+        mouse_pointer_.hovered_.reset();
+        raise(*rested, &Component::on_pointer_exit);
+        raise(*rested, &Component::on_mouse_exit);
+    }
+}
+
+void PointerEvents::forget_rests() {
+    gaze_pointer_.hovered_.reset();
+    mouse_pointer_.hovered_.reset();
+    mouse_pointer_.pressed_.reset();
+}
+
 bool PointerEvents::dwell_allowed() const {
     if (current_) return may_dwell(*current_);
     return gaze_pointer_.may_dwell;

@@ -29,6 +29,17 @@ public:
     // Once per frame, after the input events took effect: gaze, then mouse.
     void update(Vec2 screen_size);
 
+    // `leaving` (with everything under it) is about to go inactive or to be
+    // destroyed: every pointer resting on it, or on something under it,
+    // leaves it now - its exit events are raised while its components are
+    // still there to hear them (so a control that armed something on its
+    // enter disarms it) - and rests on nothing until its next pass finds
+    // what is in front. The World calls this; nothing else needs to.
+    void release(Object& leaving);
+    // Rests on nothing, raising no events: for the World's own end, when
+    // there is nothing left to leave to.
+    void forget_rests();
+
     // ---- Which pointer is acting ----
     // The kind of the pointer whose events run now: set while this pass
     // raises a pointer's hooks and while a Scope is open (innermost wins);

@@ -31,6 +31,13 @@ constexpr bool may_dwell(PointerKind kind) { return kind == PointerKind::Gaze; }
 // Events go to the enabled components of the object that owns the hit
 // collider (no bubbling to parents), over a snapshot of its components.
 //
+// A rest ends with the object: when the object a pointer rests on, or one
+// above it, is deactivated (also by a move under an inactive parent) or
+// destroyed, every pointer resting there raises its exits on it at once,
+// before it goes inactive or starts its destroy, and rests on nothing until
+// its next pass (PointerEvents::release). So nothing that an enter armed
+// outlives the control that armed it.
+//
 // Gaze pointer, when enabled: when the hit object changes, on_pointer_exit on
 // the old one (if it still lives), then on_pointer_enter on the new one. It
 // never presses or clicks: the gaze reticle's fill does that. Each of its

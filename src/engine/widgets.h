@@ -39,6 +39,14 @@ public:
     FontStyle font_style = FontStyle::Normal;
     TextAnchor alignment = TextAnchor::UpperLeft;
     bool word_wrap = true;         // break lines at the rect's width; false: lines run past it
+    // For a label whose rect is fixed (a bar's title, a panel's text): the
+    // text is drawn at the largest size from font_size down to
+    // min_font_size, a point at a time, at which it fits its rect (wrapped
+    // when word_wrap); below that it keeps min_font_size and may run past.
+    // Off (the default): always font_size. Only the drawing shrinks; the
+    // height estimate below does not.
+    bool best_fit = false;
+    int min_font_size = 10;
 
     // Estimated height in layout units that the text needs when wrapped to
     // `width` (0: no wrap): lines * font_size * 1.15 * line_spacing, with an

@@ -38,6 +38,7 @@ World::World()
 
 World::~World() {
     EngineCallScope scope(engine_call_depth_);  // a load asked for by a destroy hook never runs
+    pointer_events_.forget_rests();             // the whole World goes: no pointer exits to raise
     for (int round = 0; round < kMaxDestroyRounds && !roots_.empty(); ++round) {
         std::vector<Object*> roots = roots_;
         for (Object* root : roots) request_destroy(*root);
@@ -188,6 +189,9 @@ void World::on_component_enabled_changed(Component& component) {
 
 void World::request_destroy(Object& object) {
     if (object.destroying_) return;
+    // The pointers leave it while it can still hear their exits.
+    pointer_events_.release(object);
+    if (object.destroying_) return;  // an exit handler destroyed it already
     std::vector<Object*> subtree;
     collect_subtree(object, subtree);
     for (Object* o : subtree) {

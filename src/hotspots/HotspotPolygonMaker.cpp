@@ -119,8 +119,10 @@ void HotspotPolygonMaker::Generate_Polygon_Hotspot(Generic_Hotspot& _generic_hot
     engine::Object* polygon_object = _generic_hotspot.custom_mesh.get();
     if (!polygon_object) return;
     polygon_object->add_component<engine::RectTransform>();
+    // No click entry: the relay added with the polygon already sends the
+    // click method on a release over it, and a second sender would make one
+    // press two opens.
     auto& trigger = polygon_object->add_component<engine::EventTrigger>();
-    trigger.add(engine::PointerEvent::Click, Callback_Delegate(*this, &HotspotPolygonMaker::On_Polygon_Click));
     // The hover pair arms the reticle: the gaze pointer's alone.
     trigger.add(engine::PointerEvent::GazeEnter, Callback_Delegate(*this, &HotspotPolygonMaker::On_Polygon_Enter));
     trigger.add(engine::PointerEvent::GazeExit, Callback_Delegate(*this, &HotspotPolygonMaker::On_Polygon_Exit));
@@ -221,13 +223,6 @@ void HotspotPolygonMaker::Correct_Z_Position() {
     const float d = t.position().magnitude();
     if (!(d > 1e-6f) || !std::isfinite(d)) return;
     t.set_position(engine::move_towards(t.position(), engine::Vec3{}, d - d / 20.0f));
-}
-
-void HotspotPolygonMaker::On_Polygon_Click() {
-    Generic_Hotspot* hotspot = generic_hotspot.get();
-    if (!hotspot) return;
-    if (Hotspot_Func_And_Interaction* interaction = hotspot->hotspot_func_and_interaction.get())
-        interaction->Pointer_Up();
 }
 
 void HotspotPolygonMaker::On_Polygon_Enter() {

@@ -1,8 +1,8 @@
 // HotspotPolygonMaker: turns a hotspot whose record carries a polygon into a
 // coloured, clickable area around the viewer. It builds the root object
 // "Polygon Hotspot" (a fan mesh of the points x 20, a trigger mesh collider
-// over the same triangles, a colour material, the controller relay and the
-// pointer entries), then moves the hotspot's own panel in front of the
+// over the same triangles, a colour material, the click relay and the
+// gaze entries), then moves the hotspot's own panel in front of the
 // polygon's centre: "REPOSITION" after 1 s, "Correct_Z_Position" 0.1 s later.
 // The polygon object is scaled by the hotspot template's distance factor,
 // the one that places every hotspot, so a polygon authored around a point
@@ -54,8 +54,9 @@ public:
     void REPOSITION();
     void Correct_Z_Position();
 
-    // The pointer entries of the polygon object.
-    void On_Polygon_Click();
+    // The gaze's entries of the polygon object. Its clicks are the relay's
+    // alone (a mouse or touch release, the controller's action), so one
+    // press sends the hotspot's click method once.
     void On_Polygon_Enter();
     void On_Polygon_Exit();
 

@@ -544,15 +544,26 @@ void ImageGalleryControls::Resize_Gallery_UI() {
     if (!hs) return;
     const float W = static_cast<float>(hs->width);
     const float H = static_cast<float>(hs->height);
-    auto height_of = [](engine::Text* text) {
-        if (!text) return 0.0f;
+    const bool captioned = hs->hotspot_type != Hotspot_Type::IMAGE_ONLY;
+    engine::Text* title = hs->galleru_title_txt.get();
+    engine::Text* desc = hs->gallery_desc_txt.get();
+    // The captions wrap at the picture's width, under it.
+    if (captioned)
+        for (engine::Text* caption : {title, desc})
+            if (engine::RectTransform* rect =
+                    caption ? caption->object().get_component<engine::RectTransform>() : nullptr)
+                rect->set_size({W, rect->rect_height()});
+    const auto& measure = hs->svc().text_height;
+    auto height_of = [&](engine::Text* text) {
+        if (!text || !measure) return 0.0f;
         auto* rect = text->object().get_component<engine::RectTransform>();
-        return text->preferred_height(rect ? rect->rect_width() : 0.0f);
+        return measure(*text, rect ? rect->rect_width() : 0.0f);
     };
-    const float T = height_of(hs->galleru_title_txt.get());
-    const float D = height_of(hs->gallery_desc_txt.get());
+    const float T = height_of(title);
+    const float D = height_of(desc);
     engine::RectTransform* bg = rect_of(image_gallery_bg.get());
     if (bg) bg->set_size({W + 30.0f, T + D + H + 35.0f});
+    if (captioned) lay_out_inside(W, H, T, D);
     if (engine::RectTransform* bar = hs->top_bar_transform.get()) {
         if (bg) bar->object().set_parent(&bg->object(), false);
         bar->transform().set_local_scale({1.0f, 1.0f, 1.0f});
@@ -564,4 +575,42 @@ void ImageGalleryControls::Resize_Gallery_UI() {
         bar->set_size({W + 30.0f, 50.0f});
         bar->set_anchored_position_3d({0.0f, 0.0f, 0.0f});
     }
+}
+
+// Inside the background (W + 30 by T + D + H + 35), from its top edge: 10,
+// the picture, 5, the caption title, 5, its text, and 15 below; the arrows
+// level with the picture, outside the side edges; the band of thumbnail
+// rows under the bottom edge, when there is more than one thumbnail.
+void ImageGalleryControls::lay_out_inside(float W, float H, float T, float D) {
+    Generic_Hotspot& hs = *generic_hotspot;
+    const float bg_height = T + D + H + 35.0f;
+    const float picture_y = bg_height / 2.0f - 10.0f - H / 2.0f;
+    if (engine::RawImage* area = canvas_image.get())
+        if (auto* rect = area->object().get_component<engine::RectTransform>())
+            rect->set_anchored_position({0.0f, picture_y});
+    auto hang = [](engine::Text* text, float from_top, float height) {
+        if (auto* rect = text ? text->object().get_component<engine::RectTransform>() : nullptr) {
+            rect->set_size({rect->rect_width(), height});
+            rect->set_anchored_position({0.0f, -from_top});
+        }
+    };
+    hang(hs.galleru_title_txt.get(), 10.0f + H + 5.0f, T);
+    hang(hs.gallery_desc_txt.get(), 10.0f + H + 5.0f + T + 5.0f, D);
+    for (engine::Image* arrow : {gallery_left_arrow_bg.get(), gallery_right_arrow_bg.get()})
+        if (engine::RectTransform* rect = rect_of(arrow))
+            rect->set_anchored_position({rect->anchored_position().x, picture_y});
+
+    engine::Image* band = thumbs_band.get();
+    if (!band) return;
+    const bool rows = thumbs.size() > 1 && !containers.empty();
+    band->object().set_active(rows);
+    if (!rows) return;
+    if (const engine::Image* bg = image_gallery_bg.get()) band->color = bg->color;  // one panel with it
+    const float S = thumb_width_with_offset;
+    float widest = 0.0f;
+    for (const auto& handle : containers)
+        if (const engine::RectTransform* row = handle.get()) widest = std::max(widest, row->rect_width());
+    if (engine::RectTransform* rect = rect_of(band))
+        rect->set_size({std::max(W + 30.0f, widest + 20.0f), S * static_cast<float>(containers.size()) + 10.0f});
+    if (engine::RectTransform* base = thumbs_base.get()) base->set_anchored_position({0.0f, 5.0f + S / 2.0f});
 }

@@ -109,6 +109,12 @@ public:
     engine::Weak<engine::RectTransform> radial_thumbs_holder;
     engine::Template container_template;  // builds one row container (a RectTransform on its root)
     engine::Weak<ZarnGif> image_gif;      // the hotspot's GIF player
+    // The band under the background that the thumbnail rows stand in, and
+    // the point in it the rows are laid out from (radial_thumbs_holder's
+    // parent); sized to the rows when the gallery is laid out. Empty: the
+    // rows stand where the holder is.
+    engine::Weak<engine::Image> thumbs_band;
+    engine::Weak<engine::RectTransform> thumbs_base;
     float thumb_width_with_offset = 80.0f;
     // The story's media records; the session's current story's when absent.
     std::shared_ptr<mediaList> media_list;
@@ -155,6 +161,7 @@ public:
     void Close_Popup();
 
 private:
+    void lay_out_inside(float W, float H, float T, float D);
     base::Status read_captions();
     base::Status read_picture_list();
     base::Status load_pictures(const std::string& media_folder);

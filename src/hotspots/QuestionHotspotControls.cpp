@@ -102,16 +102,14 @@ void QuestionHotspotControls::Init() {
     }
     for (Fade_Elements& element : hs->fade_elements)
         if (element.name == "QuestionPopupBG") element.max_alpha_value = alpha;
-    if (engine::Text* title = hs->qustion_title_txt.get()) {
-        title->color = hs->context_text_color;
-        // The pop-up's heading is the hotspot's title.
-        if (title->text.empty()) title->text = hs->title;
-    }
+    // The heading keeps what the template gives it (nothing here): the
+    // hotspot's title already stands in the pop-up's top bar.
+    if (engine::Text* title = hs->qustion_title_txt.get()) title->color = hs->context_text_color;
     if (engine::Text* desc = hs->question_desc_txt.get()) {
         desc->color = hs->context_text_color;
         if (engine::RectTransform* rect = rect_of(desc)) rect->set_anchored_position({0.0f, 0.0f});
     }
-    const auto& measure = hs->svc().question.text_height;
+    const auto& measure = hs->svc().text_height;
     width = static_cast<float>(hs->width);
     if (engine::RectTransform* rect = image_rect.get()) rect->set_size({width, height});
     // The texts wrap inside the pop-up's width.
@@ -188,7 +186,7 @@ void QuestionHotspotControls::collect_question_and_answers() {
             if (engine::Text* label = thumb->answer_text.get()) {
                 label->text = answer->answer.value_or("");
                 if (engine::Text* title = hs.expanded_title_txt.get()) label->font = title->font;
-                fit_height(label, hs.svc().question.text_height);
+                fit_height(label, hs.svc().text_height);
             }
         }
         answer_toggles.emplace_back(*row);
@@ -229,7 +227,7 @@ void QuestionHotspotControls::InitLayout() {
     layout_initialized = true;
     Generic_Hotspot* hs = generic_hotspot.get();
     if (!hs) return;
-    const auto& measure = hs->svc().question.text_height;
+    const auto& measure = hs->svc().text_height;
     const float T = fit_height(hs->qustion_title_txt.get(), measure);
     const float D = fit_height(hs->question_desc_txt.get(), measure);
     height = T + D + 50.0f;

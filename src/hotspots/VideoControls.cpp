@@ -162,8 +162,10 @@ void VideoControls::Initialize_Video(engine::TextureHandle _render_texture, engi
         }
     engine::RawImage* raw = video_raw_image.get();
     if (raw && hs->width > 0 && hs->height > 0) {
-        // The picture fills the panel but for the bar's strip below it; the
-        // cover and the big play button sit over the picture.
+        // The picture stands on the bar's strip along the panel's bottom
+        // edge (both placed from that edge, so the panel may grow upwards
+        // with its texts); the cover and the big play button sit over the
+        // picture.
         const float w = static_cast<float>(hs->width), h = static_cast<float>(hs->height);
         auto place = [](engine::Object* object, engine::Vec2 size, engine::Vec2 at) {
             if (auto* rect = object ? object->get_component<engine::RectTransform>() : nullptr) {
@@ -171,10 +173,10 @@ void VideoControls::Initialize_Video(engine::TextureHandle _render_texture, engi
                 rect->set_anchored_position(at);
             }
         };
-        place(&raw->object(), {w, h}, {0.0f, 15.0f});
-        place(black_cover.get(), {w, h}, {0.0f, 15.0f});
-        place(main_play_btn.get(), {}, {0.0f, 15.0f});
-        place(video_controls.get(), {w, 30.0f}, {0.0f, 15.0f - h / 2.0f - 17.5f});
+        place(&raw->object(), {w, h}, {0.0f, 40.0f});
+        place(black_cover.get(), {w, h}, {0.0f, 40.0f});
+        place(main_play_btn.get(), {}, {0.0f, 40.0f + h / 2.0f});
+        place(video_controls.get(), {w, 30.0f}, {0.0f, 20.0f});
     }
     render_texture = std::move(_render_texture);
     if (raw) raw->texture = render_texture;
@@ -219,6 +221,12 @@ void VideoControls::Initialize_Video(engine::TextureHandle _render_texture, engi
 void VideoControls::Resize_Title_And_Description() {
     Generic_Hotspot* hs = generic_hotspot.get();
     if (!hs) return;
+    // Each text's rect first takes the height its text needs at its width.
+    for (engine::RectTransform* rect : {title_rect.get(), description_rect.get()})
+        if (const auto* text = rect ? rect->object().get_component<engine::Text>() : nullptr)
+            if (hs->svc().text_height)
+                rect->set_size(
+                    {rect->rect_width(), text->text.empty() ? 0.0f : hs->svc().text_height(*text, rect->rect_width())});
     const float title_h = title_rect ? title_rect->rect_height() : 0.0f;
     const float desc_h = description_rect ? description_rect->rect_height() : 0.0f;
     if (engine::RectTransform* bg = video_plane_bg.get())

@@ -93,8 +93,8 @@ void complete_services(HotspotServices& s) {
             controls->Show_Toggles();
             controls->Async_Gif_Load();
         };
-    if (!s.question.text_height)
-        s.question.text_height = [](const engine::Text& text, float width) { return text.preferred_height(width); };
+    if (!s.text_height)
+        s.text_height = [](const engine::Text& text, float width) { return text.preferred_height(width); };
     if (!s.gallery.gallery_panel)
         s.gallery.gallery_panel = [](Generic_Hotspot& hs) -> engine::Object* {
             if (ImageGalleryControls* gallery = hs.image_gallery_controls.get())

@@ -78,9 +78,6 @@ struct QuestionSeam {
     std::function<bool(Generic_Hotspot&)> question_already_answered;
     std::function<std::string(Generic_Hotspot&)> multiple_answering_alowed;  // "0" or "1"
     std::function<void(Generic_Hotspot&)> show_question;                     // InitLayout, Show_Toggles, Async_Gif_Load
-    // The height a text needs at a width, as it will be drawn: the question's
-    // layout is built from these. The engine's estimate when unset.
-    std::function<float(const engine::Text&, float width)> text_height;
 };
 
 struct GallerySeam {
@@ -193,6 +190,10 @@ struct HotspotServices {
     WebViewSeam web;
     QuestionSeam question;
     GallerySeam gallery;
+    // The height a text needs at a width, as it will be drawn: the question,
+    // gallery and video pop-ups are laid out around their texts with it. The
+    // engine's estimate when unset.
+    std::function<float(const engine::Text&, float width)> text_height;
 };
 
 // Every hook set: the player hooks answer "not playing", length 0 and log

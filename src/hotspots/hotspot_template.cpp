@@ -159,6 +159,10 @@ void build_top_bar(World& world, Object& popups, Generic_Hotspot& hs) {
     title.anchor_max = {1.0f, 0.5f};
     title.size_delta = {-100.0f, 40.0f};
     title.set_anchored_position({0.0f, 0.0f});
+    // A long title shrinks to stay within the bar rather than run past it.
+    hs.top_bar_title_over->alignment = engine::TextAnchor::MiddleLeft;
+    hs.top_bar_title_over->best_fit = true;
+    hs.top_bar_title_over->min_font_size = 14;
     bar.set_active(false);
 }
 
@@ -169,8 +173,17 @@ void build_info_panel(World& world, Object& popups, Generic_Hotspot& hs) {
     auto& image = bg.add_component<engine::Image>();
     hs.info_22_panel_bg = image;
     // The text goes with its background: opening a text-only hotspot shows
-    // the background, closing it hides it, and the text with it.
+    // the background, closing it hides it, and the text with it. It fills
+    // the background, 10 in from each edge, whatever size the set-up gives
+    // that, and shrinks when the story's text is longer than it holds.
     auto& text = text_on(world, bg, "Info22_Text", 380, 280, {0, 0, -1}, 21);
+    RectTransform& text_rect = *text.object().get_component<RectTransform>();
+    text_rect.anchor_min = {0.0f, 0.0f};
+    text_rect.anchor_max = {1.0f, 1.0f};
+    text_rect.size_delta = {-20.0f, -20.0f};
+    text_rect.set_anchored_position({0.0f, 0.0f});
+    text.best_fit = true;
+    text.min_font_size = 12;
     hs.info_22_panel_txt = text;
     hs.fade_elements.push_back(fade("Info22_BG", &image, nullptr));
     hs.info_22_panel_anim = panel.add_component<engine::Animator>();
@@ -185,10 +198,16 @@ void build_webview_panel(World& world, Object& popups, Generic_Hotspot& hs) {
     Object& panel = child(world, frame_holder, "Webview_Panel", 560, 400);
     hs.webview_panel_rect = *panel.get_component<RectTransform>();
     hs.webview = panel.weak();
-    hs.webview_top_bar_title = text_on(world, panel, "Webview_Bar_Title", 460, 40, {0, 225, -1}, 24);
-    Object& icon = child(world, panel, "Webview_Bar_Icon", 40, 40, {-255, 225, -1});
+    // The page's own title, bar title and bar icon are filled and coloured
+    // with the rest of the hotspot, but they are kept out of sight: the
+    // pop-up's top bar stands on the page and shows the icon and the title,
+    // once, beside its close.
+    Object& labels = child(world, panel, "Webview_Labels", 560, 400);
+    labels.set_active(false);
+    hs.webview_top_bar_title = text_on(world, labels, "Webview_Bar_Title", 460, 40, {0, 225, -1}, 24);
+    Object& icon = child(world, labels, "Webview_Bar_Icon", 40, 40, {-255, 225, -1});
     hs.webview_top_bar_icon = icon.add_component<engine::RawImage>();
-    hs.webview_expanded_title_txt = text_on(world, panel, "Webview_Title", 460, 40, {0, -225, -1}, 24);
+    hs.webview_expanded_title_txt = text_on(world, labels, "Webview_Title", 460, 40, {0, -225, -1}, 24);
     auto& frame = panel.add_component<engine::Image>();
     // A film over the page, which sits just behind it: the page under it
     // takes the pointer. It starts clear, so the page shows in its own
@@ -205,8 +224,13 @@ void build_gallery_panel(World& world, Object& popups, Generic_Hotspot& hs) {
     Object& panel = child(world, popups, "Gallery_Panel", 500, 315);
     hs.image_gallery_bg = *panel.get_component<RectTransform>();
     auto& bg = panel.add_component<engine::Image>();
-    hs.galleru_title_txt = text_on(world, panel, "Gallery_Title", 480, 40, {0, -180, -1}, 24);
-    hs.gallery_desc_txt = text_on(world, panel, "Gallery_Description", 480, 60, {0, -230, -1}, 18);
+    // The captions hang from the background's top edge, under the picture;
+    // the gallery puts them there at the picture's width once it knows the
+    // picture's size and their heights (Resize_Gallery_UI).
+    hs.galleru_title_txt = text_on(world, panel, "Gallery_Title", 480, 40, {0, 0, -1}, 24);
+    anchor(hs.galleru_title_txt->object(), {0.5f, 1.0f}, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -330.0f});
+    hs.gallery_desc_txt = text_on(world, panel, "Gallery_Description", 480, 60, {0, 0, -1}, 18);
+    anchor(hs.gallery_desc_txt->object(), {0.5f, 1.0f}, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -375.0f});
     hs.fade_elements.push_back(fade("GalleryBG", &bg, nullptr));
     hs.gallery_panel_anim = panel.add_component<engine::Animator>();
 
@@ -223,9 +247,13 @@ void build_gallery_panel(World& world, Object& popups, Generic_Hotspot& hs) {
     auto& player = area.add_component<ZarnGif>();
     player.mRawImage = picture;
     gallery.image_gif = player;
+    // The arrows stand just outside the background's side edges, level with
+    // the picture (the gallery moves them with it).
     auto arrow = [&](const char* name, float x, void (ImageGalleryControls::*pressed)(),
                      void (ImageGalleryControls::*enter)(), void (ImageGalleryControls::*leave)()) {
         Object& made = child(world, panel, name, 40, 60, {x, 0, -2});
+        const float side = x < 0.0f ? 0.0f : 1.0f;
+        anchor(made, {side, 0.5f}, {side, 0.5f}, {0.5f, 0.5f}, {x < 0.0f ? -20.0f : 20.0f, 0.0f});
         auto& image = made.add_component<engine::Image>();
         made.add_component<engine::BoxCollider>().size = {40, 60, 5};
         auto& trigger = made.add_component<engine::EventTrigger>();
@@ -248,9 +276,18 @@ void build_gallery_panel(World& world, Object& popups, Generic_Hotspot& hs) {
     loading.alignment = engine::TextAnchor::MiddleCenter;
     loading.object().set_active(false);
     gallery.loading_gif_label = loading.object().weak();
-    // The rows are laid out from the holder's own place, so the holder sits
-    // in an area of its own below the captions.
-    Object& thumbs_area = child(world, panel, "Gallery_Thumbs_Area", 420, 80, {0, -300, -1});
+    // The thumbnail rows stand in a band of the background's colour that
+    // hangs from its bottom edge, so the pop-up reads as one panel with its
+    // thumbnails in it. The rows are laid out from the holder's own place
+    // upwards (the last row lowest), so the holder sits in an area of its own
+    // on the band's bottom row; the gallery sizes the band to its rows.
+    Object& band = child(world, panel, "Gallery_Thumbs_Band", 500, 90, {0, 0, -1});
+    anchor(band, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 1.0f}, {0.0f, 0.0f});
+    gallery.thumbs_band = band.add_component<engine::Image>();
+    band.set_active(false);  // shown with rows to hold
+    Object& thumbs_area = child(world, band, "Gallery_Thumbs_Area", 420, 80, {0, 0, -1});
+    anchor(thumbs_area, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.5f}, {0.0f, 45.0f});
+    gallery.thumbs_base = *thumbs_area.get_component<RectTransform>();
     Object& holder = child(world, thumbs_area, "Gallery_Thumbs", 420, 80);
     gallery.radial_thumbs_holder = *holder.get_component<RectTransform>();
     gallery.radial_thimbs_holder = holder.weak();
@@ -358,11 +395,24 @@ void video_control(Object& object, Object& root, VideoControls& controls, const 
 // The panel and its controls. The timeline slider sits four levels below the
 // hotspot root, which carries the VideoControls the controller's seek finds.
 void build_video_panel(World& world, Object& root, Object& popups, Generic_Hotspot& hs) {
+    // From the top edge down: the title, its description hanging under it,
+    // then the picture, and the control bar along the bottom edge. The
+    // texts span the panel but for 10 at each side, the bar's parts keep to
+    // its ends at any width, and the picture stands on the bar, so the
+    // panel can grow with its texts (Resize_Title_And_Description) and
+    // everything stays on it.
     Object& panel = child(world, popups, "Video_Panel", 560, 315);
     hs.video_plane_bg = *panel.get_component<RectTransform>();
     auto& bg = panel.add_component<engine::Image>();
-    hs.video_title_txt = text_on(world, panel, "Video_Title", 540, 40, {0, -180, -1}, 24);
-    hs.video_desc_txt = text_on(world, panel, "Video_Description", 540, 60, {0, -230, -1}, 18);
+    Object& texts = child(world, panel, "Video_Texts", 540, 0, {0, 0, -1});
+    anchor(texts, {0.0f, 1.0f}, {1.0f, 1.0f}, {0.5f, 1.0f}, {0.0f, -20.0f});
+    texts.get_component<RectTransform>()->size_delta = {-20.0f, 0.0f};
+    hs.video_title_txt = text_on(world, texts, "Video_Title", 540, 40, {0, 0, 0}, 24);
+    anchor(hs.video_title_txt->object(), {0.0f, 1.0f}, {1.0f, 1.0f}, {0.5f, 1.0f}, {0.0f, 15.0f});
+    hs.video_title_txt->object().get_component<RectTransform>()->size_delta = {0.0f, 40.0f};
+    hs.video_desc_txt = text_on(world, hs.video_title_txt->object(), "Video_Description", 540, 60, {0, 0, 0}, 18);
+    anchor(hs.video_desc_txt->object(), {0.0f, 0.0f}, {1.0f, 0.0f}, {0.5f, 1.0f}, {0.0f, -3.0f});
+    hs.video_desc_txt->object().get_component<RectTransform>()->size_delta = {0.0f, 60.0f};
     hs.fade_elements.push_back(fade("VideoBG", &bg, nullptr));
     hs.video_panel_anim = panel.add_component<engine::Animator>();
 
@@ -373,38 +423,51 @@ void build_video_panel(World& world, Object& root, Object& popups, Generic_Hotsp
     controls.title_rect = *hs.video_title_txt->object().get_component<RectTransform>();
     controls.description_rect = *hs.video_desc_txt->object().get_component<RectTransform>();
 
-    Object& picture = child(world, panel, "Video_Image", 540, 275, {0, 10, -1});
+    Object& picture = child(world, panel, "Video_Image", 540, 275, {0, 0, -1});
+    anchor(picture, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 40.0f});
     controls.video_raw_image = picture.add_component<engine::RawImage>();
     hs.video_raw_image = controls.video_raw_image;
     controls.bg_pause_button_col = collider_on(picture, 540, 275);
     // Clicking the picture pauses; looking at it arms nothing.
     video_control(picture, root, controls, "Pause_Video", true, nullptr);
-    Object& cover = child(world, panel, "Black_Cover", 540, 275, {0, 10, -2});
+    Object& cover = child(world, panel, "Black_Cover", 540, 275, {0, 0, -2});
+    anchor(cover, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 40.0f});
     cover.add_component<engine::Image>().color = engine::Color::black();
     controls.black_cover = cover.weak();
-    Object& big = child(world, panel, "Main_Play_Button", 80, 80, {0, 10, -3});
+    Object& big = child(world, panel, "Main_Play_Button", 80, 80, {0, 0, -3});
+    anchor(big, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.5f}, {0.0f, 40.0f + 275.0f / 2.0f});
     big.add_component<engine::Image>().sprite = glyph("video_play", false);
     controls.main_play_btn = big.weak();
     controls.main_play_btn_col = collider_on(big, 80, 80);
     video_control(big, root, controls, "Play_Video", true, &VideoControls::Hover_Play);
     big.set_active(false);
 
-    Object& bar = child(world, panel, "Video_Controls", 540, 30, {0, -140, -2});
+    Object& bar = child(world, panel, "Video_Controls", 540, 30, {0, 0, -2});
+    anchor(bar, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.5f}, {0.0f, 20.0f});
     controls.video_controls = bar.weak();
-    Object& play = child(world, bar, "Play_Button", 30, 30, {-255, 0, -1});
+    auto from_left = [](Object& part, float x) { anchor(part, {0.0f, 0.5f}, {0.0f, 0.5f}, {0.5f, 0.5f}, {x, 0.0f}); };
+    Object& play = child(world, bar, "Play_Button", 30, 30, {0, 0, -1});
+    from_left(play, 15.0f);
     play.add_component<engine::Image>().sprite = glyph("video_play", false);
     collider_on(play, 30, 30);
     video_control(play, root, controls, "Play_Video", true, &VideoControls::Hover_Play);
     controls.play_btn = play.weak();
-    Object& pause = child(world, bar, "Pause_Button", 30, 30, {-255, 0, -1});
+    Object& pause = child(world, bar, "Pause_Button", 30, 30, {0, 0, -1});
+    from_left(pause, 15.0f);
     pause.add_component<engine::Image>().sprite = glyph("video_pause", true);
     collider_on(pause, 30, 30);
     video_control(pause, root, controls, "Pause_Video", true, &VideoControls::Hover_Pause);
     controls.pause_btn = pause.weak();
     pause.set_active(false);
-    controls.time_elapsed_label = text_on(world, bar, "Time_Elapsed", 60, 30, {-205, 0, -1}, 16);
-    controls.total_time_label = text_on(world, bar, "Total_Time", 60, 30, {235, 0, -1}, 16);
-    Object& timeline = child(world, bar, "TimelineSlider", 340, 20, {15, 0, -1});
+    controls.time_elapsed_label = text_on(world, bar, "Time_Elapsed", 60, 30, {0, 0, -1}, 16);
+    from_left(controls.time_elapsed_label->object(), 65.0f);
+    controls.total_time_label = text_on(world, bar, "Total_Time", 60, 30, {0, 0, -1}, 16);
+    anchor(controls.total_time_label->object(), {1.0f, 0.5f}, {1.0f, 0.5f}, {0.5f, 0.5f}, {-35.0f, 0.0f});
+    // Between the elapsed time (to 100 from the left) and the total (from 70
+    // before the right end).
+    Object& timeline = child(world, bar, "TimelineSlider", 340, 20, {0, 0, -1});
+    anchor(timeline, {0.0f, 0.5f}, {1.0f, 0.5f}, {0.5f, 0.5f}, {15.0f, 0.0f});
+    timeline.get_component<RectTransform>()->size_delta = {-170.0f, 20.0f};
     auto& slider = timeline.add_component<engine::Slider>();
     collider_on(timeline, 340, 20);
     // Untagged: the controller ray seeks on "TimelineSlider" by its own call.
@@ -412,10 +475,14 @@ void build_video_panel(World& world, Object& root, Object& popups, Generic_Hotsp
     controls.timeline_slider = slider;
     controls.time_slider = slider;
     Object& area = child(world, timeline, "Handle_Slide_Area", 340, 20);
+    anchor(area, {0.0f, 0.0f}, {1.0f, 1.0f}, {0.5f, 0.5f}, {0.0f, 0.0f});
+    area.get_component<RectTransform>()->size_delta = {0.0f, 0.0f};
     controls.handle_slide_area_rect = *area.get_component<RectTransform>();
     // The track, the played part and the handle, drawn in the slide area
     // (the marker below has no picture).
     Object& track = child(world, area, "Track", 340, 6);
+    anchor(track, {0.0f, 0.5f}, {1.0f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f});
+    track.get_component<RectTransform>()->size_delta = {0.0f, 6.0f};
     track.add_component<engine::Image>().color = engine::Color::from_bytes(0x80, 0x80, 0x80);
     slider.fill_rect = bar_part(world, track, "Fill", 0.0f, engine::Color::from_bytes(0xE0, 0x30, 0x30)).weak();
     slider.handle_rect = bar_part(world, area, "Handle", 8.0f, engine::Color::white()).weak();

@@ -594,18 +594,25 @@ TEST_F(Gallery, OpenGalleryRendersPictureArrowCaptionAndThumbnails) {
     if (const char* dir = std::getenv("VIEWER_TEST_SCREENSHOTS"))
         render_test::write_png(image, std::string(dir) + "/image_gallery_open.png");
 
-    // The picture area (500 x 315 about the centre): the gradient runs left to right.
-    const engine::Color left = image.at(400 - 230, 400);
-    const engine::Color right = image.at(400 + 230, 400);
+    // The picture area (500 x 315, at the top of the background, whose
+    // middle is the screen's): the gradient runs left to right.
+    const int picture_y =
+        400 + static_cast<int>(g.canvas_image->object().get_component<engine::RectTransform>()->anchored_position().y);
+    const float bg_height = g.gallery_panel->get_component<engine::RectTransform>()->rect_height();
+    EXPECT_NEAR(picture_y + 315.0f / 2.0f, 400.0f + bg_height / 2.0f - 10.0f, 1.0f) << "10 under the top edge";
+    const engine::Color left = image.at(400 - 230, picture_y);
+    const engine::Color right = image.at(400 + 230, picture_y);
     EXPECT_LT(left.r, 0.2f);
     EXPECT_GT(right.r, 0.8f);
     EXPECT_NEAR(left.b, 200.0f / 255.0f, 0.02f);
     // The right arrow beside it, the left one hidden.
-    EXPECT_NEAR(image.at(400 + 285, 400).g, 0.8f, 0.02f);
-    EXPECT_LT(image.at(400 - 285, 400).r, 0.02f);
-    // The thumbnail row below the captions, the first one marked.
+    EXPECT_NEAR(image.at(400 + 285, picture_y).g, 0.8f, 0.02f);
+    EXPECT_LT(image.at(400 - 285, picture_y).r, 0.02f);
+    // The thumbnail row in its band under the background, the first one marked.
     const ImgRadialThumb& first = *g.thumbs[0];
-    EXPECT_NEAR(image.at(400 - 80, 100).b, first.selected_color.b, 0.02f);
+    const float band_bottom =
+        400.0f - bg_height / 2.0f - g.thumbs_band->object().get_component<engine::RectTransform>()->rect_height();
+    EXPECT_NEAR(image.at(400 - 80, static_cast<int>(band_bottom + 5.0f + 40.0f)).b, first.selected_color.b, 0.02f);
 }
 
 }  // namespace

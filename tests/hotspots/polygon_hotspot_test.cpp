@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/input/ZarnActionEvent.h"
+#include "engine/camera.h"
 #include "engine/collider.h"
 #include "engine/event_trigger.h"
 #include "engine/mesh_renderer.h"
@@ -200,17 +201,66 @@ TEST_F(PolygonScene, RayHitsTheDrawnConcaveOutlineOnly) {
     EXPECT_FALSE(hits(towards(0.5f, 0.5f)));
 }
 
-TEST_F(PolygonScene, ClickAndControllerReachTheHotspot) {
-    Generic_Hotspot& hs = build_polygon("0:0:-1;1:0:-1;0:1:-1");
-    hs.next_media_id = 9;
-    engine::Object& poly = polygon_object(hs);
-    // A plain transition loads its scene 0.2 s after the click.
-    poly.get_component<engine::EventTrigger>()->raise(engine::PointerEvent::Click);
-    world.run_for(0.5f, 1.0f / 60.0f);
-    EXPECT_EQ(clicks, (std::vector<int>{9}));
-    poly.get_component<ZarnActionEvent>()->OculusAction();
-    world.run_for(0.5f, 1.0f / 60.0f);
-    EXPECT_EQ(clicks, (std::vector<int>{9, 9}));
+// One press is one action: a mouse press and release over the drawn area,
+// through the World's pointer, and the controller's action each send the
+// hotspot's click method once. Every open request is recorded, so a second
+// send shows as a second "OPEN_HOTSPOT" - for a spatial sound, whose open
+// leaves the area up and would toggle its sound twice; a text panel hides
+// the area as it opens; a plain transition loads its scene 0.2 s later.
+TEST_F(PolygonScene, OnePressOnTheAreaSendsTheClickMethodOnce) {
+    constexpr float kDt = 1.0f / 60.0f;
+    world.set_screen_size({200.0f, 200.0f});
+    creator->services.player.load_next_scene = [this](int id) { clicks.push_back(id); };
+    engine::Object& eye = world.create_object("Main Camera");
+    eye.set_tag("MainCamera");
+    eye.add_component<engine::Camera>().field_of_view = 30.0f;
+    // Straight at the triangle's inside (the area is mirrored in x).
+    eye.transform().set_rotation(engine::Quat::look_rotation(engine::Vec3{-0.25f, 0.25f, -1.0f}.normalized()));
+    struct Case {
+        const char* kind;
+        bool controller;
+    };
+    for (const Case& c :
+         {Case{"9", false}, Case{"9", true}, Case{"22", false}, Case{"22", true}, Case{"1", false}, Case{"1", true}}) {
+        SCOPED_TRACE(std::string(c.kind) + (c.controller ? " controller" : " mouse"));
+        scene().hotspots.clear();
+        for (Generic_Hotspot* old : built()) old->object().destroy();
+        world.run_frame(kDt);
+        actions.clear();
+        clicks.clear();
+        auto h = add(c.kind, "area");
+        h->polygon = "0:0:-1;1:0:-1;0:1:-1";
+        h->polygon_rgba = "rgba(255,0,0,0.5)";
+        h->popup_text = "A note.";
+        h->target_media_id = "9";
+        h->title_size = "1";
+        h->x = "0";
+        h->y = "0";
+        h->z = "10";
+        build();
+        Generic_Hotspot& hs = only();
+        ASSERT_TRUE(hits(engine::Vec3{-0.25f, 0.25f, -1.0f}));
+        if (c.controller) {
+            polygon_object(hs).get_component<ZarnActionEvent>()->OculusAction();
+        } else {
+            world.input().move_mouse_to({100.0f, 100.0f});
+            world.run_frame(kDt);
+            ASSERT_EQ(world.mouse_pointer().hovered(), &polygon_object(hs));
+            world.input().press_mouse(engine::MouseButton::Left);
+            world.run_frame(kDt);
+            world.input().release_mouse(engine::MouseButton::Left);
+            world.run_frame(kDt);
+        }
+        world.run_for(0.5f, kDt);
+        if (std::string(c.kind) == "1") {
+            EXPECT_EQ(clicks, (std::vector<int>{9}));
+        } else {
+            EXPECT_EQ(actions, (std::vector<std::string>{"OPEN_HOTSPOT ID 1"}));
+        }
+        if (std::string(c.kind) == "22") {
+            EXPECT_EQ(hs.hotspot_status, Hotspot_Status::OPEN);
+        }
+    }
 }
 
 TEST_F(PolygonScene, DegenerateAndBrokenPolygonsStayFinite) {

@@ -143,7 +143,10 @@ TEST_F(Question, AnswersAreThoseOfTheGuidInListOrder) {
     Generic_Hotspot& hs = build_question();
     EXPECT_EQ(texts(hs), (std::vector<std::string>{"first", "second", "third"}));
     EXPECT_EQ(hs.question_desc_txt->text, "Which harbour?");
-    EXPECT_EQ(hs.qustion_title_txt->text, "Pick one");
+    // The title stands in the pop-up's top bar, and only there: the heading
+    // is not filled with it again.
+    EXPECT_EQ(hs.top_bar_title_over->text, "Pick one");
+    EXPECT_EQ(hs.qustion_title_txt->text, "");
     for (int i = 0; i < 3; ++i) {
         EXPECT_FALSE(row(hs, i).is_on());
         EXPECT_EQ(row(hs, i).answer->answer, q(hs).my_answers[static_cast<size_t>(i)]->answer);
@@ -371,28 +374,41 @@ TEST_F(Question, SingleTryAnswersOnceThenShowsTheAlreadyAnsweredPopup) {
 TEST_F(Question, ThreePlainAnswersMakeTwoRowsTheThirdAloneOnTheLeft) {
     add_question(7, "g7", "Choose");
     for (const char* t : {"A", "B", "C"}) add_answer("g7", t);
-    Generic_Hotspot& hs = build_question();
-    open(hs);
-    QuestionHotspotControls& c = q(hs);
-    const float L = kLabelLine;
-    const float T = kTitleLine, D = kDescLine;
-    EXPECT_NEAR(c.height, T + D + 50.0f, 1e-3f);
-    EXPECT_NEAR(c.y_pos_where_content_starts, T + 30.0f + D, 1e-3f);
-    ASSERT_EQ(c.row_height.size(), 2u);
-    EXPECT_NEAR(c.row_height[0], L + 45.0f, 1e-3f);
-    EXPECT_NEAR(c.row_height[1], L + 45.0f, 1e-3f);
-    EXPECT_NEAR(c.image_rect->rect_height(), 2 * (L + 45.0f) + c.height + 150.0f, 1e-3f);
-    EXPECT_NEAR(c.image_rect->rect_width(), 400.0f, 1e-3f);
-    const float y0 = -(T + 30.0f + D + 30.0f);
-    const engine::Vec2 expected[] = {{-110.0f, y0}, {110.0f, y0}, {-110.0f, y0 - (L + 45.0f)}};
-    for (int i = 0; i < 3; ++i) {
-        SCOPED_TRACE(i);
-        const engine::Vec2 at = row(hs, i).my_rect->anchored_position();
-        EXPECT_NEAR(at.x, expected[i].x, 1e-3f);
-        EXPECT_NEAR(at.y, expected[i].y, 1e-3f);
+    // The heading as this viewer's template leaves it (empty: the title is in
+    // the top bar), and as a template that gives it a line would.
+    struct Case {
+        const char* heading;
+        float T;
+    };
+    for (const Case& k : {Case{"", 0.0f}, Case{"A heading", kTitleLine}}) {
+        SCOPED_TRACE(k.heading);
+        scene().hotspots.clear();
+        for (Generic_Hotspot* old : built()) old->object().destroy();
+        step(0.02f);
+        Generic_Hotspot& hs = build_question();
+        hs.qustion_title_txt->text = k.heading;
+        open(hs);
+        QuestionHotspotControls& c = q(hs);
+        const float L = kLabelLine;
+        const float T = k.T, D = kDescLine;
+        EXPECT_NEAR(c.height, T + D + 50.0f, 1e-3f);
+        EXPECT_NEAR(c.y_pos_where_content_starts, T + 30.0f + D, 1e-3f);
+        ASSERT_EQ(c.row_height.size(), 2u);
+        EXPECT_NEAR(c.row_height[0], L + 45.0f, 1e-3f);
+        EXPECT_NEAR(c.row_height[1], L + 45.0f, 1e-3f);
+        EXPECT_NEAR(c.image_rect->rect_height(), 2 * (L + 45.0f) + c.height + 150.0f, 1e-3f);
+        EXPECT_NEAR(c.image_rect->rect_width(), 400.0f, 1e-3f);
+        const float y0 = -(T + 30.0f + D + 30.0f);
+        const engine::Vec2 expected[] = {{-110.0f, y0}, {110.0f, y0}, {-110.0f, y0 - (L + 45.0f)}};
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            const engine::Vec2 at = row(hs, i).my_rect->anchored_position();
+            EXPECT_NEAR(at.x, expected[i].x, 1e-3f);
+            EXPECT_NEAR(at.y, expected[i].y, 1e-3f);
+        }
+        EXPECT_NEAR(hs.question_desc_txt->object().get_component<engine::RectTransform>()->anchored_position().y,
+                    -(T + 5.0f), 1e-3f);
     }
-    EXPECT_NEAR(hs.question_desc_txt->object().get_component<engine::RectTransform>()->anchored_position().y,
-                -(T + 5.0f), 1e-3f);
 }
 
 // Every row after the first pictured answer counts as a pictured row; a row
@@ -754,7 +770,8 @@ TEST_F(Question, OpenQuestionRendersTextsColumnsPictureAndCheckButton) {
     EXPECT_TRUE(near_color(pixel(400 - 240, top + 5), panel_bg));
     EXPECT_TRUE(near_color(pixel(400, top + static_cast<int>(c.image_rect->rect_height()) - 2), panel_bg));
     EXPECT_LT(pixel(400, top + static_cast<int>(c.image_rect->rect_height()) + 4).r, 0.02f);
-    // Some of the title's glyphs are drawn in white across its line.
+    // The first line under the top edge is the question's text (the heading
+    // is empty: the title stands in the top bar), drawn in its light colour.
     int bright = 0;
     for (int x = 150; x < 650; ++x)
         for (int y = top + 12; y < top + 34; ++y) bright += pixel(x, y).r > 0.8f;

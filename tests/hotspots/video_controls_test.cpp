@@ -223,8 +223,11 @@ TEST_F(VideoScene, SeekingByTheTimelinePoint) {
     ASSERT_NE(up, nullptr);
     EXPECT_EQ(up->get_component<input::VideoTimeTarget>(), static_cast<input::VideoTimeTarget*>(&c));
     engine::Transform& area = c.handle_slide_area_rect->transform();
+    // Points along the slide area, which spans the bar between its labels.
+    const float half = c.handle_slide_area_rect->rect_width() / 2.0f;
+    ASSERT_GT(half, 100.0f);
     const auto at = [&](float local_x) { return area.transform_point({local_x, 0.0f, 0.0f}); };
-    c.Oculus_Change_Video_Time(at(85.0f));
+    c.Oculus_Change_Video_Time(at(half / 2.0f));
     EXPECT_EQ(player().count("set_time 22.5"), 0) << "length unknown";
     c.Play_Video();
     run(1.2f);
@@ -232,14 +235,15 @@ TEST_F(VideoScene, SeekingByTheTimelinePoint) {
         float local_x;
         double expected;
     };
-    for (Case k : {Case{85.0f, 22.5}, Case{-170.0f, 0.0}, Case{-1000.0f, 0.0}, Case{170.0f, 30.0}, Case{900.0f, 30.0}}) {
+    for (Case k :
+         {Case{half / 2.0f, 22.5}, Case{-half, 0.0}, Case{-1000.0f, 0.0}, Case{half, 30.0}, Case{900.0f, 30.0}}) {
         SCOPED_TRACE(k.local_x);
         c.Oculus_Change_Video_Time(at(k.local_x));
         EXPECT_NEAR(player().time(), k.expected, 1e-3);
     }
     c.Jump_To_Time(3.0);
     c.handle_slide_area_rect->set_size({0.0f, 20.0f});
-    c.Oculus_Change_Video_Time(at(85.0f));
+    c.Oculus_Change_Video_Time(at(half / 2.0f));
     EXPECT_NEAR(player().time(), 3.0, 1e-9) << "a zero width seeks nowhere";
 }
 
@@ -253,7 +257,7 @@ TEST_F(VideoScene, SeekingByTheMouse) {
     cam.add_component<engine::Camera>();
     // Look at the timeline's three-quarter point along the panel's normal.
     engine::Transform& area = c.handle_slide_area_rect->transform();
-    const engine::Vec3 target = area.transform_point({85.0f, 0.0f, 0.0f});
+    const engine::Vec3 target = area.transform_point({c.handle_slide_area_rect->rect_width() / 4.0f, 0.0f, 0.0f});
     const engine::Vec3 normal = (area.transform_point({0.0f, 0.0f, -1.0f}) - area.transform_point({})).normalized();
     cam.transform().set_position(target + normal * 5.0f);
     cam.transform().set_rotation(engine::Quat::look_rotation(normal * -1.0f));

@@ -199,7 +199,9 @@ TEST_F(PanelInput, ControllerRayClicksTheControlsAndSeeksTheTimeline) {
     point_at(c.pause_btn->transform().position());
     trigger();
     EXPECT_FALSE(c.playing);
-    point_at(c.handle_slide_area_rect->transform().transform_point({85.0f, 0.0f, 0.0f}));
+    // Three quarters along the slide area.
+    point_at(c.handle_slide_area_rect->transform().transform_point(
+        {c.handle_slide_area_rect->rect_width() / 4.0f, 0.0f, 0.0f}));
     trigger();
     EXPECT_NEAR(player->time(), 22.5, 0.2);
 }

@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "app/app_context.h"
 #include "app/lobby_scene.h"
@@ -16,12 +19,15 @@
 #include "core/player/Offline_Player_Manager.h"
 #include "core/story/Scene.h"
 #include "engine/camera.h"
-#include "hotspots/Generic_Hotspot.h"
-#include "hotspots/HotspotsCreator.h"
 #include "hotspots/AnswerToggle.h"
+#include "hotspots/Generic_Hotspot.h"
 #include "hotspots/Hotspot_Func_And_Interaction.h"
+#include "hotspots/HotspotsCreator.h"
+#include "hotspots/ImageGalleryControls.h"
 #include "hotspots/QuestionHotspotControls.h"
+#include "hotspots/VideoControls.h"
 #include "platform/image/image_codec.h"
+#include "platform/webview/fake_web_view.h"
 #include "render/text/font_registry.h"
 #include "render/text/text_engine.h"
 #include "render/ui/ui_builder.h"
@@ -32,6 +38,7 @@
 namespace {
 
 using engine::Color;
+using engine::Vec2;
 using engine::Vec3;
 using render_test::near;
 using render_test::pixel;
@@ -102,8 +109,59 @@ protected:
     }
 
     engine::Texture draw(int width, int height) {
-        return render(*world_, width, height, ui_.build(*world_, {static_cast<float>(width), static_cast<float>(height)}));
+        lists_ = ui_.build(*world_, {static_cast<float>(width), static_cast<float>(height)});
+        return render(*world_, width, height, lists_);
     }
+
+    // Where a world point lands on a width x height picture of the main
+    // camera (pixels, rows bottom-up); nullopt behind the camera.
+    std::optional<Vec2> on_screen(Vec3 point, int width, int height) const {
+        const engine::Transform& t = camera_->transform();
+        const Vec3 local = t.rotation().inverse() * (point - t.position());
+        if (local.z <= camera_->near_clip) return std::nullopt;
+        const float tan_half = std::tan(camera_->field_of_view * kPi / 360.0f);
+        const float aspect = static_cast<float>(width) / static_cast<float>(height);
+        return Vec2{(local.x / (local.z * tan_half * aspect) + 1.0f) * 0.5f * static_cast<float>(width),
+                    (local.y / (local.z * tan_half) + 1.0f) * 0.5f * static_cast<float>(height)};
+    }
+
+    // The outline on the last picture of where the renderer drew `object`'s
+    // picture; empty when it drew none.
+    std::vector<Vec2> drawn_outline(const engine::Object& object, int width, int height) const {
+        std::vector<Vec2> outline;
+        for (const render::UiDrawList& list : lists_)
+            for (const render::UiDrawnRect& rect : list.drawn)
+                if (rect.object.get() == &object) {
+                    outline.clear();
+                    for (const Vec3& corner : rect.corners) {
+                        if (list.space == render::UiSpace::Screen) {
+                            outline.push_back({corner.x, corner.y});
+                        } else if (auto p = on_screen(corner, width, height)) {
+                            outline.push_back(*p);
+                        }
+                    }
+                }
+        return outline;
+    }
+
+    // The pixels a label puts on the picture: drawn with its text and
+    // without it, compared.
+    std::vector<Vec2> pixels_of(engine::Text& label, int width, int height) {
+        const engine::Texture with = draw(width, height);
+        const std::string text = label.text;
+        label.text.clear();
+        const engine::Texture without = draw(width, height);
+        label.text = text;
+        std::vector<Vec2> changed;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (!near(pixel(with, x, y), pixel(without, x, y), 0.1f))
+                    changed.push_back({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
+        draw(width, height);  // the lists of the picture with the text again
+        return changed;
+    }
+
+    std::vector<render::UiDrawList> lists_;
 
     void look(Vec3 direction, float fov) {
         const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
@@ -320,4 +378,174 @@ TEST_F(PlayerRenderTest, EveryHotspotKindOfTheTourShowsAndOpens) {
     }
     // Every kind a story can carry is in the tour (HTML has no kind code).
     EXPECT_EQ(seen.size(), 18u);
+}
+
+namespace {
+
+// Whether `p` lies in the convex `outline` (either winding), or within
+// `slack` pixels of it.
+bool within(const std::vector<Vec2>& outline, Vec2 p, float slack) {
+    if (outline.size() < 3) return false;
+    float area = 0.0f;
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+        const Vec2 a = outline[i], b = outline[(i + 1) % outline.size()];
+        area += a.x * b.y - b.x * a.y;
+    }
+    const float winding = area > 0.0f ? 1.0f : -1.0f;
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+        const Vec2 a = outline[i], b = outline[(i + 1) % outline.size()];
+        const float length = std::hypot(b.x - a.x, b.y - a.y);
+        if (length <= 0.0f) continue;
+        const float side = winding * ((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x)) / length;
+        if (side < -slack) return false;
+    }
+    return true;
+}
+
+// The middle of an object's rect in the world (its pivot may lie on an edge).
+Vec3 middle_of(const engine::Object& object) {
+    const auto* rect = object.get_component<engine::RectTransform>();
+    if (!rect) return object.transform().position();
+    const Vec2 size = rect->rect_size();
+    return object.transform().transform_point({(0.5f - rect->pivot.x) * size.x, (0.5f - rect->pivot.y) * size.y, 0.0f});
+}
+
+}  // namespace
+
+// The tour's pop-ups as the viewer sees them: every text stays inside the
+// picture it stands on - a top bar's title inside the bar (however long the
+// title), a text panel's text inside its background, the gallery's and the
+// video's captions and the question's text inside their backgrounds - the
+// gallery's thumbnails stand in the band joined under its background, and a
+// pop-up draws its hotspot's title and icon once, in its top bar.
+TEST_F(PlayerRenderTest, EveryPopUpsTextStaysOnItsBackgroundAndItsTitleShowsOnce) {
+    // Web panels are made as the viewer makes them, on a page that stays blank.
+    context_->web = std::make_shared<platform::FakeWebViewService>();
+    struct Case {
+        int scene, hotspot;
+        const char* name;
+        bool opens;  // the canvas text shows without being opened
+    };
+    const Case cases[] = {
+        {1, 3, "info_html", true},        {1, 4, "info_text", true}, {1, 5, "question", true},
+        {1, 11, "text_on_canvas", false}, {2, 21, "gallery", true},  {3, 30, "required_sign", true},
+        {4, 40, "video", true},           {4, 43, "url", true},      {4, 44, "h5p", true},
+    };
+    constexpr int kW = 960, kH = 540;
+    enter(false);
+    int scene = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.scene != scene) {
+            Offline_Player_Manager::ins->Load_Next_Scene(c.scene);
+            world_->run_for(1.5f, kDt);
+            scene = c.scene;
+            camera_ = world_->main_camera();
+            ASSERT_NE(camera_, nullptr);
+            if (engine::Object* reticle = world_->find_object("Reticle Canvas")) reticle->set_active(false);
+            for (engine::Object* up = camera_->object().parent(); up != nullptr; up = up->parent())
+                up->transform().set_rotation(engine::Quat::identity());
+        }
+        Generic_Hotspot* hs = nullptr;
+        for (const auto& built : HotspotsCreator::ins->hotspots)
+            if (Generic_Hotspot* candidate = built ? built->get_component<Generic_Hotspot>() : nullptr;
+                candidate && candidate->hotspot_id == c.hotspot)
+                hs = candidate;
+        ASSERT_NE(hs, nullptr);
+        if (c.opens) {
+            hs->hotspot_func_and_interaction->Open_Popup();
+            world_->run_for(1.5f, kDt);
+        }
+
+        // The pop-up's panel, and the texts that stand on it.
+        engine::Object* panel = nullptr;
+        std::vector<engine::Text*> texts;
+        switch (hs->hotspot_type) {
+            case Hotspot_Type::INFO_TXT_ONLY:
+            case Hotspot_Type::TEXT_ON_CANVAS:
+                panel = &hs->info_22_panel_bg->object();
+                texts = {hs->info_22_panel_txt.get()};
+                break;
+            case Hotspot_Type::QUESTION:
+                panel = &hs->question_panel_bg->object();
+                texts = {hs->question_desc_txt.get()};
+                break;
+            case Hotspot_Type::IMAGE:
+                panel = &hs->image_gallery_bg->object();
+                texts = {hs->galleru_title_txt.get(), hs->gallery_desc_txt.get()};
+                break;
+            case Hotspot_Type::VIDEO:
+                panel = &hs->video_plane_bg->object();
+                texts = {hs->video_title_txt.get(), hs->video_desc_txt.get()};
+                break;
+            default:
+                panel = hs->webview.get();
+                break;
+        }
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(panel->active_in_hierarchy());
+        look(middle_of(*panel), 75.0f);
+        const engine::Texture picture = draw(kW, kH);
+        render_test::keep_screenshot(picture, std::string("popup_") + c.name);
+
+        auto check_inside = [&](engine::Text& text, const engine::Object& on, const char* what) {
+            if (text.text.empty() || !text.is_active_and_enabled()) return;
+            const std::vector<Vec2> outline = drawn_outline(on, kW, kH);
+            ASSERT_EQ(outline.size(), 4u) << what << ": its background is drawn";
+            const std::vector<Vec2> glyphs = pixels_of(text, kW, kH);
+            EXPECT_GT(glyphs.size(), 30u) << what << " is drawn";
+            int outside = 0;
+            for (Vec2 p : glyphs) outside += within(outline, p, 1.5f) ? 0 : 1;
+            EXPECT_EQ(outside, 0) << what << ": " << outside << " of its " << glyphs.size()
+                                  << " pixels lie outside its background (\"" << text.text << "\")";
+        };
+
+        // The top bar: its title inside it; the title and the icon drawn once.
+        engine::Image* bar = hs->popup_top_bar_bg.get();
+        if (bar && bar->object().active_in_hierarchy()) {
+            check_inside(*hs->top_bar_title_over, bar->object(), "the top bar's title");
+            int titles = 0;
+            for (engine::Text* text : hs->object().get_components_in_children<engine::Text>())
+                if (text->is_active_and_enabled() && text->text == hs->title)
+                    if (const engine::UiNode* node = world_->ui_layout().node_of(text->object()); node && !node->hidden)
+                        ++titles;
+            EXPECT_EQ(titles, 1) << "the title shows in the top bar, and nowhere else";
+            const engine::TextureHandle icon = hs->popup_top_bar_icon ? hs->popup_top_bar_icon->texture : nullptr;
+            int icons = 0;
+            for (const render::UiDrawList& list : lists_)
+                for (const render::UiDrawnRect& rect : list.drawn)
+                    if (const engine::Object* object = rect.object.get())
+                        if (const auto* raw = object->get_component<engine::RawImage>();
+                            raw && icon && raw->texture == icon)
+                            ++icons;
+            EXPECT_EQ(icons, icon ? 1 : 0) << "the icon shows in the top bar, and nowhere else";
+        }
+        for (engine::Text* text : texts)
+            if (text) check_inside(*text, *panel, text->object().name().c_str());
+
+        // The gallery's thumbnails in their band, the band joined under the background.
+        if (hs->hotspot_type == Hotspot_Type::IMAGE) {
+            ImageGalleryControls& gallery = *hs->image_gallery_controls;
+            ASSERT_GT(gallery.thumbs.size(), 1u);
+            ASSERT_NE(gallery.thumbs_band.get(), nullptr);
+            const std::vector<Vec2> band = drawn_outline(gallery.thumbs_band->object(), kW, kH);
+            const std::vector<Vec2> bg = drawn_outline(*panel, kW, kH);
+            ASSERT_EQ(band.size(), 4u);
+            ASSERT_EQ(bg.size(), 4u);
+            for (const auto& handle : gallery.thumbs) {
+                const std::vector<Vec2> thumb = drawn_outline(handle->object(), kW, kH);
+                ASSERT_EQ(thumb.size(), 4u) << "every thumbnail is drawn";
+                for (Vec2 corner : thumb) EXPECT_TRUE(within(band, corner, 1.5f)) << corner.x << ", " << corner.y;
+            }
+            // Corners counter-clockwise from the lower-left: the band's top
+            // edge (3, 2) on the background's bottom edge (0, 1).
+            for (Vec2 corner : {band[2], band[3]})
+                EXPECT_LT(std::min(std::abs(corner.y - bg[0].y), std::abs(corner.y - bg[1].y)), 2.0f)
+                    << "the band hangs from the background's bottom edge";
+        }
+        if (c.opens) {
+            hs->hotspot_func_and_interaction->Close_Popup();
+            world_->run_for(0.7f, kDt);
+        }
+    }
 }

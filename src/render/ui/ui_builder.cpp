@@ -80,11 +80,24 @@ private:
         const std::string* shown = layout_.shown_text(label);
         if (!shown) shown = &label.text;
         if (shown->empty()) return;
-        const TextStyle style{label.font, label.font_style, static_cast<float>(label.font_size), label.line_spacing};
+        TextStyle style{label.font, label.font_style, static_cast<float>(label.font_size), label.line_spacing};
         const TextBox box{rect.width, rect.height, label.alignment, label.word_wrap};
         // Overlays rasterise at the pixels the canvas scale gives; world
         // canvases at one pixel per unit.
-        const TextLayout& layout = text_.layout(*shown, style, box, canvas_.overlay ? canvas_.scale : 1.0f);
+        const float raster_scale = canvas_.overlay ? canvas_.scale : 1.0f;
+        const TextLayout* fitted = &text_.layout(*shown, style, box, raster_scale);
+        if (label.best_fit) {
+            // A hair of slack, so a text measured exactly at its box fits it.
+            auto fits = [&](const TextLayout& l) {
+                return l.size.x <= box.width + 0.5f && l.size.y <= box.height + 0.5f;
+            };
+            const float floor = static_cast<float>(std::max(1, std::min(label.min_font_size, label.font_size)));
+            while (!fits(*fitted) && style.font_size - 1.0f >= floor) {
+                style.font_size -= 1.0f;
+                fitted = &text_.layout(*shown, style, box, raster_scale);
+            }
+        }
+        const TextLayout& layout = *fitted;
         const engine::TextureHandle& atlas = text_.atlas_texture();
         for (const GlyphQuad& q : layout.quads) {
             emit_quad(node, {rect.x + q.rect.x, rect.y + q.rect.y, q.rect.width, q.rect.height}, q.uv, label.color,

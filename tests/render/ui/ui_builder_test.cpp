@@ -46,6 +46,20 @@ Bounds bounds(const render::UiDrawList& list, std::optional<Color> color = std::
     return b;
 }
 
+// The height of the tallest glyph quad (four vertices each) of a list of text.
+float tallest_glyph(const render::UiDrawList& list) {
+    float tallest = 0.0f;
+    for (std::size_t i = 0; i + 3 < list.vertices.size(); i += 4) {
+        float low = 1e9f, high = -1e9f;
+        for (std::size_t k = i; k < i + 4; ++k) {
+            low = std::min(low, list.vertices[k].position.y);
+            high = std::max(high, list.vertices[k].position.y);
+        }
+        tallest = std::max(tallest, high - low);
+    }
+    return tallest;
+}
+
 // The vertex colours in list order, each run of one colour once.
 std::vector<Color> colour_runs(const render::UiDrawList& list) {
     std::vector<Color> runs;
@@ -391,6 +405,73 @@ TEST_F(UiBuilderTest, TextLandsInItsRectAndIsShapedOnce) {
     label.font_size = 20;
     build(root, {640, 480});
     EXPECT_EQ(text.shape_count(), shaped + 4);
+}
+
+// A best-fit label is drawn at the largest size, down to its floor, at which
+// it fits its rect; a text that fits keeps its size, and a plain label runs
+// past its rect as before.
+TEST_F(UiBuilderTest, ABestFitLabelShrinksIntoItsRectDownToItsFloor) {
+    struct Case {
+        const char* name;
+        const char* text;
+        bool best_fit;
+        bool wrap;
+        bool inside;  // every glyph within the rect
+        bool shrunk;  // drawn smaller than the same text at its own size
+    };
+    const Case cases[] = {
+        {"fits as it is", "Short", true, true, true, false},
+        {"two lines too many", "Question: which room has the warm floor?", true, true, true, true},
+        {"one line too wide", "Question: which room has the warm floor?", true, false, true, true},
+        {"one long word", "Supercalifragilisticexpialidocious", true, true, true, true},
+        {"a plain label runs past", "Question: which room has the warm floor?", false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::World world;
+        engine::Object& root = world.create_object("Canvas");
+        root.add_component<engine::Canvas>().render_mode = engine::CanvasRenderMode::ScreenSpaceOverlay;
+        root.add_component<engine::RectTransform>();
+        // 300 x 40 pixels about the middle of a 640 x 480 screen.
+        engine::Object& label_object = child(root, "Title", {300, 40});
+        auto& label = label_object.add_component<engine::Text>();
+        label.text = c.text;
+        label.font_size = 24;
+        label.alignment = engine::TextAnchor::MiddleLeft;
+        label.word_wrap = c.wrap;
+        label.best_fit = c.best_fit;
+        label.min_font_size = 12;
+        const render::UiDrawList fitted_list = build(root, {640, 480});
+        const Bounds fitted = bounds(fitted_list);
+        ASSERT_GT(fitted.count, 0);
+        const bool inside = fitted.x0 >= 170.0f - 0.5f && fitted.x1 <= 470.0f + 0.5f && fitted.y0 >= 220.0f - 0.5f &&
+                            fitted.y1 <= 260.0f + 0.5f;
+        EXPECT_EQ(inside, c.inside) << fitted.x0 << ".." << fitted.x1 << " x " << fitted.y0 << ".." << fitted.y1;
+        // The same text at its own size: its tallest glyph, against the fitted one's.
+        label.best_fit = false;
+        const float own = tallest_glyph(build(root, {640, 480}));
+        const float drawn = tallest_glyph(fitted_list);
+        if (c.shrunk)
+            EXPECT_LT(drawn, own * 0.95f);
+        else
+            EXPECT_NEAR(drawn, own, 0.5f);
+    }
+    // The floor holds: a text too long for the rect at any size keeps it.
+    engine::World world;
+    engine::Object& root = world.create_object("Canvas");
+    root.add_component<engine::Canvas>().render_mode = engine::CanvasRenderMode::ScreenSpaceOverlay;
+    root.add_component<engine::RectTransform>();
+    auto& label = child(root, "Title", {40, 20}).add_component<engine::Text>();
+    label.text = "A title far too long for so small a bar, at any size it may take";
+    label.font_size = 24;
+    label.best_fit = true;
+    label.min_font_size = 12;
+    const Bounds floor = bounds(build(root, {640, 480}));
+    label.best_fit = false;
+    label.font_size = 12;
+    const Bounds at_floor = bounds(build(root, {640, 480}));
+    EXPECT_NEAR(floor.y1 - floor.y0, at_floor.y1 - at_floor.y0, 0.5f);
+    EXPECT_NEAR(floor.x1 - floor.x0, at_floor.x1 - at_floor.x0, 0.5f);
 }
 
 TEST_F(UiBuilderTest, EveryCanvasMakesItsOwnListInSortingOrder) {
