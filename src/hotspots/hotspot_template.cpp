@@ -3,6 +3,11 @@
 // the top bar 400 x 50, panels 400 x 300 until the set-up sizes them.
 #include "hotspots/hotspot_template.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+
 #include "base/log.h"
 #include "core/input/GazeProtocol.h"
 #include "core/input/ZarnActionEvent.h"
@@ -37,6 +42,29 @@ RectTransform& rect(Object& object, float w, float h, engine::Vec3 at = {}) {
     r.set_size({w, h});
     r.set_anchored_position_3d(at);
     return r;
+}
+
+// A white disc with a soft edge on a clear square of `size` pixels, tinted by
+// the image that shows it: the gallery's round page markers.
+engine::SpriteHandle disc_sprite(int size) {
+    auto texture = std::make_shared<engine::Texture>();
+    texture->name = "gallery marker";
+    texture->width = size;
+    texture->height = size;
+    texture->pixels.assign(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4, 255);
+    const float centre = static_cast<float>(size) * 0.5f;
+    const float radius = static_cast<float>(size) * 0.34f;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - centre;
+            const float dy = static_cast<float>(y) + 0.5f - centre;
+            const float edge = radius - std::sqrt(dx * dx + dy * dy);  // pixels inside the rim
+            const float alpha = std::clamp(edge + 0.5f, 0.0f, 1.0f);
+            texture->pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(size) +
+                             static_cast<std::size_t>(x)) * 4 + 3] = static_cast<std::uint8_t>(alpha * 255.0f);
+        }
+    texture->revision = 1;
+    return engine::make_sprite(texture);
 }
 
 Object& child(World& world, Object& parent, const char* name, float w, float h, engine::Vec3 at = {}) {
@@ -300,6 +328,7 @@ void build_gallery_panel(World& world, Object& popups, Generic_Hotspot& hs) {
         cell.anchor_max = {0.0f, 0.5f};
         cell.pivot = {0.0f, 0.5f};
         auto& circle = thumb.add_component<engine::Image>();
+        circle.sprite = disc_sprite(64);
         circle.color = {0.85f, 0.85f, 0.85f, 1.0f};
         thumb.add_component<engine::BoxCollider>().size = {75, 75, 5};
         auto& component = thumb.add_component<ImgRadialThumb>();
