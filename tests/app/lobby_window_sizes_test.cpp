@@ -36,6 +36,7 @@
 #include "lobby/DownloadRessolutionSwitch.h"
 #include "lobby/InternetConnectionCheck.h"
 #include "lobby/OnLetterGaze.h"
+#include "lobby/SettingsOpener.h"
 #include "lobby/StoryDownloadingManager.h"
 #include "lobby/UserLogin.h"
 #include "lobby/catalogue/HorizontalThumbPreview.h"
@@ -358,6 +359,56 @@ TEST_F(LobbyWindowSizesTest, TheKeyboardsOuterKeysAndTheStatusLineStandWhollyOnT
         EXPECT_LE(line->y1, panel_box->y0) << "below the panel";
         EXPECT_GT(bright_in(status, *line), 40) << "its text is drawn";
         InfoLabel::ins->info_label->set_enabled(false);
+    }
+}
+
+// A first start shows no logo yet, but its place at the top takes the three
+// clicks that open the hidden server settings, which then cover the sign-in
+// panel and its keyboard whole.
+TEST_F(LobbyWindowSizesTest, TheHiddenSettingsOpenAtTheLogosPlaceBeforeAnyLogoAndCoverTheSignInPair) {
+    engine::RawImage* logo = AutomaticTemplating::ins->logo.get();
+    ASSERT_NE(logo, nullptr);
+    ASSERT_FALSE(logo->texture) << "a first start: no template, no logo";
+    engine::Object& settings = *SettingsOpener::ins->settings_panel.get();
+    engine::Object& panel = *UserLogin::ins->user_login_panel.get();
+    engine::Object& keyboard = *OnLetterGaze::ins->object().parent();
+    for (const WindowSize size : {kSizes[0], kSizes[2]}) {
+        SCOPED_TRACE(name_of(size));
+        use_window(size);
+        run_for(0.2f);
+        const std::optional<Box> place = laid_out(logo->object());
+        ASSERT_TRUE(place);
+        EXPECT_TRUE(on_screen(*place));
+        EXPECT_EQ(hit_at(place->centre()), &logo->object());
+        for (int tap = 0; tap < 3; ++tap) {
+            EXPECT_FALSE(settings.active_in_hierarchy()) << "not before the third click";
+            world_->input().click_mouse(place->centre());
+            run_for(0.1f);
+        }
+        ASSERT_TRUE(settings.active_in_hierarchy());
+        const engine::Texture image = shot("settings");
+        const std::optional<Box> box = drawn(settings);
+        const std::optional<Box> panel_box = drawn(panel);
+        const std::optional<Box> keyboard_box = drawn(keyboard);
+        ASSERT_TRUE(box && panel_box && keyboard_box);
+        EXPECT_TRUE(on_screen(*box));
+        for (const Box& covered : {*panel_box, *keyboard_box}) {
+            EXPECT_LE(box->x0, covered.x0);
+            EXPECT_LE(box->y0, covered.y0);
+            EXPECT_GE(box->x1, covered.x1);
+            EXPECT_GE(box->y1, covered.y1);
+        }
+        // The keys under it neither show nor take the mouse.
+        for (const char* name : {"0", "p", "clear"}) {
+            SCOPED_TRACE(name);
+            const std::optional<Box> key = drawn(*key_named(name));
+            ASSERT_TRUE(key);
+            EXPECT_NE(hit_at(key->centre()), key_named(name));
+            EXPECT_FALSE(near(pixel(image, static_cast<int>(key->x0) + 3, static_cast<int>(key->y0) + 3),
+                              OnLetterGaze::ins->default_color, 6.0f / 255.0f));
+        }
+        ASSERT_TRUE(click_drawn(*settings.find_child("Close")));
+        EXPECT_FALSE(settings.active_in_hierarchy());
     }
 }
 

@@ -10,8 +10,10 @@
 #include "engine/canvas.h"
 #include "lobby/catalogue/HorizontalThumbPreview.h"
 #include "lobby/catalogue/PanelSlider.h"
+#include "lobby/catalogue/StoriesHorizontalBar.h"
 #include "lobby/catalogue/StoriesVerticalBar.h"
 #include "lobby/catalogue/StoryPreviewPanel.h"
+#include "lobby/catalogue/StoryThumbnail.h"
 #include "lobby/catalogue/catalogue_prefab.h"
 #include "lobby/catalogue/preview_download_controls.h"
 #include "render/text/font_registry.h"
@@ -112,6 +114,78 @@ TEST_F(LobbyRenderTest, BarWithThumbnailsThenAnOpenPreview) {
     EXPECT_GT(bright_pixels(preview, 1060, 275, 1420, 335), 200) << "the title, level with the image's top";
     EXPECT_EQ(bright_pixels(preview, 1060, 240, 1700, 272), 0) << "and nothing above it";
     EXPECT_GT(bright_pixels(preview, 520, 855, 700, 895), 20) << "the download control's caption";
+}
+
+// The bar's arrows slide it only while there is more to see: with every
+// story in view neither moves it; with more stories than the view holds the
+// right arrow brings the last one in and stops there, the left arrow takes the
+// bar back to where it rests; what slides past the arrows is cut off.
+TEST(LobbyBarRenderTest, TheArrowsSlideOnlyWhileThereIsMoreToSee) {
+    struct Case {
+        int stories;
+        bool slides;
+    };
+    for (const Case c : {Case{4, false}, Case{10, true}}) {
+        SCOPED_TRACE(std::to_string(c.stories) + " stories");
+        test_support::TempFolder data;
+        std::vector<std::string> ids;
+        for (int i = 0; i < c.stories; ++i) {
+            StoryDoc doc;
+            doc.title = "Story " + std::to_string(i + 1);
+            const std::string folder = data.path() + "/Zarn360Data/Users/bar" + std::to_string(i);
+            write_file(folder + "/Story.xml", story_xml(doc));
+            write_file(folder + "/thumb.jpg", png_bytes(32, 24, {230, 60, 50}));
+            ids.push_back("bar" + std::to_string(i));
+        }
+        engine::World world;
+        catalogue::CatalogueServices services;
+        services.persistent_data_path = data.path();
+        catalogue::LobbyUi ui = catalogue::build_lobby_story_ui(world, nullptr, services, {});
+        world.run_frame(1.0f / 60.0f);
+        ui.listing.Stories_Check(ids);
+        world.run_for(3.0f, 1.0f / 60.0f);
+        ASSERT_EQ(ui.bar.story_Thumbnails.size(), static_cast<std::size_t>(c.stories));
+
+        // Thumbnail x on the screen, from its centre (the bar is not turned).
+        const engine::Transform& bar = ui.bar.object().transform();
+        auto x_of = [&](const StoryThumbnail* t) { return bar.inverse_transform_point(t->transform().position()).x; };
+        const StoryThumbnail* first = ui.bar.story_Thumbnails.front().get();
+        const StoryThumbnail* last = ui.bar.last_thumb_with_greatest_x.get();
+        ASSERT_TRUE(first && last);
+        const float rest = x_of(first);
+        const float last_rest = x_of(last);
+        // The rightmost's right edge stops 10 inside the view's (890 from the
+        // centre); a frame's slide (12) may pass a stop.
+        constexpr float kRightStop = 960 - 150 - 80;
+        constexpr float kStep = 12.0f;
+
+        ui.bar.On_Right_Arrow();
+        world.run_for(4.0f, 1.0f / 60.0f);
+        if (c.slides) {
+            EXPECT_GT(last_rest, kRightStop) << "the last story starts out of view";
+            EXPECT_NEAR(x_of(last), kRightStop, kStep) << "the last story is in view";
+            EXPECT_NEAR(x_of(first), rest - (last_rest - kRightStop), kStep) << "and the bar slid no further";
+            // The first stories, slid past the left arrow, are cut off there:
+            // left of the view (x < 70 of 1920) the background shows.
+            render::FontRegistry fonts;
+            render::TextEngine text{fonts};
+            render::UiBuilder builder{text};
+            const Color background{0.02f, 0.02f, 0.03f, 1.0f};
+            render_test::RasterImage picture(1920, 1080, background);
+            for (const auto& list : builder.build(world, {1920, 1080})) render_test::rasterize(list, picture);
+            EXPECT_TRUE(render_test::write_png(picture, "lobby_bar_slid.png"));
+            EXPECT_TRUE(engine::approx_equal(picture.at(40, 1079 - 290), background, 0.02f)) << "cut off by the view";
+            EXPECT_FALSE(engine::approx_equal(picture.at(200, 1079 - 290), background, 0.02f)) << "a story in view";
+        } else {
+            EXPECT_NEAR(x_of(first), rest, 1.0f) << "every story was in view: nothing slides";
+        }
+        ui.bar.On_Pointer_Exit();
+
+        ui.bar.On_Left_Arrow();
+        world.run_for(4.0f, 1.0f / 60.0f);
+        EXPECT_NEAR(x_of(first), rest, c.slides ? kStep : 1.0f) << "back where it rests, and no further";
+        ui.bar.On_Pointer_Exit();
+    }
 }
 
 TEST(FlatLobbyRenderTest, ColumnOfStoriesThenThePreviewSlidesInAndEscapeTakesItOut) {
