@@ -51,6 +51,8 @@ engine::InputField& field(engine::World& world, engine::Object* parent, const st
     shown.alignment = engine::TextAnchor::MiddleLeft;
     shown.word_wrap = false;
     input.text_component = engine::Weak<engine::Text>(&shown);
+    // Pressing the field gives it the typed text.
+    object.add_component<engine::BoxCollider>().size = {kFieldWidth, 32.0f, 1.0f};
     return input;
 }
 
@@ -108,6 +110,12 @@ ServerSettingsPanel build_server_settings_panel(engine::World& world, const sign
     engine::Object& check = rect_object(world, &toggle_object, "Checkmark", {14.0f, 14.0f}, {0.0f, 0.0f});
     check.add_component<engine::Image>().color = kButtonColour;
     toggle.graphic = check.weak();
+    // A click on the box ticks or clears it.
+    toggle_object.add_component<engine::BoxCollider>().size = {24.0f, 24.0f, 1.0f};
+    engine::Weak<engine::Toggle> ignore(&toggle);
+    toggle_object.add_component<engine::EventTrigger>().add(engine::PointerEvent::Click, Callback_Delegate::unbound([ignore] {
+        if (engine::Toggle* t = ignore.get()) t->toggle();
+    }));
     label(world, &panel, "ignore_ssl_caption", "Ignore certificate checks", {18.0f, -66.0f},
           {kFieldWidth - 36.0f, 24.0f});
     auto& error = label(world, &panel, "debug_message", "", {0.0f, -110.0f});

@@ -364,7 +364,7 @@ TEST_F(LobbyWindowSizesTest, TheKeyboardsOuterKeysAndTheStatusLineStandWhollyOnT
 
 // A first start shows no logo yet, but its place at the top takes the three
 // clicks that open the hidden server settings, which then cover the sign-in
-// panel and its keyboard whole.
+// panel and its keyboard whole, and take a typed address and a tick.
 TEST_F(LobbyWindowSizesTest, TheHiddenSettingsOpenAtTheLogosPlaceBeforeAnyLogoAndCoverTheSignInPair) {
     engine::RawImage* logo = AutomaticTemplating::ins->logo.get();
     ASSERT_NE(logo, nullptr);
@@ -407,6 +407,31 @@ TEST_F(LobbyWindowSizesTest, TheHiddenSettingsOpenAtTheLogosPlaceBeforeAnyLogoAn
             EXPECT_FALSE(near(pixel(image, static_cast<int>(key->x0) + 3, static_cast<int>(key->y0) + 3),
                               OnLetterGaze::ins->default_color, 6.0f / 255.0f));
         }
+        // Its address field takes what is typed once clicked, and shows it;
+        // its box ticks when clicked, and shows the tick.
+        engine::InputField* address = SettingsOpener::ins->domain_input_field.get();
+        engine::Toggle* ignore = SettingsOpener::ins->ignore_ssl_toggle.get();
+        ASSERT_TRUE(address && ignore);
+        address->text.clear();
+        ASSERT_TRUE(click_drawn(address->object()));
+        world_->input().type_text("https://content.test/");
+        run_for(0.1f);
+        EXPECT_EQ(address->text, "https://content.test/");
+        const bool was_on = ignore->is_on();
+        ASSERT_TRUE(click_drawn(ignore->object()));
+        EXPECT_NE(ignore->is_on(), was_on);
+        const engine::Texture typed = shot("settings_typed");
+        const std::optional<Box> field = drawn(address->object());
+        ASSERT_TRUE(field);
+        int ink = 0;
+        for (int y = static_cast<int>(field->y0) + 4; y < static_cast<int>(field->y1) - 4; ++y)
+            for (int x = static_cast<int>(field->x0) + 4; x < static_cast<int>(field->x0 + 120.0f); ++x)
+                ink += brightness(pixel(typed, x, y)) < 0.5f ? 1 : 0;
+        EXPECT_GT(ink, 30) << "the typed address is drawn in the field";
+        const std::optional<Box> tick = drawn(*ignore->graphic.get());
+        ASSERT_EQ(tick.has_value(), ignore->is_on()) << "the tick shows while it is on";
+        ignore->set_is_on(was_on);
+
         ASSERT_TRUE(click_drawn(*settings.find_child("Close")));
         EXPECT_FALSE(settings.active_in_hierarchy());
     }
