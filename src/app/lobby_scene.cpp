@@ -13,8 +13,8 @@
 #include "app/view_rig.h"
 #include "core/input/CardboardSwitcher.h"
 #include "core/input/GearVRControls.h"
-#include "core/input/canvas_view_mode.h"
 #include "engine/canvas.h"
+#include "engine/rect_transform.h"
 #include "core/input/GeneralSettings.h"
 #include "core/input/Oculus_Check.h"
 #include "core/shell/analytics_prefab.h"
@@ -45,6 +45,9 @@ constexpr int kChooserSortingOrder = 10;
 
 void build_lobby_scene(engine::World& world, AppContext& context) {
     engine::Object& lobby = world.create_object("Lobby");
+    // The lobby's canvas rect from the start: the panels built under it
+    // stretch over it (build_lobby_ui makes it the canvas).
+    lobby.add_component<engine::RectTransform>().set_size({kLobbyLayoutWidth, kLobbyLayoutHeight});
 
     world.create_object("ScenesManager").add_component<ScenesManager>();
     world.create_object("DirectoryStructureCreation")
@@ -92,7 +95,7 @@ void build_lobby_scene(engine::World& world, AppContext& context) {
     // Its own canvas, drawn over the story canvas: the chooser opens over the preview.
     DownloadRessolutionSwitch& chooser = downloads::build_resolution_chooser(world, &lobby, chooser_hooks());
     engine::Canvas& chooser_canvas = chooser.object().add_component<engine::Canvas>();
-    input::use_screen_scaling(chooser_canvas);
+    use_lobby_scaling(chooser_canvas);
     chooser_canvas.sorting_order = kChooserSortingOrder;
     ZarnGifExtractor& gifs =
         world.create_object("ZarnGifExtractor", &lobby).add_component<ZarnGifExtractor>(context.data_folder.path());
@@ -114,6 +117,15 @@ void build_lobby_scene(engine::World& world, AppContext& context) {
     catalogue::DownloadSessionHooks downloads = preview_download_hooks();
     downloads.check_for_update = [update_story] {
         if (UpdateStory* check = update_story.get()) check->Check_For_Avaiable_Update();
+    };
+    downloads.update_story = [update_story] {
+        if (UpdateStory* update = update_story.get()) update->Update_Story();
+    };
+    downloads.update_gaze_enter = [update_story] {
+        if (UpdateStory* update = update_story.get()) update->On_Enter();
+    };
+    downloads.update_gaze_exit = [update_story] {
+        if (UpdateStory* update = update_story.get()) update->On_Exit();
     };
     catalogue::LobbyUi story_ui = catalogue::build_lobby_story_ui(world, &lobby, std::move(stories), std::move(downloads));
     give_controls_to_session(story_ui.controls, session);

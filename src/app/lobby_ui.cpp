@@ -15,10 +15,10 @@ namespace {
 constexpr float kPanelDistance = 3.0f;
 constexpr float kPanelWidthMetres = 3.2f;
 
-// The status line: a single centred line at the foot of the layout, below the
-// sign-in panel's message line.
+// The status line: a single centred line at the foot of the window, below
+// the sign-in panel and the story preview.
 constexpr engine::Vec2 kInfoLabelSize{1000.0f, 40.0f};
-constexpr float kInfoLabelY = -kLobbyLayoutHeight / 2.0f + 28.0f;
+constexpr float kInfoLabelY = 28.0f;  // its centre above the window's lower edge
 
 const engine::Color kFocusColour = engine::Color::from_bytes(0x2F, 0x80, 0xED);
 constexpr float kFocusLine = 3.0f;
@@ -52,6 +52,11 @@ engine::Object& focus_frame(engine::World& world, engine::InputField& field) {
 
 }  // namespace
 
+void use_lobby_scaling(engine::Canvas& canvas) {
+    canvas.scale_mode = engine::CanvasScaleMode::FitInsideScreen;
+    canvas.reference_resolution = {kLobbyLayoutWidth, kLobbyLayoutHeight};
+}
+
 void FocusFrames::update() {
     const engine::InputField* focused = world().text_focus().focused();
     for (const auto& [field, frame] : frames) {
@@ -68,7 +73,7 @@ void build_lobby_ui(engine::World& world, engine::Object& lobby, const AppContex
     rect->set_size({kLobbyLayoutWidth, kLobbyLayoutHeight});
     if (!lobby.get_component<engine::Canvas>()) {
         engine::Canvas& canvas = lobby.add_component<engine::Canvas>();
-        input::use_screen_scaling(canvas);
+        use_lobby_scaling(canvas);
         CanvasViewMode& mode = lobby.add_component<CanvasViewMode>();
         mode.canvas = engine::Weak<engine::Canvas>(canvas);
         mode.place_in_world = true;
@@ -79,7 +84,8 @@ void build_lobby_ui(engine::World& world, engine::Object& lobby, const AppContex
     for (engine::Object* child : lobby.children()) {
         if (child->name() != "Info Label") continue;
         if (auto* label_rect = child->get_component<engine::RectTransform>()) {
-            label_rect->set_size(kInfoLabelSize);
+            label_rect->anchor_min = label_rect->anchor_max = {0.5f, 0.0f};
+            label_rect->size_delta = kInfoLabelSize;
             label_rect->set_anchored_position({0.0f, kInfoLabelY});
         }
     }

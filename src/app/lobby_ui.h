@@ -1,7 +1,7 @@
 // The lobby's UI as the renderer shows it: the "Lobby" object becomes the
 // canvas of the sign-in panels and the status line (a screen overlay laid out
-// for 1280 x 720, a panel 3 m ahead in VR view), the status line sits at the
-// foot of the screen clear of the panel, the focused input field is framed,
+// for 1280 x 720 and fitted into the window, a panel 3 m ahead in VR view),
+// the status line sits at the foot of the window clear of the panels, the focused input field is framed,
 // and FontManagerZarn lists the renderer's font families. The lobby scene
 // builder calls it once its UI objects exist.
 #pragma once
@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/canvas.h"
 #include "engine/component.h"
 #include "engine/object.h"
 #include "engine/widgets.h"
@@ -31,6 +32,12 @@ struct AppContext;
 // The size of the lobby's layout in canvas units.
 inline constexpr float kLobbyLayoutWidth = 1280.0f;
 inline constexpr float kLobbyLayoutHeight = 720.0f;
+
+// The overlay scaling of the lobby's canvases: the whole 1280 x 720 layout
+// on the screen at any window size and shape (1920 x 1080 shows it 1.5 times
+// larger, a 4:3 window shows it whole with room above and below), and what
+// is pinned to the window's edges goes to them.
+void use_lobby_scaling(engine::Canvas& canvas);
 
 void build_lobby_ui(engine::World& world, engine::Object& lobby, const AppContext& context);
 

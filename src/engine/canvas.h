@@ -17,6 +17,10 @@ enum class CanvasRenderMode {
 enum class CanvasScaleMode {
     ConstantPixelSize,    // one canvas unit is `scale_factor` pixels
     ScaleWithScreenSize,  // units follow the screen's size relative to `reference_resolution`
+    // Units follow the smaller of the screen's two ratios to
+    // `reference_resolution`: the whole reference layout stays on the screen
+    // at any window shape, and the canvas grows along the other side.
+    FitInsideScreen,
 };
 
 class Canvas : public Component {
@@ -30,6 +34,7 @@ public:
     Vec2 reference_resolution{800.0f, 600.0f};   // ScaleWithScreenSize: the size the layout was made for
     // ScaleWithScreenSize: 0 follows the width, 1 the height, between them a
     // blend in log space (so halving one side and doubling the other cancel).
+    // FitInsideScreen ignores it.
     float match_width_or_height = 0.0f;
 
     // Pixels per canvas unit on a screen of that size (> 0; 1 for degenerate

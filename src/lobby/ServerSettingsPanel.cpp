@@ -6,6 +6,7 @@
 #include "engine/event_trigger.h"
 #include "engine/rect_transform.h"
 #include "engine/widgets.h"
+#include "lobby/window_placement.h"
 
 namespace server_settings {
 
@@ -24,41 +25,58 @@ engine::Object& rect_object(engine::World& world, engine::Object* parent, const 
     return object;
 }
 
+// The settings panel covers the sign-in panel and the keyboard beside it, so
+// nothing types into a field hidden under it; its fields are wide, as the keys
+// they hold are long.
+constexpr engine::Vec2 kPanelSize{860.0f, 480.0f};
+constexpr float kLayoutHeight = 720.0f;  // the sign-in layout the panels stand in
+constexpr float kFieldWidth = 640.0f;
+constexpr float kColumnLeft = -kFieldWidth / 2.0f;
+
 engine::Text& label(engine::World& world, engine::Object* parent, const std::string& name, const std::string& text,
-                    engine::Vec2 position) {
-    auto& t = rect_object(world, parent, name, {360.0f, 24.0f}, position).add_component<engine::Text>();
+                    engine::Vec2 position, engine::Vec2 size = {kFieldWidth, 24.0f}) {
+    auto& t = rect_object(world, parent, name, size, position).add_component<engine::Text>();
     t.text = text;
     return t;
 }
 
 engine::InputField& field(engine::World& world, engine::Object* parent, const std::string& name, engine::Vec2 position) {
-    auto& object = rect_object(world, parent, name, {360.0f, 32.0f}, position);
+    auto& object = rect_object(world, parent, name, {kFieldWidth, 32.0f}, position);
     object.add_component<engine::Image>().color = engine::Color::white();
     auto& input = object.add_component<engine::InputField>();
     input.character_limit = 2048;
-    auto& shown = rect_object(world, &object, "Text", {344.0f, 32.0f}, {0.0f, 0.0f}).add_component<engine::Text>();
+    auto& shown =
+        rect_object(world, &object, "Text", {kFieldWidth - 16.0f, 32.0f}, {0.0f, 0.0f}).add_component<engine::Text>();
     shown.color = engine::Color::from_bytes(0x20, 0x20, 0x20);
     shown.alignment = engine::TextAnchor::MiddleLeft;
     shown.word_wrap = false;
     input.text_component = engine::Weak<engine::Text>(&shown);
+    // Pressing the field gives it the typed text.
+    object.add_component<engine::BoxCollider>().size = {kFieldWidth, 32.0f, 1.0f};
     return input;
 }
 
 template <typename C>
 engine::Object& button(engine::World& world, engine::Object* parent, const std::string& name, const std::string& text,
                        engine::Vec2 position, C* target, void (C::*action)()) {
-    auto& object = rect_object(world, parent, name, {110.0f, 36.0f}, position);
+    constexpr engine::Vec2 size{140.0f, 40.0f};
+    auto& object = rect_object(world, parent, name, size, position);
     object.add_component<engine::Image>().color = kButtonColour;
-    auto& caption = rect_object(world, &object, name + "_caption", {110.0f, 36.0f}, {0.0f, 0.0f}).add_component<engine::Text>();
+    auto& caption = rect_object(world, &object, name + "_caption", size, {0.0f, 0.0f}).add_component<engine::Text>();
     caption.text = text;
     caption.alignment = engine::TextAnchor::MiddleCenter;
     auto& collider = object.add_component<engine::BoxCollider>();
-    collider.size = {110.0f, 36.0f, 1.0f};
+    collider.size = {size.x, size.y, 1.0f};
     engine::Weak<C> self(target);
     object.add_component<engine::EventTrigger>().add(engine::PointerEvent::Click, Callback_Delegate::unbound([self, action] {
         if (C* c = self.get()) (c->*action)();
     }));
     return object;
+}
+
+engine::Text& centred(engine::Text& text) {
+    text.alignment = engine::TextAnchor::MiddleCenter;
+    return text;
 }
 
 }  // namespace
@@ -71,29 +89,40 @@ ServerSettingsPanel build_server_settings_panel(engine::World& world, const sign
     auto& opener = opener_object.add_component<SettingsOpener>(services);
     p.opener = &opener;
 
-    // As large as the sign-in panel it covers.
-    engine::Object& panel = rect_object(world, root, "settings_panel", {420.0f, 480.0f}, {0.0f, -70.0f}, false);
+    engine::Object& panel = rect_object(world, root, "settings_panel", kPanelSize, {0.0f, 0.0f}, false);
+    lobby_layout::hang(panel, {0.0f, signin::kSignInPanelY}, kLayoutHeight);
     p.settings_panel = &panel;
     panel.add_component<engine::Image>().color = kPanelColour;
-    label(world, &panel, "domain_label", "Server address", {0.0f, 170.0f});
-    auto& domain = field(world, &panel, "domain_input_field", {0.0f, 140.0f});
-    opener.ssl_label = engine::Weak<engine::Text>(&label(world, &panel, "ssl_label", "Content server key", {0.0f, 100.0f}));
-    auto& ssl = field(world, &panel, "ssl_input_field", {0.0f, 70.0f});
+    auto& title = label(world, &panel, "settings_title", "Server settings", {0.0f, 200.0f}, {kFieldWidth, 32.0f});
+    title.font_size = 22;
+    label(world, &panel, "domain_label", "Server address", {0.0f, 150.0f});
+    auto& domain = field(world, &panel, "domain_input_field", {0.0f, 120.0f});
+    opener.ssl_label = engine::Weak<engine::Text>(&label(world, &panel, "ssl_label", "Content server key", {0.0f, 80.0f}));
+    auto& ssl = field(world, &panel, "ssl_input_field", {0.0f, 50.0f});
     opener.ssl_storage_label =
-        engine::Weak<engine::Text>(&label(world, &panel, "ssl_storage_label", "Storage server key", {0.0f, 30.0f}));
-    auto& storage = field(world, &panel, "ssl_storage_input_field", {0.0f, 0.0f});
-    auto& toggle_object = rect_object(world, &panel, "ignore_ssl_toggle", {24.0f, 24.0f}, {-168.0f, -44.0f});
+        engine::Weak<engine::Text>(&label(world, &panel, "ssl_storage_label", "Storage server key", {0.0f, 10.0f}));
+    auto& storage = field(world, &panel, "ssl_storage_input_field", {0.0f, -20.0f});
+    auto& toggle_object =
+        rect_object(world, &panel, "ignore_ssl_toggle", {24.0f, 24.0f}, {kColumnLeft + 12.0f, -66.0f});
     toggle_object.add_component<engine::Image>().color = engine::Color::white();
     auto& toggle = toggle_object.add_component<engine::Toggle>();
     toggle.set_without_notify(false);
     engine::Object& check = rect_object(world, &toggle_object, "Checkmark", {14.0f, 14.0f}, {0.0f, 0.0f});
     check.add_component<engine::Image>().color = kButtonColour;
     toggle.graphic = check.weak();
-    label(world, &panel, "ignore_ssl_caption", "Ignore certificate checks", {36.0f, -44.0f});
-    auto& error = label(world, &panel, "debug_message", "", {0.0f, -90.0f});
-    p.save = &button(world, &panel, "Save", "Save", {-130.0f, -150.0f}, &opener, &SettingsOpener::Save_Settings);
-    p.reset = &button(world, &panel, "Reset", "Reset", {0.0f, -150.0f}, &opener, &SettingsOpener::Reset_Server_Data);
-    p.close = &button(world, &panel, "Close", "Close", {130.0f, -150.0f}, &opener, &SettingsOpener::Close_Settings_Panel);
+    // A click on the box ticks or clears it.
+    toggle_object.add_component<engine::BoxCollider>().size = {24.0f, 24.0f, 1.0f};
+    engine::Weak<engine::Toggle> ignore(&toggle);
+    toggle_object.add_component<engine::EventTrigger>().add(engine::PointerEvent::Click, Callback_Delegate::unbound([ignore] {
+        if (engine::Toggle* t = ignore.get()) t->toggle();
+    }));
+    label(world, &panel, "ignore_ssl_caption", "Ignore certificate checks", {18.0f, -66.0f},
+          {kFieldWidth - 36.0f, 24.0f});
+    auto& error = label(world, &panel, "debug_message", "", {0.0f, -110.0f});
+    error.alignment = engine::TextAnchor::MiddleCenter;
+    p.save = &button(world, &panel, "Save", "Save", {-170.0f, -175.0f}, &opener, &SettingsOpener::Save_Settings);
+    p.reset = &button(world, &panel, "Reset", "Reset", {0.0f, -175.0f}, &opener, &SettingsOpener::Reset_Server_Data);
+    p.close = &button(world, &panel, "Close", "Close", {170.0f, -175.0f}, &opener, &SettingsOpener::Close_Settings_Panel);
 
     opener.settings_panel = panel.weak();
     opener.domain_input_field = engine::Weak<engine::InputField>(&domain);
@@ -113,30 +142,39 @@ ServerSettingsPanel build_server_settings_panel(engine::World& world, const sign
         if (SettingsOpener* o = weak_opener.get()) o->On_Toggle();
     });
 
-    // Three taps on the logo open the panel.
+    // Three taps on the logo's place open the panel (a box fitted to the
+    // logo's rect by the layout pass).
     if (sign_in.logo) {
         engine::Object& logo = sign_in.logo->object();
         auto& collider = logo.add_component<engine::BoxCollider>();
-        collider.size = {256.0f, 140.0f, 1.0f};
+        const engine::Vec2 size = logo.get_component<engine::RectTransform>()->rect_size();
+        collider.size = {size.x, size.y, 1.0f};
         logo.add_component<engine::EventTrigger>().add(engine::PointerEvent::Click, Callback_Delegate::unbound([weak_opener] {
             if (SettingsOpener* o = weak_opener.get()) o->On_Click();
         }));
     }
 
-    engine::Object& secret_panel = rect_object(world, root, "secretPanel", {420.0f, 160.0f}, {0.0f, -70.0f}, false);
+    // The wipe panel over the sign-in pair's middle, its result just below it.
+    engine::Object& secret_panel = rect_object(world, root, "secretPanel", {420.0f, 160.0f}, {0.0f, 0.0f}, false);
+    lobby_layout::hang(secret_panel, {0.0f, signin::kSignInPanelY + 60.0f}, kLayoutHeight);
     secret_panel.add_component<engine::Image>().color = kPanelColour;
     auto& secret = rect_object(world, root, "SecretSettings", {0.0f, 0.0f}, {0.0f, 0.0f}).add_component<SecretSettings>(services);
     p.secret = &secret;
     secret.secretPanel = secret_panel.weak();
-    label(world, &secret_panel, "secret_caption", "Delete all local data", {0.0f, 50.0f});
+    centred(label(world, &secret_panel, "secret_caption", "Delete all local data", {0.0f, 40.0f}, {380.0f, 24.0f}));
     p.delete_local_data =
-        &button(world, &secret_panel, "Delete_Local_Data", "Delete", {-70.0f, -30.0f}, &secret, &SecretSettings::Delete_Local_Data);
-    button(world, &secret_panel, "Close_Secret", "Close", {70.0f, -30.0f}, &secret, &SecretSettings::Close);
-    engine::Object& notification = rect_object(world, root, "notification_panel", {420.0f, 80.0f}, {0.0f, 220.0f}, false);
+        &button(world, &secret_panel, "Delete_Local_Data", "Delete", {-80.0f, -30.0f}, &secret, &SecretSettings::Delete_Local_Data);
+    button(world, &secret_panel, "Close_Secret", "Close", {80.0f, -30.0f}, &secret, &SecretSettings::Close);
+    engine::Object& notification =
+        rect_object(world, root, "notification_panel", {620.0f, 100.0f}, {0.0f, 0.0f}, false);
+    lobby_layout::hang(notification, {0.0f, signin::kSignInPanelY - 90.0f}, kLayoutHeight);
     notification.add_component<engine::Image>().color = kPanelColour;
     secret.notification_panel = notification.weak();
-    secret.notification_label = engine::Weak<engine::Text>(&label(world, &notification, "notification_label", "", {0.0f, 0.0f}));
-    button(world, &notification, "Close_Notification", "OK", {150.0f, 0.0f}, &secret, &SecretSettings::Close_Notification_Panel);
+    // The longest result takes two lines, clear of the OK button.
+    engine::Text& result = label(world, &notification, "notification_label", "", {-70.0f, 0.0f}, {440.0f, 80.0f});
+    result.alignment = engine::TextAnchor::MiddleLeft;
+    secret.notification_label = engine::Weak<engine::Text>(&result);
+    button(world, &notification, "Close_Notification", "OK", {220.0f, 0.0f}, &secret, &SecretSettings::Close_Notification_Panel);
     return p;
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/event_trigger.h"
 #include "engine/rect_transform.h"
+#include "lobby/window_placement.h"
 
 namespace signin {
 
@@ -13,6 +14,7 @@ const engine::Color kPanelColour = engine::Color::from_bytes(0x1E, 0x24, 0x2E);
 const engine::Color kButtonColour = engine::Color::from_bytes(0x2F, 0x80, 0xED);
 const engine::Color kCaptionColour = engine::Color::from_bytes(0xE8, 0xEC, 0xF2);
 const engine::Color kFieldTextColour = engine::Color::from_bytes(0x1E, 0x24, 0x2E);
+constexpr float kLayoutHeight = 720.0f;
 
 // Positions are the centre of each rectangle from its parent's centre, in the
 // layout units of a 1280 x 720 canvas, y up.
@@ -23,6 +25,21 @@ engine::Object& child(engine::World& world, engine::Object* parent, const std::s
     rect.set_size(size);
     rect.set_anchored_position(position);
     object.set_active(active);
+    return object;
+}
+
+// A rectangle over the whole of its parent, however large the window makes it.
+engine::Object& cover(engine::World& world, engine::Object* parent, const std::string& name, bool active = true) {
+    engine::Object& object = child(world, parent, name, {0.0f, 0.0f}, active);
+    lobby_layout::cover_parent(object);
+    return object;
+}
+
+// A rectangle at `position` of the 1280 x 720 layout hanging from the window's top.
+engine::Object& hung(engine::World& world, engine::Object* parent, const std::string& name, engine::Vec2 size,
+                     bool active, engine::Vec2 position) {
+    engine::Object& object = child(world, parent, name, size, active);
+    lobby_layout::hang(object, position, kLayoutHeight);
     return object;
 }
 
@@ -81,14 +98,23 @@ engine::Text& centred(engine::Text& label) {
 SignInPanel build_sign_in_panel(engine::World& world, engine::Object* parent, SignInServices services,
                                 const SignInPanelOptions& options) {
     SignInPanel p;
-    engine::Object& root = child(world, parent, "SignIn", {1280.0f, 720.0f});
+    // Over the whole canvas it is built in; on its own, the layout's size.
+    const bool in_canvas = parent != nullptr && parent->get_component<engine::RectTransform>() != nullptr;
+    engine::Object& root = in_canvas ? cover(world, parent, "SignIn") : child(world, parent, "SignIn", {1280.0f, kLayoutHeight});
 
     auto& templating_object = child(world, &root, "AutomaticTemplating", {0.0f, 0.0f});
-    // Shown once a logo is applied (AutomaticTemplating): no blank block before.
-    auto& logo_object = child(world, &root, "logo", {256.0f, 140.0f}, false, {0.0f, 270.0f});
+    // The logo hangs from the top of the window in the box a template's logo
+    // is fitted into, clear of the panels below it. It draws nothing until a
+    // logo is applied (AutomaticTemplating), but its place takes the taps that
+    // open the hidden settings from the first start on.
+    auto& logo_object = child(world, &root, "logo", {kLogoBox.x, kLogoBox.y});
+    lobby_layout::pin(logo_object, {0.5f, 1.0f}, {0.0f, kLogoTop});
     p.logo = &logo_object.add_component<engine::RawImage>();
 
-    engine::Object& panel = child(world, &root, "user_login_panel", {420.0f, 480.0f}, false, {0.0f, -70.0f});
+    // The online panel and the keyboard it carries stand side by side as one
+    // pair centred under the logo: the panel on the left, the keyboard right.
+    engine::Object& panel =
+        hung(world, &root, "user_login_panel", {420.0f, 480.0f}, false, {kSignInPanelX, kSignInPanelY});
     p.user_login_panel = &panel;
     auto& panel_image = panel.add_component<engine::Image>();
     panel_image.color = kPanelColour;
@@ -128,7 +154,8 @@ SignInPanel build_sign_in_panel(engine::World& world, engine::Object* parent, Si
     centred(*p.message_label);
     p.message_anim = &line.add_component<engine::Animator>();
 
-    engine::Object& offline = child(world, &root, "offline_login_panel", {420.0f, 300.0f}, false, {0.0f, -70.0f});
+    engine::Object& offline =
+        hung(world, &root, "offline_login_panel", {420.0f, 300.0f}, false, {0.0f, kSignInPanelY});
     p.offline_login_panel = &offline;
     offline.add_component<engine::Image>().color = kPanelColour;
     p.last_login_label = &centred(caption(world, &offline, "last_login_label", "", {0.0f, 60.0f}, {380.0f, 120.0f}));
@@ -137,14 +164,24 @@ SignInPanel build_sign_in_panel(engine::World& world, engine::Object* parent, Si
     centred(caption(world, p.offline_signin_button, "offline_signin_caption", "Sign In Offline", {0.0f, 0.0f},
                     {300.0f, 44.0f}));
 
-    p.loading_panel = &child(world, &root, "loading_panel", {1280.0f, 720.0f}, false);
-    caption(world, p.loading_panel, "loading_caption", "Loading...");
-    p.stories_panel = &child(world, &root, "stories_panel", {1200.0f, 480.0f}, false, {0.0f, -70.0f});
-    p.no_stories_label = &child(world, p.stories_panel, "no_stories_label", {400.0f, 24.0f}, false);
-    p.no_stories_label->add_component<engine::Text>().text = "No stories downloaded";
-    p.no_stories_assigned_label = &child(world, p.stories_panel, "no_stories_assigned_label", {400.0f, 24.0f}, false);
-    p.no_stories_assigned_label->add_component<engine::Text>().text = "No stories assigned";
-    p.sign_out_btn = &child(world, &root, "sign_out_btn", {160.0f, 40.0f}, false, {540.0f, 320.0f});
+    p.loading_panel = &cover(world, &root, "loading_panel", false);
+    lobby_layout::hang(centred(caption(world, p.loading_panel, "loading_caption", "Loading...")).object(), {0.0f, 0.0f},
+                       kLayoutHeight);
+    // The signed-in lobby: its heading in the window's top-left corner (shown
+    // with the stories, never over the sign-in), the notices in the middle.
+    p.stories_panel = &cover(world, &root, "stories_panel", false);
+    engine::Text& heading = caption(world, p.stories_panel, "stories_heading", "Stories", {0.0f, 0.0f}, {360.0f, 48.0f});
+    heading.font_size = 34;
+    heading.word_wrap = false;
+    lobby_layout::pin(heading.object(), {0.0f, 1.0f}, {40.0f, 12.0f});
+    p.no_stories_label = &hung(world, p.stories_panel, "no_stories_label", {400.0f, 24.0f}, false, {0.0f, 0.0f});
+    centred(p.no_stories_label->add_component<engine::Text>()).text = "No stories downloaded";
+    p.no_stories_assigned_label =
+        &hung(world, p.stories_panel, "no_stories_assigned_label", {400.0f, 24.0f}, false, {0.0f, 0.0f});
+    centred(p.no_stories_assigned_label->add_component<engine::Text>()).text = "No stories assigned";
+    // In the window's top-right corner, apart from the logo and the stories.
+    p.sign_out_btn = &child(world, &root, "sign_out_btn", {160.0f, 40.0f}, false);
+    lobby_layout::pin(*p.sign_out_btn, {1.0f, 1.0f}, {20.0f, 20.0f});
     p.sign_out_btn->add_component<engine::Image>().color = kButtonColour;
     centred(caption(world, p.sign_out_btn, "sign_out_caption", "Sign Out", {0.0f, 0.0f}, {160.0f, 40.0f}));
 

@@ -47,6 +47,18 @@ struct SignInPanel {
     engine::RawImage* logo = nullptr;
 };
 
+// Where the sign-in screen's parts stand, in the units of the lobby canvas's
+// 1280 x 720 layout, which hangs from the top of the window (from its centre,
+// y up). The logo's box (the size a template's logo is fitted into) hangs
+// kLogoTop below the window's top edge; the online panel (420 x 480) and the
+// keyboard (420 wide, kKeyboardX right of the panel's centre, tops level)
+// make one pair centred under it, with the status line free below them.
+inline constexpr engine::Vec2 kLogoBox{300.0f, 130.0f};
+inline constexpr float kLogoTop = 16.0f;
+inline constexpr float kSignInPanelX = -220.0f;
+inline constexpr float kSignInPanelY = -70.0f;
+inline constexpr float kKeyboardX = 440.0f;
+
 struct SignInPanelOptions {
     std::string client_url;             // the client look-up address; the name is appended
     int offline_days_login_treshold = 7;

@@ -1,5 +1,6 @@
 // The keyboard's objects. Sizes are layout units of the sign-in canvas
-// (1280 x 720, y up); keys are 36 units square on a 40-unit pitch.
+// (1280 x 720, y up); keys are 36 units square on a 40-unit pitch, inside a
+// panel of 420 x 300 that stands beside the sign-in panel.
 #include "lobby/VirtualKeyboard.h"
 
 #include <string>
@@ -22,6 +23,7 @@ const engine::Color kHighlight = engine::Color::from_bytes(0x2F, 0x80, 0xED);
 const engine::Color kFrameColour = engine::Color::from_bytes(0x2F, 0x80, 0xED);
 constexpr float kPitch = 40.0f;
 constexpr float kKey = 36.0f;
+constexpr engine::Vec2 kKeyboardSize{420.0f, 300.0f};
 
 engine::Object& rect_object(engine::World& world, engine::Object* parent, const std::string& name, engine::Vec2 size,
                             engine::Vec2 position, bool active = true) {
@@ -33,12 +35,14 @@ engine::Object& rect_object(engine::World& world, engine::Object* parent, const 
     return object;
 }
 
-engine::Text& text_child(engine::World& world, engine::Object* parent, const std::string& text, engine::Vec2 size) {
-    auto& label = rect_object(world, parent, "label", size, {0.0f, 0.0f}).add_component<engine::Text>();
+engine::Text& text_child(engine::World& world, engine::Object* parent, const std::string& text, engine::Vec2 size,
+                         engine::Vec2 position = {0.0f, 0.0f}) {
+    auto& label = rect_object(world, parent, "label", size, position).add_component<engine::Text>();
     label.text = text;
     label.color = kLabelColour;
     label.font_size = 16;
     label.alignment = engine::TextAnchor::MiddleCenter;
+    label.word_wrap = false;
     return label;
 }
 
@@ -58,9 +62,10 @@ struct Builder {
         engine::Object& object = rect_object(world, parent, name, {width, kKey}, position);
         object.add_component<engine::Image>().color = kKeyColour;
         if (name == "space") {
-            engine::Object& bar = rect_object(world, &object, "bar", {width - 8.0f, 6.0f}, {0.0f, -10.0f});
+            // The bar along the key's foot, the caption above it.
+            engine::Object& bar = rect_object(world, &object, "bar", {width - 12.0f, 4.0f}, {0.0f, -13.0f});
             bar.add_component<engine::Image>().color = engine::Color::white();
-            text_child(world, &object, caption, {width, kKey});
+            text_child(world, &object, caption, {width, kKey - 8.0f}, {0.0f, 4.0f});
         } else {
             text_child(world, &object, caption, {width, kKey});
         }
@@ -135,9 +140,16 @@ VirtualKeyboard build_virtual_keyboard(engine::World& world, const signin::SignI
     VirtualKeyboard k;
     if (!services) services = std::make_shared<const KeyboardServices>();
     engine::Object* parent = panel.user_login_panel;
-    engine::Object& root = rect_object(world, parent, "Keyboard", {420.0f, 300.0f}, {430.0f, -20.0f});
-    root.add_component<engine::Image>().color = kPanelColour;
+    // Beside the panel, its top level with the panel's.
+    const auto* panel_rect = parent ? parent->get_component<engine::RectTransform>() : nullptr;
+    const float panel_height = panel_rect ? panel_rect->rect_height() : kKeyboardSize.y;
+    engine::Object& root = rect_object(world, parent, "Keyboard", {kKeyboardSize.x, kKeyboardSize.y},
+                                       {signin::kKeyboardX, (panel_height - kKeyboardSize.y) / 2.0f});
+    engine::Image& back = root.add_component<engine::Image>();
+    back.color = kPanelColour;
     k.root = &root;
+    // Coloured with the sign-in panel it stands beside.
+    if (panel.templating) panel.templating->primary_images.emplace_back(&back);
 
     auto& line = rect_object(world, &root, "keyboard_message", {400.0f, 24.0f}, {0.0f, 130.0f});
     k.message = &line.add_component<engine::Text>();
@@ -166,9 +178,10 @@ VirtualKeyboard build_virtual_keyboard(engine::World& world, const signin::SignI
     b.key(&controls, "-", "-", {100.0f, 0.0f});
     b.key(&controls, "del", "del", {140.0f, 0.0f});
     b.key(&controls, "clear", "clr", {180.0f, 0.0f});
-    b.key(&root, "RemeberMeToggle", "Remember", {-152.0f, -125.0f}, 96.0f);
-    b.key(&root, "AutoLoginToggle", "Auto", {-54.0f, -125.0f}, 96.0f);
-    b.key(&root, "SignIn", "Sign In", {100.0f, -125.0f}, 196.0f);
+    // The last row spans the keyboard as the rows above do (x -200 to 200).
+    b.key(&root, "RemeberMeToggle", "Remember", {-139.0f, -125.0f}, 122.0f);
+    b.key(&root, "AutoLoginToggle", "Auto", {-29.0f, -125.0f}, 90.0f);
+    b.key(&root, "SignIn", "Sign In", {111.0f, -125.0f}, 178.0f);
 
     // The sign-in panel's own buttons answer the controller by these names.
     for (auto [button, name] : {std::pair{panel.sign_in_btn, "SignIn"}, std::pair{panel.signing_in_label, "CancelSigningIn"},

@@ -129,8 +129,9 @@ protected:
 };
 
 // Layout of the online panel (1280 x 720 units, from the screen centre):
-// the panel spans x -210..210, y -310..170; "Client" caption 300 x 24 at
-// (0, 130), its field 300 x 36 at (0, 98), "Sign In" 300 x 44 at (0, -190).
+// the panel spans x -430..-10, y -310..170, the keyboard beside it from x 10;
+// "Client" caption 300 x 24 at (-220, 130), its field 300 x 36 at (-220, 98),
+// "Sign In" 300 x 44 at (-220, -190).
 TEST_F(LobbyUiTest, PanelCaptionsAndFieldsReadAtBothScreenSizes) {
     for (auto [width, height] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
@@ -139,20 +140,20 @@ TEST_F(LobbyUiTest, PanelCaptionsAndFieldsReadAtBothScreenSizes) {
         ASSERT_TRUE(UserLogin::ins.get()->user_login_panel.get()->active_in_hierarchy());
         const engine::Texture image = shot("lobby_" + std::to_string(width) + "x" + std::to_string(height));
         // The panel's colour in its left margin, the sky above it.
-        EXPECT_TRUE(near(probe(image, -195.0f, -70.0f), kPanel, 4.0f / 255.0f));
-        EXPECT_TRUE(near(probe(image, 195.0f, -300.0f), kPanel, 4.0f / 255.0f));
+        EXPECT_TRUE(near(probe(image, -415.0f, -70.0f), kPanel, 4.0f / 255.0f));
+        EXPECT_TRUE(near(probe(image, -25.0f, -300.0f), kPanel, 4.0f / 255.0f));
         EXPECT_GT(brightness(probe(image, -400.0f, 250.0f)), 0.45f);
         // "Client" draws light glyphs inside its rect (left-aligned: the
         // right half of the rect stays bare), and none in the margin beside it.
         const float scale = static_cast<float>(height) / 720.0f;
-        const int glyphs = count(image, {-75.0f, 130.0f}, {150.0f, 24.0f}, 0.5f, true);
+        const int glyphs = count(image, {-295.0f, 130.0f}, {150.0f, 24.0f}, 0.5f, true);
         EXPECT_GT(glyphs, static_cast<int>(40 * scale * scale));
-        EXPECT_EQ(count(image, {75.0f, 130.0f}, {150.0f, 24.0f}, 0.5f, true), 0);
-        EXPECT_EQ(count(image, {-185.0f, 130.0f}, {40.0f, 24.0f}, 0.5f, true), 0);
+        EXPECT_EQ(count(image, {-145.0f, 130.0f}, {150.0f, 24.0f}, 0.5f, true), 0);
+        EXPECT_EQ(count(image, {-405.0f, 130.0f}, {40.0f, 24.0f}, 0.5f, true), 0);
         // The white client field, the blue button with its light caption.
-        EXPECT_TRUE(near(probe(image, 140.0f, 98.0f), engine::Color::white(), 4.0f / 255.0f));
-        EXPECT_TRUE(near(probe(image, -140.0f, -190.0f), engine::Color::from_bytes(0x2F, 0x80, 0xED), 4.0f / 255.0f));
-        EXPECT_GT(count(image, {0.0f, -190.0f}, {80.0f, 30.0f}, 0.75f, true), static_cast<int>(20 * scale * scale));
+        EXPECT_TRUE(near(probe(image, -80.0f, 98.0f), engine::Color::white(), 4.0f / 255.0f));
+        EXPECT_TRUE(near(probe(image, -360.0f, -190.0f), engine::Color::from_bytes(0x2F, 0x80, 0xED), 4.0f / 255.0f));
+        EXPECT_GT(count(image, {-220.0f, -190.0f}, {80.0f, 30.0f}, 0.75f, true), static_cast<int>(20 * scale * scale));
     }
 }
 
@@ -194,7 +195,7 @@ TEST_F(LobbyUiTest, TypingIntoTheClickedFieldAndClickingSignInStartsTheLookUp) {
     engine::InputField* name = login->name_input.get();
     ASSERT_TRUE(client && name);
 
-    click(0.0f, 98.0f);  // the client field
+    click(-220.0f, 98.0f);  // the client field
     EXPECT_EQ(world_->text_focus().focused(), client);
     world_->input().type_text("demx");
     world_->input().type_text(std::string(1, engine::Input::kBackspaceChar));
@@ -204,20 +205,20 @@ TEST_F(LobbyUiTest, TypingIntoTheClickedFieldAndClickingSignInStartsTheLookUp) {
     EXPECT_EQ(name->text, "");
     // The typed name is drawn dark inside the white field.
     const engine::Texture typed = shot("lobby_typed");
-    EXPECT_GT(count(typed, {-100.0f, 98.0f}, {90.0f, 30.0f}, 0.4f, false), 40);
+    EXPECT_GT(count(typed, {-320.0f, 98.0f}, {90.0f, 30.0f}, 0.4f, false), 40);
     // Framed while focused; the other fields are not.
     const engine::Color blue = engine::Color::from_bytes(0x2F, 0x80, 0xED);
-    EXPECT_TRUE(near(probe(typed, 100.0f, 98.0f + 17.0f), blue, 4.0f / 255.0f));
-    EXPECT_TRUE(near(probe(typed, 100.0f, 26.0f + 17.0f), engine::Color::white(), 4.0f / 255.0f));
+    EXPECT_TRUE(near(probe(typed, -120.0f, 98.0f + 17.0f), blue, 4.0f / 255.0f));
+    EXPECT_TRUE(near(probe(typed, -120.0f, 26.0f + 17.0f), engine::Color::white(), 4.0f / 255.0f));
 
-    click(0.0f, 26.0f);  // the user name field takes the next text
+    click(-220.0f, 26.0f);  // the user name field takes the next text
     world_->input().type_text("demo");
     frame();
     EXPECT_EQ(name->text, "demo");
     EXPECT_EQ(client->text, "demo");
 
     const std::size_t sent_before = http_->sent().size();
-    click(0.0f, -190.0f);  // "Sign In"
+    click(-220.0f, -190.0f);  // "Sign In"
     EXPECT_EQ(login->state(), signin::SignInState::Waiting);
     EXPECT_TRUE(login->signing_in_label.get()->active_self());
     frames(static_cast<int>(3.0f / kDt));  // the look-up starts 2.5 s after the press
@@ -248,7 +249,7 @@ TEST_F(LobbyOfflineUiTest, ShowsTheOfflinePanelInsteadOfTheOnlineOne) {
     const engine::Texture image = shot("lobby_offline");
     EXPECT_GT(count(image, {0.0f, -10.0f}, {380.0f, 120.0f}, 0.5f, true), 200);
     // Where the online panel's client field would be: the sky, not a white field.
-    EXPECT_LT(brightness(probe(image, 140.0f, 98.0f)), 0.95f);
+    EXPECT_LT(brightness(probe(image, -80.0f, 98.0f)), 0.95f);
     EXPECT_TRUE(near(probe(image, -195.0f, -200.0f), kPanel, 4.0f / 255.0f));
 }
 
@@ -270,10 +271,10 @@ TEST_F(LobbyUiTest, VrViewShowsThePanelInTheScene) {
         const float ny = (y * metres / 3.0f) / tan_half;
         return pixel(image, static_cast<int>(640.0f * (1.0f + nx)), static_cast<int>(360.0f * (1.0f + ny)));
     };
-    EXPECT_TRUE(near(project(-195.0f, -70.0f), kPanel, 4.0f / 255.0f));
-    EXPECT_TRUE(near(project(140.0f, 98.0f), engine::Color::white(), 4.0f / 255.0f));
+    EXPECT_TRUE(near(project(-415.0f, -70.0f), kPanel, 4.0f / 255.0f));
+    EXPECT_TRUE(near(project(-80.0f, 98.0f), engine::Color::white(), 4.0f / 255.0f));
     // Outside the panel: the sphere, not the overlay's panel colour.
-    EXPECT_FALSE(near(project(-195.0f - 420.0f, -70.0f), kPanel, 12.0f / 255.0f));
+    EXPECT_FALSE(near(project(-520.0f, -70.0f), kPanel, 12.0f / 255.0f));
     switcher->view_mode = View_Mode::PANORAMA;
 }
 
@@ -284,7 +285,7 @@ TEST_F(LobbyUiTest, EnterSignsInAndNeitherKeyTypes) {
     frames(3);
     UserLogin* login = UserLogin::ins.get();
     ASSERT_NE(login, nullptr);
-    click(0.0f, 98.0f);
+    click(-220.0f, 98.0f);
     world_->input().type_text("demo");
     world_->input().tap_key(engine::Key::Tab);
     frame();

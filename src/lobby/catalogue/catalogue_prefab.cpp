@@ -1,5 +1,8 @@
 #include "lobby/catalogue/catalogue_prefab.h"
 
+#include <algorithm>
+#include <functional>
+#include <optional>
 #include <string>
 #include <type_traits>
 
@@ -7,6 +10,7 @@
 #include "engine/collider.h"
 #include "engine/event_trigger.h"
 #include "engine/rect_transform.h"
+#include "engine/transform.h"
 #include "engine/widgets.h"
 #include "lobby/catalogue/HorizontalThumbPreview.h"
 #include "lobby/catalogue/KeshTAD.h"
@@ -34,9 +38,28 @@ constexpr Color kText{0.95f, 0.95f, 0.97f, 1.0f};
 constexpr Color kSoftText{0.75f, 0.77f, 0.82f, 1.0f};
 constexpr Color kAccent{0.10f, 0.55f, 0.95f, 1.0f};
 constexpr Color kDanger{0.85f, 0.25f, 0.25f, 1.0f};
+constexpr Color kUpdate{0.16f, 0.62f, 0.38f, 1.0f};
+// The preview strip is solid: the sky's marks would show through its texts.
+constexpr Color kStripBack{0.10f, 0.11f, 0.15f, 1.0f};
+// A light edge sets a panel that opens over the strip apart from it.
+constexpr Color kFrame{0.35f, 0.40f, 0.48f, 1.0f};
+constexpr float kFrameWidth = 4.0f;
 
 constexpr float kThumbWidth = 300.0f;
 constexpr float kThumbHeight = 200.0f;
+
+// The 3D lobby's places, in its 1920 x 1080 reference units (from the screen
+// centre, y up). The client's logo takes the top 219 units (16 + 130 of the
+// sign-in layout's 1280 x 720), the status line the bottom 72: the bar's top
+// row (at +110 from the bar, 200 high) and the strip stay between them.
+constexpr float kLayoutHeight = 1080.0f;  // the layout hangs from the window's top
+constexpr float kBarY = 90.0f;
+constexpr Vec2 kStripSize{1700.0f, 740.0f};
+constexpr float kStripY = -70.0f;
+// In the strip: the segments (image 480 high) 35 below its top edge, the
+// buttons' row under them.
+constexpr float kSegmentY = kStripSize.y / 2 - 35 - 240;
+constexpr float kButtonsY = -265.0f;
 
 engine::Object& rect(engine::World& world, const char* name, engine::Object* parent, Vec2 size, Vec2 position,
                      Vec2 pivot = {0.5f, 0.5f}) {
@@ -123,14 +146,22 @@ ThumbPreviewSegment& build_segment(engine::World& world, const char* name, engin
     engine::Object& body = rect(world, "Body", &root, {1500, 560}, {0, 0});
     engine::Object& image = rect(world, "Image", &body, {720, 480}, {-340, 0});
     segment.img = engine::Weak<engine::Image>(panel(image, kThumbBack));
+    // The texts beside the image, from its top edge down: the title's top
+    // level with the image's, the author's line just under it (placed by its
+    // lower edge), the description below that.
     engine::Object& content = rect(world, "Content", &body, {640, 480}, {420, 240}, {0.5f, 1.0f});
     KeshTAD& layout = root.add_component<KeshTAD>();
     layout.author_y_offset = 5.0f;  // the author just under the title
-    layout.desc_y_offset = 50.0f;   // the description under the author's line
-    engine::Text& title = label(world, "Title", &content, {640, 60}, {0, -30}, "", 44, kText);
-    engine::Text& author = label(world, "Author", &content, {640, 36}, {0, -80}, "", 28, kSoftText);
-    engine::Text& desc = label(world, "Description", &content, {640, 300}, {0, -150}, "", 26, kText);
-    for (engine::Text* t : {&title, &author, &desc}) t->object().get_component<engine::RectTransform>()->pivot = {0.5f, 1.0f};
+    layout.desc_y_offset = 14.0f;   // the description under the author's line
+    engine::Text& title = label(world, "Title", &content, {640, 60}, {0, 0}, "", 44, kText);
+    engine::Text& author = label(world, "Author", &content, {640, 36}, {0, -101}, "", 28, kSoftText);
+    engine::Text& desc = label(world, "Description", &content, {640, 300}, {0, -115}, "", 26, kText);
+    for (engine::Text* t : {&title, &author, &desc}) {
+        engine::RectTransform& r = *t->object().get_component<engine::RectTransform>();
+        r.anchor_min = r.anchor_max = {0.5f, 1.0f};
+        r.pivot = {0.5f, t == &author ? 0.0f : 1.0f};
+        r.set_anchored_position(r.anchored_position());
+    }
     segment.title = engine::Weak<engine::Text>(title);
     segment.author = engine::Weak<engine::Text>(author);
     segment.desc = engine::Weak<engine::Text>(desc);
@@ -144,6 +175,39 @@ ThumbPreviewSegment& build_segment(engine::World& world, const char* name, engin
     segment.kesh_tad = engine::Weak<KeshTAD>(layout);
     return segment;
 }
+
+// Places the bar's two references from what the bar holds, so that its
+// arrows slide only while there is more to see: the right arrow until the
+// rightmost thumbnail stands at `right_stop`, the left arrow until the first
+// thumbnail is back where it rests. With every thumbnail in view neither
+// slides. The bar's own stop tests stay as they are; only the places it
+// tests against follow the thumbnails. Bar units, from the bar's centre.
+class BarLimits : public engine::Component {
+public:
+    engine::Weak<StoriesHorizontalBar> bar;
+    engine::Weak<engine::Object> slider;  // what the arrows move; rests at x 0 of its parent
+    float right_stop = 0.0f;
+
+protected:
+    void update() override {
+        StoriesHorizontalBar* b = bar.get();
+        engine::Object* moved = slider.get();
+        if (!b || !moved || b->story_Thumbnails.empty()) return;
+        StoryThumbnail* first = b->story_Thumbnails.front().get();
+        StoryThumbnail* last = b->last_thumb_with_greatest_x.get();
+        engine::RectTransform* left = b->left_x_reference.get();
+        engine::RectTransform* right = b->right_x_reference.get();
+        if (!first || !last || !left || !right) return;
+        const engine::Transform& frame = object().transform();
+        const float first_x = frame.inverse_transform_point(first->transform().position()).x;
+        const float span = frame.inverse_transform_point(last->transform().position()).x - first_x;
+        const float offset = frame.inverse_transform_point(moved->transform().position()).x;
+        const float rest = first_x - offset;
+        // Half a unit inside each stop, so a bar at rest is not moved by rounding.
+        left->set_anchored_position({std::min(rest, right_stop - span) + 0.5f, 0.0f});
+        right->set_anchored_position({rest + span - 0.5f, 0.0f});
+    }
+};
 
 // Stands in for the strip's animations: the current segment shows while the
 // strip is open, the other one is hidden.
@@ -201,16 +265,19 @@ struct DownloadControlsLayout {
     engine::Vec2 buttons_size, buttons_position;
     engine::Vec2 button_size;
     float play_x, cancel_x, delete_x;
+    std::optional<engine::Vec2> update_position;  // none: no update control
     engine::Vec2 bar_size, bar_position;
     float bar_text_width;
     int bar_font;
     engine::Vec2 another_size, another_position;
     int another_font;
-    engine::Vec2 confirm_size;
+    engine::Vec2 confirm_size, confirm_position;
     engine::Vec2 question_size;
     float question_y;
     int question_font;
     engine::Vec2 answer_size, answer_position;  // "Delete" at -x, "Keep" at +x
+    bool hang_from_top = false;                 // the confirmation's place hangs from the canvas's top
+    float layout_height = 0.0f;                 // of the layout it hangs in
 };
 
 // Play, Download, Cancel and Delete with the progress bar, the "another story"
@@ -240,6 +307,27 @@ PreviewDownloadControls& build_download_controls(engine::World& world, engine::O
                &StoryPreviewPanel::On_Enter_Open_Delete_Panel, &StoryPreviewPanel::Call_Back_Function_Open_Delete_Panel,
                &StoryPreviewPanel::On_Exit_Any)
             .weak();
+    // Offered by the update check beside Play and Delete when the server's
+    // document of a downloaded story has changed; hidden otherwise.
+    if (at.update_position) {
+        engine::Object& update = rect(world, "Update", &buttons, at.button_size, *at.update_position);
+        panel(update, kUpdate);
+        label(world, "Caption", &update, at.button_size, {0, 0}, "Update", 30, kText, engine::TextAnchor::MiddleCenter);
+        update.add_component<engine::BoxCollider>().size = {at.button_size.x, at.button_size.y, 1.0f};
+        engine::Weak<PreviewDownloadControls> self(controls);
+        auto run = [self](std::function<void()> DownloadSessionHooks::*hook) {
+            return Callback_Delegate::unbound([self, hook] {
+                if (PreviewDownloadControls* c = self.get())
+                    if (const auto& action = c->hooks.*hook) action();
+            });
+        };
+        engine::EventTrigger& trigger = update.add_component<engine::EventTrigger>();
+        trigger.add(engine::PointerEvent::GazeEnter, run(&DownloadSessionHooks::update_gaze_enter));
+        trigger.add(engine::PointerEvent::GazeExit, run(&DownloadSessionHooks::update_gaze_exit));
+        trigger.add(engine::PointerEvent::Click, run(&DownloadSessionHooks::update_story));
+        update.set_active(false);
+        controls.update_button = update.weak();
+    }
     engine::Object& progress = rect(world, "Downloading Panel", &buttons, at.bar_size, at.bar_position);
     panel(progress, kThumbBack);
     engine::Object& fill = rect(world, "Fill", &progress, at.bar_size, {0, 0});
@@ -260,8 +348,11 @@ PreviewDownloadControls& build_download_controls(engine::World& world, engine::O
             .object()
             .weak();
 
-    engine::Object& confirm = rect(world, "Delete Confirmation", root, at.confirm_size, {0, 0});
-    panel(confirm, Color{0.16f, 0.17f, 0.22f, 1.0f});
+    engine::Object& confirm = rect(world, "Delete Confirmation", root, at.confirm_size, at.confirm_position);
+    if (at.hang_from_top) hang(confirm, at.confirm_position, at.layout_height);
+    panel(confirm, kFrame);
+    panel(rect(world, "Back", &confirm, at.confirm_size - Vec2{2 * kFrameWidth, 2 * kFrameWidth}, {0, 0}),
+          Color{0.16f, 0.17f, 0.22f, 1.0f});
     label(world, "Question", &confirm, at.question_size, {0, at.question_y}, "Delete this story's media?",
           at.question_font, kText, engine::TextAnchor::MiddleCenter);
     button(world, "Delete Yes", &confirm, at.answer_size, {-at.answer_position.x, at.answer_position.y}, "Delete",
@@ -363,9 +454,11 @@ FlatLobbyUi build_flat_lobby_story_ui(engine::World& world, engine::Object* pare
 
     const DownloadControlsLayout portrait{.buttons_size = {1000, 140}, .buttons_position = {0, -620},
                                           .button_size = {420, 120}, .play_x = -250, .cancel_x = 250, .delete_x = 250,
+                                          .update_position = std::nullopt,
                                           .bar_size = {520, 80}, .bar_position = {-200, 0}, .bar_text_width = 480,
                                           .bar_font = 34, .another_size = {1000, 80}, .another_position = {0, 0},
-                                          .another_font = 38, .confirm_size = {900, 360}, .question_size = {840, 100},
+                                          .another_font = 38, .confirm_size = {900, 360}, .confirm_position = {0, 0},
+                                          .question_size = {840, 100},
                                           .question_y = 80, .question_font = 44, .answer_size = {320, 110},
                                           .answer_position = {180, -80}};
     PreviewDownloadControls& controls =
@@ -415,9 +508,9 @@ LobbyUi build_lobby_story_ui(engine::World& world, engine::Object* parent, Catal
         const float s = settings.world_units_per_pixel;
         canvas_object.transform().set_local_scale({s, s, s});
     } else {
-        canvas.scale_mode = engine::CanvasScaleMode::ScaleWithScreenSize;
+        // The whole reference layout stays on the screen at any window shape.
+        canvas.scale_mode = engine::CanvasScaleMode::FitInsideScreen;
         canvas.reference_resolution = {1920, 1080};
-        canvas.match_width_or_height = 0.5f;
     }
     engine::Object* root = &canvas_object;
 
@@ -425,11 +518,15 @@ LobbyUi build_lobby_story_ui(engine::World& world, engine::Object* parent, Catal
     Story3DListing& listing = world.create_object("Story3DListing", root).add_component<Story3DListing>(services);
     StoryThumbnail::inject_delay_seconds = services.inject_pacing_seconds;
 
-    label(world, "Heading", root, {1800, 70}, {0, 480}, "Stories", 52, kText);
-
-    // The bar: a 3 x 2 block is 930 x 420; the bar shows two blocks.
-    engine::Object& bar_object = rect(world, "Stories Bar", root, {1920, 500}, {0, 120});
-    engine::Object& slider = world.create_object("Content_Slider", &bar_object);
+    // The bar: a 3 x 2 block is 930 x 420; the bar shows two blocks. Its top
+    // row stays below the client's logo, which hangs from the top of the
+    // screen in a box up to 130 of the sign-in layout's units (195 here) high.
+    engine::Object& bar_object = rect(world, "Stories Bar", root, {1920, 500}, {0, 0});
+    hang(bar_object, {0, kBarY}, kLayoutHeight);
+    // Thumbnails slid past the arrows are cut off between them.
+    engine::Object& viewport = rect(world, "Viewport", &bar_object, {1780, 440}, {0, 0});
+    viewport.add_component<engine::ScrollRect>();
+    engine::Object& slider = world.create_object("Content_Slider", &viewport);
     // The bar's arrows move the slider along its own axes; turned half round,
     // its "right" is the screen's left, so the right arrow brings later
     // stories in. The content inside is turned back.
@@ -438,9 +535,10 @@ LobbyUi build_lobby_story_ui(engine::World& world, engine::Object* parent, Catal
     engine::Object& content = rect(world, "Content", &slider, {10, 420}, {960 - 80, 0}, {0.0f, 0.5f});
     content.transform().set_local_euler_angles({0, 180, 0});
     // The right arrow runs until the first thumbnail reaches the left
-    // reference, the left arrow until the rightmost one reaches the right one.
-    engine::Object& left_ref = rect(world, "Left Reference", &bar_object, {2, 2}, {-960 - 2400, 0});
-    engine::Object& right_ref = rect(world, "Right Reference", &bar_object, {2, 2}, {960 - kThumbWidth / 2 - 80, 0});
+    // reference, the left arrow until the rightmost one reaches the right
+    // one; BarLimits places both from the thumbnails.
+    engine::Object& left_ref = rect(world, "Left Reference", &bar_object, {2, 2}, {0, 0});
+    engine::Object& right_ref = rect(world, "Right Reference", &bar_object, {2, 2}, {0, 0});
     StoriesHorizontalBar& bar = bar_object.add_component<StoriesHorizontalBar>();
     bar.thumbnail_template = thumbnail_template();
     bar.content_slider = engine::Weak<engine::RectTransform>(content.get_component<engine::RectTransform>());
@@ -448,6 +546,10 @@ LobbyUi build_lobby_story_ui(engine::World& world, engine::Object* parent, Catal
     bar.right_x_reference = engine::Weak<engine::RectTransform>(right_ref.get_component<engine::RectTransform>());
     bar.Content_Slider = slider.weak();
     bar.slider_speed = 12.0f;
+    BarLimits& limits = bar_object.add_component<BarLimits>();
+    limits.bar = engine::Weak<StoriesHorizontalBar>(bar);
+    limits.slider = slider.weak();
+    limits.right_stop = 960 - kThumbWidth / 2 - 80;  // the rightmost one's right edge 10 inside the view
     engine::Object& bar_left = button(world, "Bar Left Arrow", &bar_object, {60, 160}, {-920, 0}, "<", kPanel, bar,
                                       &StoriesHorizontalBar::On_Left_Arrow, &StoriesHorizontalBar::On_Left_Arrow,
                                       nullptr);
@@ -466,30 +568,33 @@ LobbyUi build_lobby_story_ui(engine::World& world, engine::Object* parent, Catal
     bar_right.set_active(false);
 
     engine::Text& downloading =
-        label(world, "Downloading Stories", root, {900, 50}, {0, -180}, "Downloading stories...", 32, kSoftText,
+        label(world, "Downloading Stories", root, {900, 50}, {0, 0}, "Downloading stories...", 32, kSoftText,
               engine::TextAnchor::MiddleCenter);
+    hang(downloading.object(), {0, -180}, kLayoutHeight);
     downloading.object().set_active(false);
     listing.downloading_stories_label = downloading.object().weak();
 
-    // The preview strip, over the bar's place.
+    // The preview strip, over the bar's place: below the logo and above the
+    // status line at the foot of the screen.
     engine::Object& strip_object = rect(world, "Story Preview", root, {1920, 1080}, {0, 0});
-    engine::Object& strip_body = rect(world, "Strip", &strip_object, {1700, 860}, {0, -50});
-    panel(strip_body, kPanel);
+    hang(strip_object, {0, 0}, kLayoutHeight);
+    engine::Object& strip_body = rect(world, "Strip", &strip_object, kStripSize, {0, kStripY});
+    panel(strip_body, kStripBack);
     ThumbPreviewSegment& segment_1 = build_segment(world, "Segment 1", &strip_body);
     ThumbPreviewSegment& segment_2 = build_segment(world, "Segment 2", &strip_body);
     for (ThumbPreviewSegment* s : {&segment_1, &segment_2})
-        s->object().get_component<engine::RectTransform>()->set_anchored_position({0, 120});
+        s->object().get_component<engine::RectTransform>()->set_anchored_position({0, kSegmentY});
     HorizontalThumbPreview& strip = strip_object.add_component<HorizontalThumbPreview>();
     strip.anim = engine::Weak<engine::Animator>(strip_object.add_component<engine::Animator>());
     strip.segments = {engine::Weak<ThumbPreviewSegment>(segment_1), engine::Weak<ThumbPreviewSegment>(segment_2)};
     strip.segment_1 = strip.segments[0];
     strip.segment_2 = strip.segments[1];
     segment_1.is_current_segment = true;
-    strip.left_arrow = button(world, "Previous Story", &strip_body, {70, 200}, {-800, 120}, "<", kThumbBack, strip,
+    strip.left_arrow = button(world, "Previous Story", &strip_body, {70, 200}, {-800, kSegmentY}, "<", kThumbBack, strip,
                               &HorizontalThumbPreview::On_Left_Arrow, &HorizontalThumbPreview::Left_Arrow_Action,
                               &HorizontalThumbPreview::On_Exit)
                            .weak();
-    strip.right_arrow = button(world, "Next Story", &strip_body, {70, 200}, {800, 120}, ">", kThumbBack, strip,
+    strip.right_arrow = button(world, "Next Story", &strip_body, {70, 200}, {800, kSegmentY}, ">", kThumbBack, strip,
                                &HorizontalThumbPreview::On_Right_Arrow, &HorizontalThumbPreview::Right_Arrow_Action,
                                &HorizontalThumbPreview::On_Exit)
                             .weak();
@@ -505,20 +610,23 @@ LobbyUi build_lobby_story_ui(engine::World& world, engine::Object* parent, Catal
     preview.thumbnail = engine::Weak<engine::Image>(preview_image.add_component<engine::Image>());
     preview_image.set_active(false);  // holds the opened story's sprite; the segments show it
 
-    const DownloadControlsLayout strip_layout{.buttons_size = {1500, 120}, .buttons_position = {0, -340},
-                                              .button_size = {300, 90}, .play_x = -300, .cancel_x = 300,
-                                              .delete_x = 100, .bar_size = {500, 60}, .bar_position = {-150, 0},
+    const DownloadControlsLayout strip_layout{.buttons_size = {1500, 120}, .buttons_position = {0, kButtonsY},
+                                              .button_size = {300, 90}, .play_x = -350, .cancel_x = 300,
+                                              .delete_x = 0, .update_position = Vec2{350, 0}, .bar_size = {500, 60},
+                                              .bar_position = {-150, 0},
                                               .bar_text_width = 460, .bar_font = 28, .another_size = {900, 60},
                                               .another_position = {-200, 0}, .another_font = 30,
-                                              .confirm_size = {800, 300}, .question_size = {740, 80},
+                                              .confirm_size = {800, 300}, .confirm_position = {0, kStripY},
+                                              .question_size = {740, 80},
                                               .question_y = 70, .question_font = 36, .answer_size = {260, 80},
-                                              .answer_position = {150, -70}};
+                                              .answer_position = {150, -70}, .hang_from_top = true,
+                                              .layout_height = kLayoutHeight};
     PreviewDownloadControls& controls =
         build_download_controls(world, strip_object, strip_body, root, preview, std::move(hooks), data_path, strip_layout);
     controls.Not_Downloaded_Layout();
 
     // Closing the strip brings the bar back.
-    button(world, "Close Preview", &strip_body, {80, 80}, {790, 380}, "X", kThumbBack, strip,
+    button(world, "Close Preview", &strip_body, {80, 80}, {790, kStripSize.y / 2 - 55}, "X", kThumbBack, strip,
            &HorizontalThumbPreview::On_Enter_Open_Close_Story_Preview, &HorizontalThumbPreview::Open_Close_Story_Preview,
            &HorizontalThumbPreview::On_Exit);
 

@@ -53,6 +53,10 @@ struct DownloadSessionHooks {
     std::function<int()> spawn_resolution_thumbs;
     std::function<void()> show_resolution_panel;
     std::function<void()> check_for_update;    // the story update check
+    // The preview's update control: the update action (a click, or the
+    // gaze's fill after its enter) and the gaze's enter and exit. Unset: the
+    // control does nothing.
+    std::function<void()> update_story, update_gaze_enter, update_gaze_exit;
     std::function<void()> close_curtains;      // fade to black before the player
     // A preview opened or the strip slid to story `id` (record may be null).
     // Set: the download session lays out the controls and prepares the story

@@ -30,4 +30,16 @@ inline void set_world_position(engine::Object& object, engine::Vec3 position) {
     sync_anchored_position(object);
 }
 
+// Puts `object`'s pivot at `place` of a layout `layout_height` high (from its
+// centre, y up) that hangs from the top of the parent: a canvas taller than
+// its layout keeps what stands under the logo under it, and the extra height
+// goes to the foot of the window.
+inline void hang(engine::Object& object, engine::Vec2 place, float layout_height) {
+    engine::RectTransform& rect = *object.get_component<engine::RectTransform>();
+    const engine::Vec2 size = rect.rect_size();
+    rect.anchor_min = rect.anchor_max = {0.5f, 1.0f};
+    rect.size_delta = size;
+    rect.set_anchored_position({place.x, place.y - layout_height / 2.0f});
+}
+
 }  // namespace catalogue

@@ -38,18 +38,20 @@ TEST_F(KeyboardFixture, KeyboardDrawListShowsKeysLabelsAndTheMaskedPassword) {
     ASSERT_TRUE(render_test::write_png(picture, "virtual_keyboard_draw_list.png"));
 
     auto near = [&](int x, int y, engine::Color c) { return engine::approx_equal(picture.at(x, y), c, 0.03f); };
+    // Where the layout put a rect's centre, in the picture's pixels (the
+    // canvas's centre at the origin of the world).
+    auto centre = [](const engine::Object& o) {
+        const engine::Vec3 p = o.transform().position();
+        return engine::Vec2{640.0f + p.x, 360.0f + p.y};
+    };
     // A key's corner shows the key colour; the keyboard's panel shows between keys.
-    engine::Vec2 q{640.0f, 360.0f};
-    for (const engine::Object* o = kb.key("q"); o; o = o->parent())
-        if (const auto* rect = o->get_component<engine::RectTransform>()) q = q + rect->anchored_position();
+    const engine::Vec2 q = centre(*kb.key("q"));
     EXPECT_TRUE(near(static_cast<int>(q.x) - 15, static_cast<int>(q.y) + 15, kb.keys->default_color));
     EXPECT_FALSE(near(static_cast<int>(q.x) + 20, static_cast<int>(q.y), kb.keys->default_color));
     EXPECT_EQ(line(), "password ******");
     // The typed user name is drawn in its field: dark glyph pixels inside the
     // field's left part, none in its empty right part.
-    engine::Vec2 f{640.0f, 360.0f};
-    for (const engine::Object* o = &panel.name->object(); o; o = o->parent())
-        if (const auto* rect = o->get_component<engine::RectTransform>()) f = f + rect->anchored_position();
+    const engine::Vec2 f = centre(panel.name->object());
     auto dark_in = [&](int x0, int x1) {
         int dark = 0;
         for (int x = x0; x < x1; ++x)

@@ -48,10 +48,10 @@ TEST_F(SettingsPanelRender, SettingsPanelOpensOnTheThirdTapAndShowsItsFieldsAndE
     ASSERT_TRUE(render_test::write_png(picture, "server_settings_panel.png"));
 
     // Red error text below the fields: some clearly red pixels on its line
-    // (panel centre y = 360 - 70, error line 90 below it).
+    // (panel centre y = 360 - 70, error line 110 below it).
     int red = 0;
     for (int x = 460; x < 820; ++x)
-        for (int y = 190; y < 210; ++y) {
+        for (int y = 170; y < 190; ++y) {
             const engine::Color c = picture.at(x, y);
             red += c.r > 0.6f && c.g < 0.3f && c.b < 0.3f ? 1 : 0;
         }

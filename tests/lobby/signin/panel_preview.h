@@ -1,7 +1,7 @@
 // A flat software picture of the sign-in UI's widget state, for tests to look
 // at and probe until the GL renderer draws it: images as filled rectangles,
 // raw images with their texture (nearest sample), texts and field contents as
-// one block per character. It is no renderer: no fonts, no blending, no masks.
+// one block per character, placed as the text is aligned. It is no renderer: no fonts, no blending, no masks.
 #pragma once
 
 #include <algorithm>
@@ -36,7 +36,7 @@ public:
             if (const auto* raw = root.get_component<engine::RawImage>(); raw && raw->enabled() && raw->texture)
                 blit(*raw->texture, cx - w / 2, cy - h / 2, w, h);
             if (const auto* text = root.get_component<engine::Text>(); text && text->enabled())
-                blocks(text->text, cx - w / 2 + 4, cy, static_cast<float>(text->font_size), text->color);
+                blocks(text->text, line_start(*text, cx, w), cy, static_cast<float>(text->font_size), text->color);
             if (const auto* input = root.get_component<engine::InputField>(); input && input->enabled())
                 blocks(input->display_text(), cx - w / 2 + 8, cy, 16.0f, engine::Color::from_bytes(0x20, 0x20, 0x20));
         }
@@ -110,6 +110,25 @@ private:
                 const std::size_t at = (static_cast<std::size_t>(ty) * texture.width + tx) * 4;
                 pixels_[static_cast<std::size_t>(py) * kWidth + px] = {texture.pixels[at], texture.pixels[at + 1], texture.pixels[at + 2], 255};
             }
+        }
+    }
+
+    // Where a text's line of blocks starts in its rect (centre x `cx`, width
+    // `w`): 4 in from the left edge, centred, or 4 in from the right edge, as
+    // the text is aligned.
+    static float line_start(const engine::Text& text, float cx, float w) {
+        const float size = static_cast<float>(text.font_size);
+        std::size_t characters = 0;
+        for (unsigned char c : text.text) characters += (c & 0xC0) == 0x80 ? 0 : 1;
+        const float length = characters == 0 ? 0.0f : (characters - 1) * size * 0.6f + size * 0.45f;
+        switch (text.alignment) {
+            case engine::TextAnchor::UpperCenter:
+            case engine::TextAnchor::MiddleCenter:
+            case engine::TextAnchor::LowerCenter: return cx - length / 2;
+            case engine::TextAnchor::UpperRight:
+            case engine::TextAnchor::MiddleRight:
+            case engine::TextAnchor::LowerRight: return cx + w / 2 - 4 - length;
+            default: return cx - w / 2 + 4;
         }
     }
 

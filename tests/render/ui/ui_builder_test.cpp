@@ -118,6 +118,11 @@ TEST_F(UiBuilderTest, OverlayScalesFromTheReferenceResolution) {
         {CanvasScaleMode::ScaleWithScreenSize, 1.0f, {800, 600}, 0.5f, {1600, 300}, 1.0f},   // 2 and 0.5 cancel
         {CanvasScaleMode::ScaleWithScreenSize, 1.0f, {0, 600}, 0.0f, {1600, 300}, 1.0f},     // no reference
         {CanvasScaleMode::ScaleWithScreenSize, 1.0f, {800, 600}, 0.0f, {0, 0}, 1.0f},        // no screen
+        {CanvasScaleMode::FitInsideScreen, 1.0f, {1280, 720}, 0.5f, {1920, 1080}, 1.5f},
+        {CanvasScaleMode::FitInsideScreen, 1.0f, {1280, 720}, 0.5f, {1024, 768}, 0.8f},      // narrow: the width
+        {CanvasScaleMode::FitInsideScreen, 1.0f, {1280, 720}, 0.0f, {2560, 720}, 1.0f},      // wide: the height
+        {CanvasScaleMode::FitInsideScreen, 1.0f, {1280, 0}, 0.0f, {1280, 720}, 1.0f},        // no reference
+        {CanvasScaleMode::FitInsideScreen, 1.0f, {1280, 720}, 0.0f, {0, 720}, 1.0f},         // no screen
     };
     for (const Case& c : cases) {
         engine::Canvas canvas;
