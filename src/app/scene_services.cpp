@@ -164,7 +164,11 @@ ViewModeServices view_mode_services(const AppContext& context) {
 
 keyboard::KeyboardServices keyboard_services() {
     keyboard::KeyboardServices services;
-    services.use_gaze = &Oculus_Check::gaze_mode_on;
+    // The keys and fields answer the gaze where the pointer that acts may
+    // dwell (the gaze in a view that follows the head); a mouse click or a tap
+    // on the desktop's flat view, where no fill can ever run, types and
+    // selects by itself instead of doing nothing.
+    services.use_gaze = [] { return Oculus_Check::gaze_mode_on() && gaze::may_dwell_now(); };
     services.gaze_append = [](std::function<void()> action) { join_reticle_action(std::move(action)); };
     services.gaze_clear = &clear_reticle_action;
     return services;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/app_context.h"
@@ -19,8 +20,11 @@
 #include "core/input/CardboardSwitcher.h"
 #include "core/input/ReticleAndFillbar.h"
 #include "engine/object.h"
+#include "engine/ui_layout.h"
 #include "engine/world.h"
 #include "render/text/FontManagerZarn.h"
+#include "lobby/OculusKeyboardAction.h"
+#include "lobby/OnLetterGaze.h"
 #include "lobby/UserLogin.h"
 #include "platform/http/fake_http_client.h"
 #include "render/render_fixture.h"
@@ -227,6 +231,53 @@ TEST_F(LobbyUiTest, TypingIntoTheClickedFieldAndClickingSignInStartsTheLookUp) {
         looked_up = looked_up || http_->sent()[i].request.url == std::string(kLookup) + "demo";
     EXPECT_TRUE(looked_up);
     EXPECT_EQ(login->state(), signin::SignInState::LookingUp);
+}
+
+// On the desktop's flat view no gaze fill can run, so the on-screen keys
+// and the fields answer the mouse: a click on a key types it, once, into the
+// field a click selected.
+TEST_F(LobbyUiTest, ClickingTheOnScreenKeysTypesIntoTheSelectedField) {
+    use_screen(1280, 720);
+    frames(3);
+    UserLogin* login = UserLogin::ins.get();
+    ASSERT_NE(login, nullptr);
+    engine::InputField* client = login->client_input_field.get();
+    ASSERT_TRUE(client);
+    OnLetterGaze* keyboard = OnLetterGaze::ins.get();
+    ASSERT_NE(keyboard, nullptr);
+    // A key's middle as the last layout pass placed it on the screen.
+    auto key_centre = [&](const std::string& name) -> std::optional<engine::Vec2> {
+        // The keys hang beside the keyboard component, under the keyboard's root.
+        const engine::Object* root = keyboard->object().parent();
+        std::vector<const engine::Object*> open{root ? root : &keyboard->object()};
+        while (!open.empty()) {
+            const engine::Object* object = open.back();
+            open.pop_back();
+            if (object->name() == name && object->get_component<OculusKeyboardAction>()) {
+                const engine::UiLayout& layout = world_->ui_layout();
+                const engine::UiNode* node = layout.node_of(*object);
+                if (!node) return std::nullopt;
+                const engine::Rect r = node->local_rect();
+                const engine::Vec3 middle = node->to_canvas.apply({r.x + r.width / 2, r.y + r.height / 2, 0});
+                const engine::Vec3 out = layout.canvases()[static_cast<std::size_t>(node->canvas)].to_output(middle);
+                return engine::Vec2{out.x, out.y};
+            }
+            for (int i = 0; i < object->child_count(); ++i) open.push_back(object->child(i));
+        }
+        return std::nullopt;
+    };
+
+    click(-220.0f, 98.0f);  // the client field
+    for (const char* name : {"d", "e", "m", "x", "del", "o"}) {
+        SCOPED_TRACE(name);
+        const auto centre = key_centre(name);
+        ASSERT_TRUE(centre);
+        world_->input().click_mouse(*centre);
+        frame();
+    }
+    EXPECT_EQ(client->text, "demo");
+    frames(static_cast<int>(10.0f / kDt));  // resting there types nothing more
+    EXPECT_EQ(client->text, "demo");
 }
 
 class LobbyOfflineUiTest : public LobbyUiTest {
