@@ -3,6 +3,7 @@
 // panorama.h, so the text on it reads the same in every resolution.
 #include "demo_art.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -54,7 +55,9 @@ std::string picture_png(int width, int height, const std::string& label, Rgb sky
     fill_rect(image, 0, 0, width, height * 3 / 5, sky);
     fill_rect(image, 0, height * 3 / 5, width, height, ground);
     disc(image, width * 3 / 4, height / 4, height / 8, Rgb{255, 230, 120});
-    const int scale = std::max(2, std::min(height / 12, width / (6 * static_cast<int>(label.size()) + 6)));
+    // Letters are 7 blocks high, centred at four fifths down: at most 2/35 of
+    // the height per block keeps them inside the picture.
+    const int scale = std::max(2, std::min({height / 12, 2 * height / 35, width / (6 * static_cast<int>(label.size()) + 6)}));
     draw_text(image, label, width / 2, height * 4 / 5, scale, Rgb{255, 255, 255});
     return png_of(image);
 }
