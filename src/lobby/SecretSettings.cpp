@@ -6,6 +6,8 @@
 #include <string>
 
 #include "base/log.h"
+#include "engine/canvas.h"
+#include "engine/object.h"
 #include "engine/transform.h"
 #include "lobby/UserLogin.h"
 
@@ -20,12 +22,27 @@ void SecretSettings::register_methods(engine::MethodTable& table) {
 
 const engine::MethodTable& SecretSettings::methods() const { return engine::methods_of<SecretSettings>(); }
 
+namespace {
+
+// Whether `object` is drawn on a panel in the scene rather than over the
+// screen: its nearest canvas is a world-space one.
+bool on_world_canvas(const engine::Object& object) {
+    for (const engine::Object* at = &object; at != nullptr; at = at->parent())
+        if (const engine::Canvas* canvas = at->get_component<engine::Canvas>())
+            return canvas->render_mode == engine::CanvasRenderMode::WorldSpace;
+    return false;
+}
+
+}  // namespace
+
 void SecretSettings::start() {
-    if (engine::Object* panel = secretPanel.get()) {
-        // Facing the viewer, who stands at the origin.
-        const engine::Vec3 at = panel->transform().position();
-        if (at.x != 0.0f || at.y != 0.0f || at.z != 0.0f) panel->transform().look_at({0.0f, 0.0f, 0.0f});
-    }
+    engine::Object* panel = secretPanel.get();
+    // Facing the viewer, who stands at the origin. On a screen overlay the
+    // panel is already flat on the screen, and its place is in pixels: a turn
+    // towards the origin would fold it edge-on.
+    if (panel == nullptr || !on_world_canvas(*panel)) return;
+    const engine::Vec3 at = panel->transform().position();
+    if (at.x != 0.0f || at.y != 0.0f || at.z != 0.0f) panel->transform().look_at({0.0f, 0.0f, 0.0f});
 }
 
 void SecretSettings::Open() {

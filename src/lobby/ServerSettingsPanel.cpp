@@ -14,6 +14,28 @@ namespace {
 
 const engine::Color kPanelColour = engine::Color::from_bytes(0x1E, 0x24, 0x2E);
 const engine::Color kButtonColour = engine::Color::from_bytes(0x2F, 0x80, 0xED);
+// The wipe panel and its result stand over the settings: a lighter card in a
+// blue frame tells them apart.
+const engine::Color kCardColour = engine::Color::from_bytes(0x33, 0x3D, 0x4D);
+
+// A frame of `width` units around `card` (drawn behind it: made first, under
+// the same parent) and the card's own colour.
+void frame_card(engine::World& world, engine::Object& card, float width) {
+    engine::Object& frame = world.create_object(card.name() + "_frame", &card);
+    auto& frame_rect = frame.add_component<engine::RectTransform>();
+    frame_rect.anchor_min = {0.0f, 0.0f};
+    frame_rect.anchor_max = {1.0f, 1.0f};
+    frame_rect.size_delta = {2.0f * width, 2.0f * width};
+    frame.add_component<engine::Image>().color = kButtonColour;
+    // Made before the card's contents, so both are drawn under them: the
+    // frame sticks out around the card, the face covers all but that rim.
+    engine::Object& face = world.create_object(card.name() + "_face", &card);
+    auto& face_rect = face.add_component<engine::RectTransform>();
+    face_rect.anchor_min = {0.0f, 0.0f};
+    face_rect.anchor_max = {1.0f, 1.0f};
+    face_rect.size_delta = {0.0f, 0.0f};
+    face.add_component<engine::Image>().color = kCardColour;
+}
 
 engine::Object& rect_object(engine::World& world, engine::Object* parent, const std::string& name, engine::Vec2 size,
                             engine::Vec2 position, bool active = true) {
@@ -120,9 +142,9 @@ ServerSettingsPanel build_server_settings_panel(engine::World& world, const sign
           {kFieldWidth - 36.0f, 24.0f});
     auto& error = label(world, &panel, "debug_message", "", {0.0f, -110.0f});
     error.alignment = engine::TextAnchor::MiddleCenter;
-    p.save = &button(world, &panel, "Save", "Save", {-170.0f, -175.0f}, &opener, &SettingsOpener::Save_Settings);
-    p.reset = &button(world, &panel, "Reset", "Reset", {0.0f, -175.0f}, &opener, &SettingsOpener::Reset_Server_Data);
-    p.close = &button(world, &panel, "Close", "Close", {170.0f, -175.0f}, &opener, &SettingsOpener::Close_Settings_Panel);
+    p.save = &button(world, &panel, "Save", "Save", {-255.0f, -175.0f}, &opener, &SettingsOpener::Save_Settings);
+    p.reset = &button(world, &panel, "Reset", "Reset", {-85.0f, -175.0f}, &opener, &SettingsOpener::Reset_Server_Data);
+    p.close = &button(world, &panel, "Close", "Close", {255.0f, -175.0f}, &opener, &SettingsOpener::Close_Settings_Panel);
 
     opener.settings_panel = panel.weak();
     opener.domain_input_field = engine::Weak<engine::InputField>(&domain);
@@ -158,8 +180,11 @@ ServerSettingsPanel build_server_settings_panel(engine::World& world, const sign
     engine::Object& secret_panel = rect_object(world, root, "secretPanel", {420.0f, 160.0f}, {0.0f, 0.0f}, false);
     lobby_layout::hang(secret_panel, {0.0f, signin::kSignInPanelY + 60.0f}, kLayoutHeight);
     secret_panel.add_component<engine::Image>().color = kPanelColour;
+    frame_card(world, secret_panel, 2.0f);
     auto& secret = rect_object(world, root, "SecretSettings", {0.0f, 0.0f}, {0.0f, 0.0f}).add_component<SecretSettings>(services);
     p.secret = &secret;
+    // The technician reaches the wipe panel from the hidden settings, beside Reset.
+    p.wipe = &button(world, &panel, "Open_Wipe", "Wipe data", {85.0f, -175.0f}, &secret, &SecretSettings::Open);
     secret.secretPanel = secret_panel.weak();
     centred(label(world, &secret_panel, "secret_caption", "Delete all local data", {0.0f, 40.0f}, {380.0f, 24.0f}));
     p.delete_local_data =
@@ -169,6 +194,7 @@ ServerSettingsPanel build_server_settings_panel(engine::World& world, const sign
         rect_object(world, root, "notification_panel", {620.0f, 100.0f}, {0.0f, 0.0f}, false);
     lobby_layout::hang(notification, {0.0f, signin::kSignInPanelY - 90.0f}, kLayoutHeight);
     notification.add_component<engine::Image>().color = kPanelColour;
+    frame_card(world, notification, 2.0f);
     secret.notification_panel = notification.weak();
     // The longest result takes two lines, clear of the OK button.
     engine::Text& result = label(world, &notification, "notification_label", "", {-70.0f, 0.0f}, {440.0f, 80.0f});

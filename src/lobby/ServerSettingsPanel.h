@@ -21,6 +21,7 @@ struct ServerSettingsPanel {
     engine::Object* save = nullptr;
     engine::Object* reset = nullptr;
     engine::Object* close = nullptr;
+    engine::Object* wipe = nullptr;  // opens the wipe panel
     engine::Object* delete_local_data = nullptr;
 };
 

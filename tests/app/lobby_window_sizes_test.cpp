@@ -36,6 +36,7 @@
 #include "lobby/DownloadRessolutionSwitch.h"
 #include "lobby/InternetConnectionCheck.h"
 #include "lobby/OnLetterGaze.h"
+#include "lobby/SecretSettings.h"
 #include "lobby/SettingsOpener.h"
 #include "lobby/StoryDownloadingManager.h"
 #include "lobby/UserLogin.h"
@@ -435,6 +436,42 @@ TEST_F(LobbyWindowSizesTest, TheHiddenSettingsOpenAtTheLogosPlaceBeforeAnyLogoAn
         ASSERT_TRUE(click_drawn(*settings.find_child("Close")));
         EXPECT_FALSE(settings.active_in_hierarchy());
     }
+}
+
+// The wipe panel is reached from the hidden settings: "Wipe data" shows it
+// over them, and its Delete, clicked where drawn with nobody signed in,
+// empties the data folder, makes its folders again and says so.
+TEST_F(LobbyWindowSizesTest, TheHiddenSettingsLeadToTheWipePanelWhoseDeleteClearsTheLocalData) {
+    use_window(kSizes[0]);
+    run_for(0.2f);
+    engine::RawImage* logo = AutomaticTemplating::ins->logo.get();
+    ASSERT_NE(logo, nullptr);
+    const std::optional<Box> place = laid_out(logo->object());
+    ASSERT_TRUE(place);
+    for (int tap = 0; tap < 3; ++tap) {
+        world_->input().click_mouse(place->centre());
+        run_for(0.1f);
+    }
+    engine::Object& settings = *SettingsOpener::ins->settings_panel.get();
+    ASSERT_TRUE(settings.active_in_hierarchy());
+    const auto secrets = world_->find_components<SecretSettings>();
+    ASSERT_EQ(secrets.size(), 1u);
+    SecretSettings* secret = secrets.front();
+    engine::Object& wipe = *secret->secretPanel.get();
+    EXPECT_FALSE(wipe.active_in_hierarchy());
+
+    const std::string users = context_->data_folder.path() + "/Zarn360Data/Users";
+    const std::string leftover = users + "/old-story/Story.xml";
+    std::filesystem::create_directories(users + "/old-story");
+    std::ofstream(leftover) << "<export/>";
+    ASSERT_TRUE(click_drawn(*settings.find_child("Open_Wipe")));
+    ASSERT_TRUE(wipe.active_in_hierarchy()) << "Wipe data shows the wipe panel";
+    ASSERT_TRUE(click_drawn(*wipe.find_child("Delete_Local_Data")));
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    EXPECT_TRUE(std::filesystem::is_directory(users)) << "the folders are made again";
+    ASSERT_TRUE(secret->notification_panel.get()->active_in_hierarchy());
+    EXPECT_NE(secret->notification_label.get()->text.find("Local Data Deleted!"), std::string::npos);
+    shot("wipe_done");
 }
 
 TEST_F(LobbyWindowSizesTest, TheLogoAndTheHeadingStandClearOfTheStoriesThePreviewAndTheChooser) {
