@@ -39,6 +39,7 @@ void PointerEvents::release(Object& leaving) {
     if (Object* rested = mouse_pointer_.hovered_.get(); under(rested)) {
         Scope acting(*this, mouse_pointer_.kind_);
         mouse_pointer_.hovered_.reset();
+        mouse_pointer_.hit_point_.reset();
         raise(*rested, &Component::on_pointer_exit);
         raise(*rested, &Component::on_mouse_exit);
     }
@@ -48,6 +49,7 @@ void PointerEvents::forget_rests() {
     gaze_pointer_.hovered_.reset();
     mouse_pointer_.hovered_.reset();
     mouse_pointer_.pressed_.reset();
+    mouse_pointer_.hit_point_.reset();
 }
 
 bool PointerEvents::dwell_allowed() const {
@@ -71,13 +73,18 @@ Object* PointerEvents::gaze_target(Vec2 screen_size) const {
     return hit ? hit->object : nullptr;
 }
 
-Object* PointerEvents::mouse_target(Vec2 screen_size) const {
-    if (!mouse_pointer_.enabled) return nullptr;
+std::optional<RayHit> PointerEvents::mouse_target(Vec2 screen_size) const {
+    if (!mouse_pointer_.enabled) return std::nullopt;
+    const Vec2 at = input_.mouse_position();
     if (mouse_pointer_.screen_ray_cast)
-        if (Object* overlay = mouse_pointer_.screen_ray_cast(input_.mouse_position())) return overlay;
-    auto hit = hits_.at_screen(input_.mouse_position(), cameras_.main_camera(), screen_size,
-                               mouse_pointer_.max_distance, mouse_pointer_.layer_mask);
-    return hit ? hit->object : nullptr;
+        if (Object* overlay = mouse_pointer_.screen_ray_cast(at)) {
+            RayHit hit;
+            hit.object = overlay;
+            hit.point = {at.x, at.y, 0.0f};
+            return hit;
+        }
+    return hits_.at_screen(at, cameras_.main_camera(), screen_size, mouse_pointer_.max_distance,
+                           mouse_pointer_.layer_mask);
 }
 
 void PointerEvents::update_gaze_pointer(Vec2 screen_size) {
@@ -99,7 +106,9 @@ void PointerEvents::update_gaze_pointer(Vec2 screen_size) {
 void PointerEvents::update_mouse_pointer(Vec2 screen_size) {
     mouse_pointer_.kind_ = input_.touch_count() > 0 ? PointerKind::Touch : PointerKind::Mouse;
     Scope acting(*this, mouse_pointer_.kind_);
-    Object* hit_object = mouse_target(screen_size);
+    const std::optional<RayHit> hit = mouse_target(screen_size);
+    Object* hit_object = hit ? hit->object : nullptr;
+    mouse_pointer_.hit_point_ = hit_object ? std::optional<Vec3>(hit->point) : std::nullopt;
     Object* previous = mouse_pointer_.hovered_.get();
     if (previous != hit_object) {
         mouse_pointer_.hovered_ = Weak<Object>(hit_object);

@@ -72,7 +72,7 @@ private:
     // What each pointer rests on this frame: the control drawn in front, or
     // null (nothing, or a picture that is no control).
     Object* gaze_target(Vec2 screen_size) const;
-    Object* mouse_target(Vec2 screen_size) const;
+    std::optional<RayHit> mouse_target(Vec2 screen_size) const;
     // Runs `hook` on the enabled components of a live, active object, over a snapshot.
     static void raise(Object& object, void (Component::*hook)());
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "engine/camera.h"
 #include "engine/collider.h"
@@ -86,11 +87,17 @@ struct MousePointer {
     Object* pressed() const { return pressed_.get(); }
     // Mouse, or Touch while a finger is on the screen; set each pass.
     PointerKind kind() const { return kind_; }
+    // Where the pointer met what it rests on, on its last pass: world units
+    // in the scene and on world canvases, pixels (z 0) on a screen overlay.
+    // Empty while it rests on nothing. A control that acts at a point of
+    // itself (a web page's click) reads it in its handlers.
+    std::optional<Vec3> hit_point() const { return hit_point_; }
 
 private:
     friend class PointerEvents;
     Weak<Object> hovered_;
     Weak<Object> pressed_;
+    std::optional<Vec3> hit_point_;
     PointerKind kind_ = PointerKind::Mouse;
 };
 

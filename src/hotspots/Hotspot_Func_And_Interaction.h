@@ -116,6 +116,10 @@ public:
     base::Status Start_HTML();
     base::Status Start_Gear_VR_To_URL();
     base::Status Start_H5P();
+    // The pop-up's web panel takes the page's size as it shows: the page at
+    // its own pixels, scaled down to fit when larger than a panel shows, the
+    // frame around it and the top bar on the frame's top edge as wide.
+    void Fit_Web_Panel();
     base::Status Top_Bar_Setup();
     void Gaze_Click(engine::Vec2 point) override;
 

@@ -2,6 +2,7 @@
 // web view, the web panel's top bar and the gaze click. The page text, the
 // address and the H5P path all come from the story, so only http(s) addresses
 // and H5P pages inside the story's media folder are handed on.
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -28,6 +29,13 @@ constexpr float kAddressHeight = 800.0f;
 // the panel's measured edge.
 constexpr float kBarPerUnit = 6.66f;
 constexpr float kBarHeight = 30.0f;
+// The largest a page shows, in layout pixels. Hotspots stand some 1.6 units
+// away, where a 60-degree view is about 740 layout pixels high (1310 wide at
+// 16:9, 985 at 4:3): a page of at most 600 with the pop-up's 50-pixel bar on
+// it stays inside the view with a margin. A larger page (an address's 1000 x
+// 800) keeps its own pixels and shows scaled down as a whole.
+constexpr float kLargestPageWidth = 900.0f;
+constexpr float kLargestPageHeight = 600.0f;
 
 base::Error fail(std::string reason) { return base::make_error(base::ErrorKind::Malformed, std::move(reason)); }
 
@@ -104,6 +112,7 @@ void Hotspot_Func_And_Interaction::Start_Browser() {
             }
             hs.broweser_initialized = true;
             mark_requirement_met();
+            Fit_Web_Panel();
             VIEWER_TRY(Top_Bar_Setup());
             browser_initiazlied = true;
             return base::Status::success();
@@ -157,6 +166,34 @@ base::Status Hotspot_Func_And_Interaction::Start_H5P() {
     hotspots::WebContent content{hotspots::WebContent::Kind::File, "file:///" + hs.h5p_local_file_path, w, h};
     if (!hs.svc().web.init(hs, content)) return fail("the web view did not start");
     return base::Status::success();
+}
+
+void Hotspot_Func_And_Interaction::Fit_Web_Panel() {
+    // Nothing to fit leaves the layout as it is; the bar's set-up that
+    // follows reports a missing page.
+    Generic_Hotspot& hs = *generic_hotspot;
+    engine::Object* holder = hs.webview.get();
+    engine::Object* view = holder ? holder->child(0) : nullptr;
+    engine::Object* surface = view ? view->child(0) : nullptr;
+    if (!surface) return;
+    // The page's extent in its panel's own units (a page pixel each, as the
+    // web panel makes its surface), from the surface's quad, whatever the
+    // panel's own scale.
+    const engine::Transform& panel_space = holder->transform();
+    const auto in_panel = [&](float x, float y) {
+        return panel_space.inverse_transform_point(surface->transform().transform_point({x, y, 0.0f}));
+    };
+    const float width = engine::distance(in_panel(-0.5f, -0.5f), in_panel(0.5f, -0.5f));
+    const float height = engine::distance(in_panel(-0.5f, -0.5f), in_panel(-0.5f, 0.5f));
+    if (!(width > 0.0f && height > 0.0f)) return;
+    const float scale = std::min({1.0f, kLargestPageWidth / width, kLargestPageHeight / height});
+    const engine::Vec2 shown{width * scale, height * scale};
+    if (auto* panel = holder->get_component<engine::RectTransform>()) {
+        panel->set_size({width, height});
+        panel->transform().set_local_scale({scale, scale, scale});
+    }
+    if (engine::RectTransform* frame = hs.webview_panel_rect.get()) frame->set_size(shown);
+    if (engine::RectTransform* bar = hs.top_bar_transform.get()) bar->set_size({shown.x, bar->rect_height()});
 }
 
 base::Status Hotspot_Func_And_Interaction::Top_Bar_Setup() {

@@ -219,12 +219,15 @@ void build_info_panel(World& world, Object& popups, Generic_Hotspot& hs) {
 }
 
 void build_webview_panel(World& world, Object& popups, Generic_Hotspot& hs) {
-    // The panel sits in a frame of its own size, so the page surface its
-    // WebViewZarn makes has the hotspot as its fifth ancestor (surface,
-    // "WebView", the panel, the frame, "Popups"), where the gaze looks for it.
+    // The panel sits in a frame, so the page surface its WebViewZarn makes
+    // has the hotspot as its fifth ancestor (surface, "WebView", the panel,
+    // the frame, "Popups"), where the gaze looks for it. The frame is the
+    // pop-up's web panel as it stands: its offset places it, and once the
+    // page is made it takes the page's size as shown (Fit_Web_Panel), with
+    // the pop-up's top bar on its top edge (see make_hotspot_template).
     Object& frame_holder = child(world, popups, "Webview_Frame", 560, 400);
     Object& panel = child(world, frame_holder, "Webview_Panel", 560, 400);
-    hs.webview_panel_rect = *panel.get_component<RectTransform>();
+    hs.webview_panel_rect = *frame_holder.get_component<RectTransform>();
     hs.webview = panel.weak();
     // The page's own title, bar title and bar icon are filled and coloured
     // with the rest of the hotspot, but they are kept out of sight: the
@@ -831,14 +834,13 @@ engine::Template make_hotspot_template(HotspotTemplateValues values) {
         build_question_panel(world, root, popups, hs);
         build_message_panels(world, popups, hs);
         build_webview_top_bar(world, popups, interaction);
-        // On the INFO page's frame, drawn after the page's panel: an INFO
-        // pop-up shows its bar on top of the page, where it is pressed.
+        // On the web panel's frame, drawn after the page's panel: an INFO,
+        // URL or H5P pop-up shows its bar standing on the page's top edge.
         if (engine::RectTransform* bar = hs.top_bar_transform.get())
-            if (engine::RectTransform* page = hs.webview_panel_rect.get())
-                if (Object* frame = page->object().parent()) {
-                    bar->object().set_parent(frame, false);
-                    bar->set_anchored_position({0.0f, 0.0f});
-                }
+            if (engine::RectTransform* frame = hs.webview_panel_rect.get()) {
+                bar->object().set_parent(&frame->object(), false);
+                bar->set_anchored_position({0.0f, 0.0f});
+            }
         return root;
     };
 }

@@ -2,8 +2,11 @@
 // view service: the INFO page reaches a view of the hotspot's size under its
 // `webview` object, the gaze click reaches the page at its point, closing the
 // pop-up stops the view, and an address that is not http(s) makes no view.
+// The page shows at its own size, a page too large for the view scaled down
+// whole, with the pop-up's top bar standing on its top edge.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -14,6 +17,7 @@
 #include "app/open_story.h"
 #include "app/viewer_world.h"
 #include "core/shell/shell_seams.h"
+#include "engine/rect_transform.h"
 #include "engine/world.h"
 #include "hotspots/Generic_Hotspot.h"
 #include "hotspots/HotspotsCreator.h"
@@ -59,17 +63,18 @@ protected:
     void TearDown() override { world_.reset(); }
 
     // A story of one video scene with one hotspot of the given kind code.
-    void open_story_with(const std::string& type, const std::string& popup_text, const std::string& extra) {
+    void open_story_with(const std::string& type, const std::string& popup_text, const std::string& extra,
+                         const std::string& story = "web-story") {
         const std::string users = context_->data_folder.path() + "/Zarn360Data/Users/";
-        write(users + "web-story/Story.xml",
+        write(users + story + "/Story.xml",
               "<?xml version=\"1.0\"?><export><story><title>Web</title><startingMedia>7</startingMedia>"
               "<sceneCount>1</sceneCount><sceneList><scene><id>7</id><type>VIDEO</type>"
               "<downloadURL>https://cms.example.com/m/7_1080.mp4</downloadURL></scene></sceneList>"
               "<hotspotCount>1</hotspotCount><hotspotList><hotspot><id>1</id><mediaId>7</mediaId><title>Note</title>"
               "<type>" + type + "</type><x>0</x><y>0</y><z>4</z>" + extra + "<popup_text>" + popup_text +
               "</popup_text></hotspot></hotspotList></story></export>");
-        write(users + "web-story/media/Scene/7_720.mp4", "frames come from the scripted player");
-        ASSERT_TRUE(app::open_story(*world_, *context_, "web-story").ok());
+        write(users + story + "/media/Scene/7_720.mp4", "frames come from the scripted player");
+        ASSERT_TRUE(app::open_story(*world_, *context_, story).ok());
         world_->run_for(1.2f, kDt);
     }
 
@@ -147,6 +152,73 @@ TEST_F(PlayerWebPanelTest, AnInfoPageOpensClicksAndClosesOnItsView) {
     EXPECT_FALSE(holder->active_self());
     EXPECT_FALSE(view->rendering()) << "a closed panel stops drawing";
     EXPECT_EQ(web_->last(), view) << "the view lives with the hotspot";
+}
+
+TEST_F(PlayerWebPanelTest, APageShowsWholeAtMostAViewsSizeWithTheTopBarOnItsTopEdge) {
+    // Layout pixels are 0.0025 world units; a page larger than 900 x 600
+    // shows scaled down as a whole, its own pixels kept.
+    constexpr float kUnitsPerPixel = 0.0025f;
+    struct Case {
+        const char* name;
+        const char* type;
+        const char* popup_text;
+        const char* extra;
+        int page_width, page_height;      // the view's pixels
+        float shown_width, shown_height;  // layout pixels
+    };
+    const Case cases[] = {
+        {"info", "2", "&lt;p&gt;a&lt;/p&gt;", "<additional_data>420|300</additional_data>", 420, 300, 420, 300},
+        {"address", "5", "https://cms.example.com/page.html", "", 1000, 800, 750, 600},
+        {"wide", "2", "&lt;p&gt;a&lt;/p&gt;", "<additional_data>1800|300</additional_data>", 1800, 300, 900, 150},
+        {"tall", "2", "&lt;p&gt;a&lt;/p&gt;", "<additional_data>300|900</additional_data>", 300, 900, 200, 600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open_story_with(c.type, c.popup_text, c.extra, std::string("story-") + c.name);
+        Generic_Hotspot* hs = only_hotspot();
+        ASSERT_NE(hs, nullptr);
+        const std::size_t made = web_->made.size();
+        hs->object().get_component<Hotspot_Func_And_Interaction>()->Open_Popup();
+        world_->run_frames(3, kDt);
+        ASSERT_EQ(web_->made.size(), made + 1);
+        EXPECT_EQ(web_->made.back().width, c.page_width);
+        EXPECT_EQ(web_->made.back().height, c.page_height);
+        WebViewZarn* panel = hs->webview->get_component<WebViewZarn>();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_NE(panel->surface(), nullptr);
+
+        // The page's corners in the world; (0, 0) of the page is its top-left.
+        const engine::Transform& page = panel->surface()->transform();
+        const engine::Vec3 top_left = page.transform_point({-0.5f, -0.5f, 0.0f});
+        const engine::Vec3 top_right = page.transform_point({0.5f, -0.5f, 0.0f});
+        const engine::Vec3 bottom_left = page.transform_point({-0.5f, 0.5f, 0.0f});
+        EXPECT_NEAR(engine::distance(top_left, top_right), c.shown_width * kUnitsPerPixel, 1e-4f);
+        EXPECT_NEAR(engine::distance(top_left, bottom_left), c.shown_height * kUnitsPerPixel, 1e-4f);
+        ASSERT_NE(hs->webview_panel_rect.get(), nullptr);
+        EXPECT_NEAR(hs->webview_panel_rect->rect_width(), c.shown_width, 1e-3f) << "the frame is the page as it shows";
+        EXPECT_NEAR(hs->webview_panel_rect->rect_height(), c.shown_height, 1e-3f);
+
+        // The bar's lower edge, as laid out, is the page's top edge.
+        engine::RectTransform* bar = hs->top_bar_transform.get();
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(bar->object().active_in_hierarchy());
+        const engine::Vec2 size = bar->rect_size();
+        const engine::Vec3 lower_a =
+            bar->transform().transform_point({-bar->pivot.x * size.x, -bar->pivot.y * size.y, 0});
+        const engine::Vec3 lower_b =
+            bar->transform().transform_point({(1.0f - bar->pivot.x) * size.x, -bar->pivot.y * size.y, 0});
+        // In the page's plane: the bar stands a little in front of the page.
+        const engine::Vec3 normal = engine::cross(top_right - top_left, bottom_left - top_left).normalized();
+        const auto along_page = [&](engine::Vec3 a, engine::Vec3 b) {
+            const engine::Vec3 d = a - b;
+            return (d - normal * engine::dot(d, normal)).magnitude();
+        };
+        const float tolerance = 0.001f;  // world units: under half a layout pixel
+        for (const engine::Vec3& p : {lower_a, lower_b})
+            EXPECT_LT(std::min(along_page(p, top_left), along_page(p, top_right)), tolerance)
+                << "a lower corner of the bar is off the page's top corners";
+        EXPECT_GT(engine::distance(lower_a, lower_b), c.shown_width * kUnitsPerPixel - tolerance);
+    }
 }
 
 TEST_F(PlayerWebPanelTest, AnAddressThatIsNotHttpMakesNoView) {

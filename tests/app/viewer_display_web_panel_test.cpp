@@ -4,10 +4,14 @@
 // local content server behind the story's addresses. Each web hotspot's icon
 // is clicked where it is drawn, through the window's event queue; the
 // window's picture must then show the hotspot's page on its panel, as the
-// page itself drew it. Skips where no Xvfb binary exists.
+// page itself drew it, whole in the view with the pop-up's top bar standing
+// on its top edge. The H5P question is then answered with the mouse on its
+// "True" button where the window shows it, and the window must show the
+// page's own answer. Skips where no Xvfb binary exists.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -16,6 +20,8 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "app/app_context.h"
 #include "app/lobby_scene.h"
@@ -99,6 +105,19 @@ Rgb screen_pixel(const engine::Texture& screen, int x, int y) {
     const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(screen.width) + static_cast<size_t>(x)) * 4;
     return {screen.pixels[at], screen.pixels[at + 1], screen.pixels[at + 2]};
 }
+
+// The page's pixels of flat `colour` (see flat_around), every third one.
+std::vector<std::pair<int, int>> flat_patches(const engine::Texture& page, Rgb colour) {
+    std::vector<std::pair<int, int>> found;
+    for (int y = 0; y < page.height; y += 3)
+        for (int x = 0; x < page.width; x += 3)
+            if (near(page_pixel(page, x, y), colour) && flat_around(page, x, y)) found.emplace_back(x, y);
+    return found;
+}
+
+// The quiz page's answer, as the page colours it.
+constexpr Rgb kRightAnswer{0x2e, 0x7d, 0x32};
+constexpr Rgb kWrongAnswer{0xa2, 0x30, 0x30};
 
 class ViewerOnADisplay : public ::testing::Test {
 protected:
@@ -232,6 +251,90 @@ protected:
         frame();
     }
 
+    // The view turned to the icon of hotspot `id` of scene `scene` and the
+    // icon clicked where it is drawn; returns its web panel once its page
+    // shows, looked at.
+    WebViewZarn* open_web_panel(int scene, int id, Hotspot_Type kind) {
+        if (Offline_Player_Manager::current_scene() == nullptr ||
+            Offline_Player_Manager::current_scene()->id != scene) {
+            Offline_Player_Manager::ins->Load_Next_Scene(scene);
+            EXPECT_TRUE(frames_until([&] {
+                const Scene* now = Offline_Player_Manager::current_scene();
+                return now && now->id == scene && Offline_Player_Manager::ins->media_set_up() && hotspot(id);
+            }));
+            frames_for(0.5f);
+        }
+        Generic_Hotspot* hs = hotspot(id);
+        if (!hs || hs->hotspot_type != kind || !hs->my_collider) {
+            ADD_FAILURE() << "no hotspot " << id << " of that kind with an icon";
+            return nullptr;
+        }
+        // The mouse away in a corner, the view turned to the icon: the user
+        // points at the icon where it is drawn and clicks there.
+        const engine::Object& icon = hs->my_collider->object();
+        window_events::push_motion(2, 2);
+        look_at(icon.transform().position());
+        frames_for(0.5f);
+        const std::optional<Vec2> at = drawn_middle(icon);
+        if (!at) {
+            ADD_FAILURE() << "the icon is not drawn on the screen";
+            return nullptr;
+        }
+        click_at(*at);
+        WebViewZarn* panel = nullptr;
+        const bool shown = frames_until([&] {
+            engine::Object* holder = hs->webview.get();
+            panel = holder ? holder->get_component<WebViewZarn>() : nullptr;
+            return panel && panel->page_texture() && !panel->page_texture()->pixels.empty();
+        });
+        if (!shown || !panel->surface()) {
+            ADD_FAILURE() << "the click opened no page";
+            return nullptr;
+        }
+        frames_for(1.5f);  // the panel grows, the page settles
+        window_events::push_motion(2, 2);
+        look_at(panel->surface()->transform().position());
+        frames_for(0.3f);
+        return panel;
+    }
+
+    // Where the page's pixel (x, y) of its (width, height) shows: the pixel
+    // at (u, v) of the page lies at the surface's local (u - 0.5, v - 0.5),
+    // as the click points name it.
+    std::optional<Vec2> page_on_screen(const WebViewZarn& panel, float x, float y) const {
+        const engine::Texture& page = *panel.page_texture();
+        const float u = x / static_cast<float>(page.width);
+        const float v = y / static_cast<float>(page.height);
+        return on_screen(panel.surface()->transform().transform_point({u - 0.5f, v - 0.5f, 0.0f}));
+    }
+
+    // The next frame drawn and read back before it is shown.
+    engine::Texture window_picture(const std::string& name) {
+        EXPECT_TRUE(app::draw_viewer_frame(*display_, *world_, ui_, 1.0f / 60.0f));
+        engine::Texture screen = render::read_window_pixels(display_->window->width(), display_->window->height());
+        app::present_viewer_frame(*display_);
+        if (const char* folder = std::getenv("VIEWER_TEST_SCREENSHOTS"))
+            (void)render::save_png(screen, std::string(folder) + "/viewer_display_" + name + ".png");
+        return screen;
+    }
+
+    // The corners of `object` as the UI pass draws it now, on the screen;
+    // empty when it is not drawn or leaves the screen.
+    std::vector<Vec2> drawn_corners(const engine::Object& object) {
+        for (const render::UiDrawList& list : ui_.build(*world_, world_->screen_size()))
+            for (const render::UiDrawnRect& rect : list.drawn) {
+                if (rect.object.get() != &object) continue;
+                std::vector<Vec2> corners;
+                for (const Vec3& corner : rect.corners) {
+                    const std::optional<Vec2> p = on_screen(corner);
+                    if (!p) return {};
+                    corners.push_back(*p);
+                }
+                return corners;
+            }
+        return {};
+    }
+
     Generic_Hotspot* hotspot(int id) const {
         for (const auto& built : HotspotsCreator::ins->hotspots)
             if (Generic_Hotspot* hs = built ? built->get_component<Generic_Hotspot>() : nullptr;
@@ -250,7 +353,7 @@ protected:
     Clock::time_point last_ = Clock::now();
 };
 
-TEST_F(ViewerOnADisplay, EachWebPanelShowsItsPageWhereItsIconWasClicked) {
+TEST_F(ViewerOnADisplay, EachWebPanelShowsItsPageWhereItsIconWasClickedWithItsBarOnTop) {
     const struct {
         int scene;
         int hotspot;
@@ -258,59 +361,20 @@ TEST_F(ViewerOnADisplay, EachWebPanelShowsItsPageWhereItsIconWasClicked) {
         const char* name;
     } cases[] = {
         {1, 3, Hotspot_Type::INFO, "info_html"},  // HTML text in the story
-        {4, 43, Hotspot_Type::URL, "url"},        // a page of the content server
+        {4, 43, Hotspot_Type::URL, "url"},        // a page of the content server, 1000 x 800
         {4, 44, Hotspot_Type::H5P, "h5p"},        // a page of the story's media folder
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (Offline_Player_Manager::current_scene() == nullptr ||
-            Offline_Player_Manager::current_scene()->id != c.scene) {
-            Offline_Player_Manager::ins->Load_Next_Scene(c.scene);
-            ASSERT_TRUE(frames_until([&] {
-                const Scene* now = Offline_Player_Manager::current_scene();
-                return now && now->id == c.scene && Offline_Player_Manager::ins->media_set_up() && hotspot(c.hotspot);
-            }));
-            frames_for(0.5f);
-        }
+        WebViewZarn* panel = open_web_panel(c.scene, c.hotspot, c.kind);
+        ASSERT_NE(panel, nullptr);
         Generic_Hotspot* hs = hotspot(c.hotspot);
         ASSERT_NE(hs, nullptr);
-        ASSERT_EQ(hs->hotspot_type, c.kind);
-        ASSERT_NE(hs->my_collider.get(), nullptr);
-        // The mouse away in a corner, the view turned to the icon: the user
-        // points at the icon where it is drawn and clicks there.
-        const engine::Object& icon = hs->my_collider->object();
-        window_events::push_motion(2, 2);
-        look_at(icon.transform().position());
-        frames_for(0.5f);
-        const std::optional<Vec2> at = drawn_middle(icon);
-        ASSERT_TRUE(at) << "the icon is not drawn on the screen";
-        click_at(*at);
-
-        WebViewZarn* panel = nullptr;
-        ASSERT_TRUE(frames_until([&] {
-            engine::Object* holder = hs->webview.get();
-            panel = holder ? holder->get_component<WebViewZarn>() : nullptr;
-            return panel && panel->page_texture() && !panel->page_texture()->pixels.empty();
-        })) << "the click opened no page";
-        frames_for(1.5f);  // the panel grows, the page settles
-        ASSERT_NE(panel->surface(), nullptr);
-        const engine::Transform& surface = panel->surface()->transform();
-        look_at(surface.position());
-        frames_for(0.3f);
-
-        // The next frame drawn and read back before it is shown.
-        ASSERT_TRUE(app::draw_viewer_frame(*display_, *world_, ui_, 1.0f / 60.0f));
-        const engine::Texture screen =
-            render::read_window_pixels(display_->window->width(), display_->window->height());
-        app::present_viewer_frame(*display_);
-        if (const char* folder = std::getenv("VIEWER_TEST_SCREENSHOTS"))
-            (void)render::save_png(screen, std::string(folder) + "/viewer_display_" + c.name + ".png");
+        const engine::Texture screen = window_picture(c.name);
         ASSERT_EQ(screen.width, kWidth);
         ASSERT_EQ(screen.height, kHeight);
 
-        // Points of flat colour on the page, where the panel shows them: the
-        // page's pixel at (u, v) of its width and height lies at the
-        // surface's local (u - 0.5, v - 0.5), as the click points name it.
+        // Points of flat colour on the page, where the panel shows them.
         const engine::Texture& page = *panel->page_texture();
         int probed = 0, shown = 0;
         for (int j = 1; j < 12; ++j)
@@ -318,9 +382,8 @@ TEST_F(ViewerOnADisplay, EachWebPanelShowsItsPageWhereItsIconWasClicked) {
                 const int x = page.width * i / 12;
                 const int y = page.height * j / 12;
                 if (!flat_around(page, x, y)) continue;
-                const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(page.width);
-                const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(page.height);
-                const std::optional<Vec2> p = on_screen(surface.transform_point({u - 0.5f, v - 0.5f, 0.0f}));
+                const std::optional<Vec2> p =
+                    page_on_screen(*panel, static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
                 if (!p) continue;
                 ++probed;
                 shown +=
@@ -333,9 +396,87 @@ TEST_F(ViewerOnADisplay, EachWebPanelShowsItsPageWhereItsIconWasClicked) {
         // front of a few of them.
         EXPECT_GE(shown * 4, probed * 3) << shown << " of " << probed << " page points show the page";
 
+        // The whole page is in the view, and the pop-up's top bar stands on
+        // its top edge, as wide as the page.
+        const auto corner = [&](float x, float y) { return page_on_screen(*panel, x, y); };
+        const std::optional<Vec2> top_left = corner(0.0f, 0.0f);
+        const std::optional<Vec2> top_right = corner(static_cast<float>(page.width), 0.0f);
+        ASSERT_TRUE(top_left && top_right) << "the page's top edge leaves the view";
+        EXPECT_TRUE(corner(0.0f, static_cast<float>(page.height)) &&
+                    corner(static_cast<float>(page.width), static_cast<float>(page.height)))
+            << "the page's bottom edge leaves the view";
+        ASSERT_NE(hs->popup_top_bar_bg.get(), nullptr);
+        std::vector<Vec2> bar = drawn_corners(hs->popup_top_bar_bg->object());
+        ASSERT_EQ(bar.size(), 4u) << "the bar is not drawn whole on the screen";
+        std::sort(bar.begin(), bar.end(), [](Vec2 a, Vec2 b) { return a.y < b.y; });  // its lower edge first
+        constexpr float kEdge = 2.0f;                                                 // pixels
+        for (int k = 0; k < 2; ++k) {
+            const Vec2 p = bar[static_cast<std::size_t>(k)];
+            const Vec2 page_corner =
+                std::abs(p.x - top_left->x) < std::abs(p.x - top_right->x) ? *top_left : *top_right;
+            EXPECT_NEAR(p.x, page_corner.x, kEdge) << "the bar's lower corner " << k << " is off the page's top corner";
+            EXPECT_NEAR(p.y, page_corner.y, kEdge) << "the bar's lower corner " << k << " is off the page's top edge";
+        }
+        EXPECT_GT(bar[2].y, top_left->y + 20.0f) << "the bar stands above the page, not across it";
+
         hs->hotspot_func_and_interaction->Close_Popup();
         frames_for(0.8f);
     }
+}
+
+TEST_F(ViewerOnADisplay, TheH5PQuestionIsAnsweredByAMouseClickOnItsTrueButton) {
+    WebViewZarn* panel = open_web_panel(4, 44, Hotspot_Type::H5P);
+    ASSERT_NE(panel, nullptr);
+    const engine::Texture& page = *panel->page_texture();
+    ASSERT_TRUE(flat_patches(page, kRightAnswer).empty()) << "the page shows an answer before any";
+
+    // The buttons are the page's blocks of flat light grey; "True" is the
+    // leftmost of the topmost. Its inside: a little in from that corner.
+    std::optional<std::pair<int, int>> corner;
+    for (int y = 0; y < page.height && !corner; ++y)
+        for (int x = 0; x < page.width; ++x) {
+            const Rgb p = page_pixel(page, x, y);
+            if (p.r > 200 && near(p, {p.r, p.r, p.r}) && flat_around(page, x, y)) {
+                corner = {x, y};
+                break;
+            }
+        }
+    ASSERT_TRUE(corner) << "no button drawn on the page";
+    const std::optional<Vec2> on_true =
+        page_on_screen(*panel, static_cast<float>(corner->first + 8), static_cast<float>(corner->second + 10));
+    ASSERT_TRUE(on_true) << "the button is not on the screen";
+
+    // The mouse resting on the button answers nothing, however long.
+    const int x = static_cast<int>(std::lround(on_true->x));
+    const int y = kHeight - static_cast<int>(std::lround(on_true->y));
+    window_events::push_motion(x, y);
+    frames_for(3.0f);
+    EXPECT_TRUE(flat_patches(*panel->page_texture(), kRightAnswer).empty()) << "a resting mouse answered";
+    EXPECT_TRUE(flat_patches(*panel->page_texture(), kWrongAnswer).empty()) << "a resting mouse answered";
+
+    // One click there: the page answers, and the window shows its answer.
+    click_at(*on_true);
+    std::vector<std::pair<int, int>> answer;
+    EXPECT_TRUE(frames_until(
+        [&] {
+            answer = flat_patches(*panel->page_texture(), kRightAnswer);
+            return !answer.empty();
+        },
+        std::chrono::seconds(20)))
+        << "the click did not reach the page's True button";
+    EXPECT_TRUE(flat_patches(*panel->page_texture(), kWrongAnswer).empty()) << "the click answered False";
+    frames_for(0.3f);
+    const engine::Texture screen = window_picture("h5p_answered");
+    int probed = 0, shown = 0;
+    for (const auto& [px, py] : answer) {
+        const std::optional<Vec2> p =
+            page_on_screen(*panel, static_cast<float>(px) + 0.5f, static_cast<float>(py) + 0.5f);
+        if (!p) continue;
+        ++probed;
+        shown += near(screen_pixel(screen, static_cast<int>(p->x), static_cast<int>(p->y)), kRightAnswer) ? 1 : 0;
+    }
+    EXPECT_GE(probed, 10);
+    EXPECT_GE(shown * 10, probed * 9) << shown << " of " << probed << " points of the answer show on the screen";
 }
 
 }  // namespace

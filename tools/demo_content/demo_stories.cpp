@@ -149,10 +149,11 @@ DemoStory tour(const std::string& scratch) {
     {
         HotspotRecord h = hotspot(3, 1, INFO, "Info: an HTML page", {0.0, 0.4, 1.6});
         h.icon = "info.png";
+        // It fits its 420 x 300 panel at the page's 20 px text: a page does
+        // not scroll there, so what runs past its bottom is never seen.
         h.popup_text =
-            "<h2>Welcome to the demo tour</h2><p>This page is HTML, shown on a web panel. "
-            "Each hotspot's title says what to try.</p><ul><li>Drag to look around; click a hotspot to open it.</li>"
-            "<li>The doors lead to the rooms; the map button lists every scene.</li>"
+            "<h3>Welcome to the demo tour</h3><p>This page is HTML on a web panel; each hotspot's title says "
+            "what to try.</p><ul><li>Drag to look, click to open.</li><li>Doors lead to the other rooms.</li>"
             "<li>Escape goes back to the lobby.</li></ul>";
         h.additional_data = "420|300";
         d.hotspots.push_back(h);
@@ -334,11 +335,13 @@ DemoStory tour(const std::string& scratch) {
     s.pages["quiz.html"] =
         "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>True or false</title><style>"
         "body{font-family:sans-serif;background:#1e2228;color:#fff;margin:24px}"
-        "button{font-size:20px;margin:8px;padding:8px 24px}</style></head><body>"
+        "button{font-size:20px;margin:8px;padding:8px 24px}#result{padding:6px 12px}"
+        ".right{background:#2e7d32}.wrong{background:#a23030}</style></head><body>"
         "<h2>True or false?</h2><p>The demo tour has six scenes.</p>"
         "<button onclick=\"answer(true)\">True</button><button onclick=\"answer(false)\">False</button>"
-        "<p id=\"result\"></p><script>function answer(v){document.getElementById('result').textContent="
-        "v?'Right: six scenes.':'Not quite: count the pins on the map.';}</script></body></html>\n";
+        "<p id=\"result\"></p><script>function answer(v){var r=document.getElementById('result');"
+        "r.className=v?'right':'wrong';r.textContent=v?'Right: six scenes.':'Not quite: count the pins on the map.';}"
+        "</script></body></html>\n";
     s.served["about.html"] =
         "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>About</title><style>"
         "body{font-family:sans-serif;background:#f4f1ea;color:#223;margin:32px}</style></head><body>"

@@ -1,8 +1,11 @@
-// The web panel's dwell click.
+// The web panel's dwell click and its mouse and touch click.
 #include "hotspots/webview/Zarn_WebView_Adapter.h"
+
+#include <optional>
 
 #include "core/input/GazeProtocol.h"
 #include "core/input/ReticleAndFillbar.h"
+#include "engine/world.h"
 #include "hotspots/webview/Zarn_WebView_Gazer.h"
 
 void Zarn_WebView_Adapter::register_methods(engine::MethodTable& table) {
@@ -21,6 +24,15 @@ void Zarn_WebView_Adapter::on_gaze_enter() {
 }
 
 void Zarn_WebView_Adapter::on_gaze_exit() { On_Exit(); }
+
+void Zarn_WebView_Adapter::on_pointer_click() {
+    // Only the mouse pointer (the mouse, or a finger) raises clicks; the
+    // point is where it met the panel in this pass, the one it was released in.
+    const engine::MousePointer& pointer = world().mouse_pointer();
+    const std::optional<engine::Vec3> at = pointer.hit_point();
+    if (!at || pointer.hovered() != &object()) return;
+    Zarn_WebView_Gazer::Click_Page(object(), *at);
+}
 
 void Zarn_WebView_Adapter::On_Hovering() {
     // The 1 s re-arm lands here too: only while the gaze is still on the panel.

@@ -20,11 +20,13 @@ constexpr const char* kNoHotspotLog = "hfai is null at 38 line in vvg";
 
 void Zarn_WebView_Gazer::awake() { engine::claim_newest(ins, *this); }
 
-bool Zarn_WebView_Gazer::is_page_surface(const engine::Object& object) const {
+bool Zarn_WebView_Gazer::Is_Page_Surface(const engine::Object& object) {
     return object.name() == hotspots::kWebViewSurfaceName;
 }
 
-engine::Weak<engine::Component> Zarn_WebView_Gazer::hotspot_of(engine::Object& surface) const {
+engine::Vec2 Zarn_WebView_Gazer::Click_Point(engine::Vec3 local) { return {local.x + 0.5f, std::fabs(local.y + 0.5f)}; }
+
+engine::Weak<engine::Component> Zarn_WebView_Gazer::Hotspot_Of(engine::Object& surface) {
     engine::Object* ancestor = &surface;
     for (int i = 0; i < kHotspotDepth && ancestor; ++i) ancestor = ancestor->parent();
     if (!ancestor) return {};
@@ -44,7 +46,7 @@ void Zarn_WebView_Gazer::update() {
     engine::Object& target = *hit->object;
     base::log_debug("HIT " + target.name());
     const engine::Object* bee_parent = tracking_bee ? tracking_bee->parent() : nullptr;
-    if (&target != bee_parent && is_page_surface(target)) hfai = hotspot_of(target);
+    if (&target != bee_parent && Is_Page_Surface(target)) hfai = Hotspot_Of(target);
     if (webview_reticle) webview_reticle->set_active(true);
     if (hfai && webview_reticle) webview_reticle->transform().set_position(hit->point);
 }
@@ -57,9 +59,9 @@ bool Zarn_WebView_Gazer::update_position() {
     if (!hit || !hit->object) return false;
     engine::Object& target = *hit->object;
     const engine::Object* bee_parent = tracking_bee ? tracking_bee->parent() : nullptr;
-    if (&target != bee_parent && is_page_surface(target)) {
+    if (&target != bee_parent && Is_Page_Surface(target)) {
         if (tracking_bee) tracking_bee->set_parent(&target);
-        hfai = hotspot_of(target);
+        hfai = Hotspot_Of(target);
     }
     if (!hfai) {
         base::log_debug(kNoHotspotLog);
@@ -72,8 +74,17 @@ bool Zarn_WebView_Gazer::update_position() {
     } else {
         local = target.transform().inverse_transform_point(hit->point);
     }
-    cord = {local.x + 0.5f, std::fabs(local.y + 0.5f)};
+    cord = Click_Point(local);
     return false;
+}
+
+bool Zarn_WebView_Gazer::Click_Page(engine::Object& surface, engine::Vec3 world_point) {
+    if (!Is_Page_Surface(surface)) return false;
+    const engine::Weak<engine::Component> hotspot = Hotspot_Of(surface);
+    auto* target = dynamic_cast<hotspots::GazeClickTarget*>(hotspot.get());
+    if (!target) return false;
+    target->Gaze_Click(Click_Point(surface.transform().inverse_transform_point(world_point)));
+    return true;
 }
 
 void Zarn_WebView_Gazer::Click() {

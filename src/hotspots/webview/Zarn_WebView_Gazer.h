@@ -3,7 +3,9 @@
 // it and remembers that panel's hotspot (`hfai`); Click turns the hit point
 // into a normalised click point and hands it to that hotspot. One per player
 // scene; the newest takes `ins`. The controller ray clicks through the same
-// Click (input::WebViewClickTarget).
+// Click (input::WebViewClickTarget); a mouse or touch click on a panel goes
+// through Click_Page, the same step from a hit on the surface to the page's
+// click, at the point under the pointer (Zarn_WebView_Adapter).
 #pragma once
 
 #include <cstdint>
@@ -32,6 +34,18 @@ public:
     // works out `cord` = (x + 0.5, |y + 0.5|) from its local position.
     void Update_Position();
 
+    // A point of a page surface in the surface's own units (the page spans
+    // -0.5 to 0.5 on x and y) as the page's click point: (x + 0.5, |y + 0.5|).
+    static engine::Vec2 Click_Point(engine::Vec3 local);
+    // The hotspot of a page surface: its fifth ancestor's click target;
+    // empty when the chain is shorter or the ancestor has none.
+    static engine::Weak<engine::Component> Hotspot_Of(engine::Object& surface);
+    // A pointer that acts at a point (the mouse, a finger) clicked `surface`
+    // at `world_point`: its hotspot clicks its page there. False, with
+    // nothing clicked, when `surface` is no page surface of a hotspot.
+    static bool Click_Page(engine::Object& surface, engine::Vec3 world_point);
+    static bool Is_Page_Surface(const engine::Object& object);
+
 protected:
     void awake() override;
     void update() override;
@@ -39,8 +53,4 @@ protected:
 private:
     // Update_Position; true when it logged the missing hotspot.
     bool update_position();
-    // The hotspot of a page surface: its fifth ancestor's click target;
-    // empty when the chain is shorter or the ancestor has none.
-    engine::Weak<engine::Component> hotspot_of(engine::Object& surface) const;
-    bool is_page_surface(const engine::Object& object) const;
 };
