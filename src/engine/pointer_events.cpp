@@ -63,13 +63,13 @@ Object* PointerEvents::gaze_target(Vec2 screen_size) const {
     if (!camera) camera = cameras_.main_camera();
     if (!camera || !camera->is_active_and_enabled()) return nullptr;
     std::optional<RayHit> hit;
+    const std::uint32_t mask = gaze_pointer_.layer_mask & ~layer_bit(kUngazedLayer);
     // The main camera's flat view shows the screen overlays over its middle,
     // where it looks: they are in front there.
     if (camera == cameras_.main_camera() && camera->target_eye == TargetEye::None)
-        hit = hits_.at_screen(screen_size * 0.5f, camera, screen_size, gaze_pointer_.max_distance,
-                              gaze_pointer_.layer_mask);
+        hit = hits_.at_screen(screen_size * 0.5f, camera, screen_size, gaze_pointer_.max_distance, mask);
     else
-        hit = hits_.along(camera->forward_ray(), gaze_pointer_.max_distance, gaze_pointer_.layer_mask);
+        hit = hits_.along(camera->forward_ray(), gaze_pointer_.max_distance, mask);
     return hit ? hit->object : nullptr;
 }
 

@@ -24,6 +24,11 @@ namespace engine {
 // with PointerEvents::Scope while it delivers its messages.
 enum class PointerKind : std::uint8_t { Mouse, Touch, Gaze, ControllerRay };
 
+// Objects on this layer are hit by the mouse, touch and the controller ray
+// but never by the gaze pointer: a control the hand-held pointers rest on
+// that lies over one the reticle fills on (a hovered title over its icon).
+constexpr int kUngazedLayer = 30;
+
 // Dwelling - resting on a control until the reticle's fill selects it - is
 // the gaze pointer's alone: the mouse, a finger and the controller ray act by
 // their clicks, never by resting.

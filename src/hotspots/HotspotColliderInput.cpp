@@ -16,6 +16,10 @@ void HotspotColliderInput::on_mouse_enter() {
     if (Hotspot_Func_And_Interaction* owner = hfai.get()) owner->Mouse_Enter();
 }
 
+void HotspotColliderInput::on_mouse_exit() {
+    if (Hotspot_Func_And_Interaction* owner = hfai.get()) owner->Mouse_Exit();
+}
+
 void HotspotColliderInput::register_methods(engine::MethodTable& table) {
     table.add("Oculus_Go_Hover", &HotspotColliderInput::Oculus_Go_Hover);
     table.add("Oculus_Go_Hover_Out", &HotspotColliderInput::Oculus_Go_Hover_Out);

@@ -24,6 +24,9 @@ namespace {
 constexpr float kTitleTextsOn = 0.05f;
 constexpr float kResizeCollider = 0.1f;
 constexpr float kTitleOff = 0.15f;
+// How long a title waits, after the mouse left its icon, for the mouse to
+// arrive on the title itself before it shrinks.
+constexpr float kTitleHandOver = 0.1f;
 constexpr float kCorrectTopBar = 0.1f;
 constexpr float kAutoPause = 1.0f;
 constexpr float kPlaySpatial = 1.0f;
@@ -122,6 +125,13 @@ void Hotspot_Func_And_Interaction::Mouse_Enter() {
     cancel_invoke("Shrink_Title");
 }
 
+void Hotspot_Func_And_Interaction::Mouse_Exit() {
+    Generic_Hotspot* hs = generic_hotspot.get();
+    if (!hs || !title_expanded || hs->svc().platform != hotspots::HotspotPlatform::WINDOWS) return;
+    if (Oculus_Check::ins.alive() || hs->hotspot_style == "1" || hs->custom_mesh.alive()) return;
+    invoke("Shrink_Title", kTitleHandOver);
+}
+
 void Hotspot_Func_And_Interaction::On_Hovering_Close_Popup() {
     gaze::place(gaze::Placement::SetWhenFree, Callback_Delegate(*this, &Hotspot_Func_And_Interaction::Close_Popup));
 }
@@ -170,6 +180,9 @@ void Hotspot_Func_And_Interaction::Grow_Title() {
     Generic_Hotspot* hs = generic_hotspot.get();
     if (!hs || !hs->polygon.empty() || title_expanded || hs->title.empty() || hs->hotspot_style == "2") return;
     title_expanded = true;
+    // A shrink still running would hide the title it grows again.
+    cancel_invoke("Final_Title_BG_Off");
+    cancel_invoke("Title_Texts_Off");
     set_object_active(hs->expanded_title.get(), true);
     set_object_active(hs->expanded_title_txt.get(), true);
     set_object_active(hs->expanded_hotspot_bg.get(), true);
@@ -294,6 +307,10 @@ void Hotspot_Func_And_Interaction::Open_Popup() {
                          base::format_int(hs.hotspot_id));
     // 4.
     if (hs.hotspot_status != Hotspot_Status::CLOSED || !enabled()) return;
+    // The hotspots share one canvas, drawn and hit in sibling order: the
+    // opening one goes last, so its pop-up stands in front of the icons and
+    // pop-ups of its neighbours rather than behind the ones built after it.
+    object().set_as_last_sibling();
     HotspotsCreator* creator = HotspotsCreator::ins.get();
     // 5.
     if (hs.auto_open == 1 && hs.pause_other_media == "1") invoke("Auto_Pause_Delayed", kAutoPause);

@@ -72,6 +72,9 @@ public:
     void Pointer_Up();
     // The desktop mouse entering the hotspot's collider.
     void Mouse_Enter();
+    // The desktop mouse leaving it: the expanded title shrinks a moment
+    // later, unless the mouse moved onto the title (which cancels that).
+    void Mouse_Exit();
     // Pop-up buttons' gaze handlers and their callbacks.
     void On_Hovering_Close_Popup();
     void On_Hovering_Close_Already_Answered_Popup();

@@ -24,6 +24,15 @@ void HoverOutExpandedHS::OculusAction() {
     owner->Pointer_Up();
 }
 
+// The title is drawn where the icon was: a click on any of it is the
+// hotspot's click.
+void HoverOutExpandedHS::on_pointer_click() { OculusAction(); }
+
+// Coming from the icon, whose leaving asked for the title to shrink.
+void HoverOutExpandedHS::on_mouse_enter() {
+    if (Hotspot_Func_And_Interaction* owner = hfai.get()) owner->cancel_invoke("Shrink_Title");
+}
+
 void HoverOutExpandedHS::on_mouse_exit() {
     Hotspot_Func_And_Interaction* owner = hfai.get();
     Generic_Hotspot* hs = owner ? owner->generic_hotspot.get() : nullptr;

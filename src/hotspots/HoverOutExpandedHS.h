@@ -1,6 +1,7 @@
 // HoverOutExpandedHS: the collider around an expanded title. The controller
-// ray's hover-out and action on it go to its hotspot, and the desktop mouse
-// leaving it shrinks the title.
+// ray's hover-out and action on it go to its hotspot, a mouse or touch click
+// on it acts as the controller's action, and the desktop mouse leaving it
+// shrinks the title.
 #pragma once
 
 #include "engine/collider.h"
@@ -22,5 +23,7 @@ public:
     void OculusAction();
 
 protected:
+    void on_pointer_click() override;
+    void on_mouse_enter() override;
     void on_mouse_exit() override;
 };

@@ -15,6 +15,7 @@
 #include "engine/collider.h"
 #include "engine/event_trigger.h"
 #include "engine/object.h"
+#include "engine/pointers.h"
 #include "engine/rect_transform.h"
 #include "engine/widgets.h"
 #include "hotspots/Generic_Hotspot.h"
@@ -102,22 +103,25 @@ void build_body(World& world, Object& body, Generic_Hotspot& hs) {
     Object& icon = child(world, icon_bg, "Icon", 70, 70, {0, 0, -1});
     hs.hotspot_icon = icon.add_component<engine::Image>();
 
-    // The expanded title sits right of the icon and shows on hover. It is
-    // placed by its left edge at the icon's right edge, so when the title is
-    // sized to the pop-up's width it grows away from the icon and never
-    // covers it; its icon keeps to its left end and its text fills the rest.
+    // The expanded title takes the icon's place on hover: its left end holds
+    // its own icon where the hotspot's icon was drawn, and the text runs on to
+    // the right. A title sized to a pop-up's width grows rightwards from there.
     Object& title = child(world, body, "Expanded_Title", 350, 70);
     RectTransform& title_rect = *title.get_component<RectTransform>();
     title_rect.pivot = {0.0f, 0.5f};
-    title_rect.set_anchored_position({50.0f, 0.0f});
+    title_rect.set_anchored_position({-50.0f, 0.0f});  // the icon's left edge
     hs.expanded_title = title_rect;
     hs.expanded_hotspot_bg = title.add_component<engine::Image>();
     hs.expanded_hotspot_bg_animator = title.add_component<engine::Animator>();
     // The hover-out collider surrounds the expanded title; on while it shows.
+    // It lies over the icon's collider, so the mouse and the controller ray
+    // rest on the title wherever it is drawn and leave it at its edge; the
+    // gaze sees through it and keeps filling on the icon.
     auto& hover_collider = title.add_component<engine::BoxCollider>();
     hover_collider.size = {350.0f, 70.0f, 60.0f};
     hover_collider.is_trigger = true;
     hover_collider.set_enabled(false);
+    title.set_layer(engine::kUngazedLayer);
     auto& hover_out = title.add_component<HoverOutExpandedHS>();
     hover_out.collider = hover_collider;
     hover_out.hfai = hs.hotspot_func_and_interaction;
@@ -126,15 +130,18 @@ void build_body(World& world, Object& body, Generic_Hotspot& hs) {
     Object& expanded_icon = child(world, title, "Expanded_Icon", 60, 60, {0, 0, -1});
     RectTransform& icon_rect = *expanded_icon.get_component<RectTransform>();
     icon_rect.anchor_min = icon_rect.anchor_max = {0.0f, 0.5f};
-    icon_rect.set_anchored_position({35.0f, 0.0f});
+    icon_rect.set_anchored_position({50.0f, 0.0f});  // over the hotspot's icon
     hs.expanded_hotspot_icon = expanded_icon.add_component<engine::Image>();
-    hs.expanded_title_txt = text_on(world, title, "Title_Text", 270, 60, {0, 0, -1}, 28);
-    // From 80 units in to the right end: 270 of the first 350.
+    hs.expanded_title_txt = text_on(world, title, "Title_Text", 240, 60, {0, 0, -1}, 28);
+    // From 100 units in (past the icon) to 10 before the right end.
     RectTransform& text_rect = *hs.expanded_title_txt->object().get_component<RectTransform>();
     text_rect.anchor_min = {0.0f, 0.5f};
     text_rect.anchor_max = {1.0f, 0.5f};
-    text_rect.size_delta = {-80.0f, 60.0f};
-    text_rect.set_anchored_position({40.0f, 0.0f});
+    text_rect.size_delta = {-110.0f, 60.0f};
+    text_rect.set_anchored_position({45.0f, 0.0f});
+    // What the title draws is as invisible to the gaze as its collider.
+    expanded_icon.set_layer(engine::kUngazedLayer);
+    hs.expanded_title_txt->object().set_layer(engine::kUngazedLayer);
     title.set_active(false);
     hs.fade_elements.push_back(fade("Icon_BG", &bg, nullptr));
 }

@@ -434,6 +434,17 @@ protected:
             }
             const engine::Object* got = press_at(at);
             std::printf("  [%s] pressed %s at (%.0f, %.0f)\n", step.c_str(), name_of(control).c_str(), at.x, at.y);
+            // The mouse resting on a hotspot's icon expands its title over
+            // it, and the title, drawn there in front by then, takes the press
+            // as the hotspot's click.
+            if (got != control && got && control->name() == "Icon_BG" && got->name() == "Expanded_Title" &&
+                got->parent() == control->parent()) {
+                const std::vector<Drawn> after = draw_now();
+                const Drawn* in_front = front_at(after, at);
+                EXPECT_TRUE(in_front && within(in_front->object.get(), got))
+                    << name_of(got) << " took the press at (" << at.x << ", " << at.y << ") but is not drawn there";
+                got = control;
+            }
             EXPECT_EQ(got, control) << name_of(control) << " drawn around (" << at.x << ", " << at.y
                                     << ") - the press went to " << name_of(got);
             points.push_back(at);

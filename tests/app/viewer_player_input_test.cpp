@@ -4,7 +4,7 @@
 // the requirements panel) ten seconds with the mouse resting on one of its
 // controls and no click leave everything as it was; in the VR view the
 // centre reticle still selects by dwell; a hover title shrinks when the mouse
-// leaves it; and Escape, pressed and released as the window delivers it,
+// leaves it, stands where its icon was and opens its hotspot on a click; and Escape, pressed and released as the window delivers it,
 // leaves the player for the lobby with the program still running.
 #include <gtest/gtest.h>
 
@@ -268,6 +268,105 @@ TEST_F(PlayerInputTest, AHoverTitleShrinksWhenTheMouseLeavesIt) {
     EXPECT_EQ(world_->mouse_pointer().hovered(), nullptr);
     EXPECT_FALSE(interaction.title_expanded) << "the title closed";
     EXPECT_FALSE(title.collider->enabled());
+}
+
+// The hover title takes its icon's place: its own icon stands where the
+// hotspot's icon was drawn, the mouse passing over the icon and straight off
+// it to the sky leaves no title open behind it, and a click on the title's
+// words opens the hotspot as a click on its icon does.
+TEST_F(PlayerInputTest, AHoverTitleTakesItsIconsPlaceAndAClickOnItsWordsOpensTheHotspot) {
+    play("demo-story");
+    Generic_Hotspot& about = hotspot(3);
+    Hotspot_Func_And_Interaction& interaction = *about.hotspot_func_and_interaction;
+    HoverOutExpandedHS& title = *about.hover_out_expanded_HS;
+    const engine::Bounds icon_box = icon(3).get_component<engine::Collider>()->world_bounds();
+    const engine::Vec3 icon_centre = (icon_box.min + icon_box.max) * 0.5f;
+    const float icon_size = (icon_box.max - icon_box.min).magnitude();
+
+    rest_mouse_on(icon(3));  // one frame on the icon, then away
+    world_->input().move_mouse_to({2.0f, 2.0f});
+    frames_for(0.5f);
+    EXPECT_FALSE(interaction.title_expanded) << "the mouse left the icon for the sky: the title shrank";
+    EXPECT_FALSE(title.object().active_in_hierarchy());
+
+    rest_mouse_on(icon(3));
+    frames_for(0.5f);
+    ASSERT_TRUE(interaction.title_expanded);
+    EXPECT_EQ(world_->mouse_pointer().hovered(), &title.object()) << "the title, drawn over the icon, has the mouse";
+    const engine::Vec3 title_icon = about.expanded_hotspot_icon->transform().position();
+    EXPECT_LT((title_icon - icon_centre).magnitude(), 0.1f * icon_size) << "the title's icon stands on the icon's place";
+    EXPECT_FALSE(about.hotspot_icon->enabled());
+
+    // The screen point whose ray passes nearest the middle of the words.
+    const engine::Vec3 words = about.expanded_title_txt->transform().position();
+    engine::Camera* camera = world_->main_camera();
+    ASSERT_NE(camera, nullptr);
+    engine::Vec2 best{};
+    float best_miss = 1e30f;
+    for (float y = 2.0f; y < world_->screen_size().y; y += 3.0f)
+        for (float x = 2.0f; x < world_->screen_size().x; x += 3.0f) {
+            const engine::Ray ray = camera->screen_point_to_ray({x, y});
+            const engine::Vec3 d = ray.direction.normalized();
+            const engine::Vec3 to = words - ray.origin;
+            const float miss = (to - d * engine::dot(to, d)).magnitude();
+            if (miss < best_miss) best_miss = miss, best = {x, y};
+        }
+    EXPECT_GT((words - icon_centre).magnitude(), 0.8f * icon_size) << "the words stand beside the icon";
+    world_->input().move_mouse_to(best);
+    frames_for(0.3f);
+    ASSERT_EQ(world_->mouse_pointer().hovered(), &title.object()) << "the words are the title's";
+    EXPECT_TRUE(interaction.title_expanded);
+    world_->input().click_mouse(best);
+    ASSERT_TRUE(frames_until([&] { return about.hotspot_status == Hotspot_Status::OPEN; }))
+        << "the click on the words opened the hotspot";
+}
+
+// The hotspots share one canvas, drawn and met by the pointer in the order
+// they were built: an opened pop-up stands in front of the icons built after
+// it. The second note's icon lies where the first note's panel opens; once
+// the panel is up, the mouse there meets the panel, not the icon.
+constexpr const char* kOverlapStoryXml = R"(<?xml version="1.0" encoding="utf-8"?>
+<export>
+  <document><version>1</version></document>
+  <story>
+    <id>3</id><title>Overlap story</title><startingMedia>1</startingMedia>
+    <sceneCount>1</sceneCount>
+    <sceneList>
+      <scene><row>1</row><id>1</id><title>SKY</title><type>IMAGE</type><downloadURL>https://demo.invalid/storage/sky.png</downloadURL></scene>
+    </sceneList>
+    <hotspotCount>2</hotspotCount>
+    <hotspotList>
+      <hotspot><id>21</id><mediaId>1</mediaId><title>FIRST</title><type>22</type><targetMediaId>0</targetMediaId><title_size>1</title_size><x>0.3</x><y>0.1</y><z>1.6</z><custom_icon_path>info.png</custom_icon_path><body_bg>#202830</body_bg><body_bg_alpha>0.95</body_bg_alpha><popup_text>The first note, opened over the second note's icon: a few lines of text, so that its background stands well above and below the middle of the icon beside it.</popup_text></hotspot>
+      <hotspot><id>22</id><mediaId>1</mediaId><title>SECOND</title><type>22</type><targetMediaId>0</targetMediaId><title_size>1</title_size><x>0.1</x><y>0.1</y><z>1.6</z><custom_icon_path>info.png</custom_icon_path><popup_text>The second note.</popup_text></hotspot>
+    </hotspotList>
+  </story>
+</export>
+)";
+
+TEST_F(PlayerInputTest, AnOpenedPopUpStandsInFrontOfTheIconsBuiltAfterIt) {
+    const fs::path demo = story_folder("demo-story");
+    const fs::path own = story_folder("overlap-story");
+    fs::create_directories(own / "media/Scene");
+    fs::create_directories(own / "media/Media");
+    fs::copy_file(demo / "media/Scene/sky.png", own / "media/Scene/sky.png");
+    fs::copy_file(demo / "media/Media/info.png", own / "media/Media/info.png");
+    std::ofstream(own / "Story.xml", std::ios::binary) << kOverlapStoryXml;
+    play("overlap-story");
+    const std::optional<engine::Vec2> second_icon = find_on_screen(icon(22));
+    ASSERT_TRUE(second_icon);
+    click(icon(21));
+    ASSERT_TRUE(frames_until([&] { return hotspot(21).hotspot_status == Hotspot_Status::OPEN; }));
+    frames_for(1.0f);
+    const engine::RectTransform* panel = hotspot(21).info_22_panel_rect.get();
+    ASSERT_TRUE(panel && shown(&panel->object())) << "the first note's panel is up";
+    world_->input().move_mouse_to(*second_icon);
+    frames_for(0.3f);
+    const engine::Object* met = world_->mouse_pointer().hovered();
+    EXPECT_FALSE(met && met->is_descendant_of(hotspot(22).object()))
+        << "the icon behind the panel took the mouse: " << test_support::path_of(*met);
+    world_->input().click_mouse(*second_icon);
+    frames_for(1.0f);
+    EXPECT_EQ(hotspot(22).hotspot_status, Hotspot_Status::CLOSED) << "a click on the panel opened the icon behind it";
 }
 
 // Escape pressed in the player and released some frames later, each as the
