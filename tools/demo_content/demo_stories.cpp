@@ -119,6 +119,7 @@ DemoStory tour(const std::string& scratch) {
     // Media records: answer pictures, the gallery, the picture shown alone, the clip, the sounds.
     add_media(s, 50, "image", "warm_floor.png", picture_png(320, 200, "WARM", {200, 140, 80}, {120, 70, 40}));
     add_media(s, 51, "image", "grid_spin.gif", bouncing_gif(scratch + "/grid_spin.gif", 160, 100, 12, "GRID"));
+    add_media(s, 52, "image", "sky_deck.png", picture_png(320, 200, "SKY", {90, 150, 230}, {70, 110, 60}));
     add_media(s, 60, "image", "gallery_one.png", picture_png(480, 300, "ONE", {250, 170, 90}, {80, 120, 60}));
     add_media(s, 61, "image", "gallery_two.png", picture_png(480, 300, "TWO", {80, 140, 220}, {40, 90, 150}));
     add_media(s, 62, "image", "gallery_three.png", picture_png(480, 300, "THREE", {60, 50, 90}, {150, 150, 160}));
@@ -147,7 +148,7 @@ DemoStory tour(const std::string& scratch) {
     d.hotspots.push_back(door(1, 1, "Go: grid room, plain cut", {-0.64, -0.12, 1.6}, 2, ""));
     d.hotspots.push_back(door(2, 1, "Go: floor hall, fade to black", {0.64, -0.12, 1.6}, 3, "1"));
     {
-        HotspotRecord h = hotspot(3, 1, INFO, "Info: an HTML page", {0.0, 0.4, 1.6});
+        HotspotRecord h = hotspot(3, 1, INFO, "Info: an HTML page", {0.0, 0.34, 1.6});
         h.icon = "info.png";
         // It fits its 420 x 300 panel at the page's 20 px text: a page does
         // not scroll there, so what runs past its bottom is never seen.
@@ -162,7 +163,7 @@ DemoStory tour(const std::string& scratch) {
                               "You stand on the sky deck. North is straight ahead; the doors on your left "
                               "and right, and more to each side, lead to the other rooms."));
     {
-        HotspotRecord h = hotspot(5, 1, QUESTION, "Question: which room has the warm floor?", {0.34, 0.16, 1.6});
+        HotspotRecord h = hotspot(5, 1, QUESTION, "Question: which room has the warm floor?", {0.68, 0.17, 1.6});
         h.icon = "quiz.png";
         h.popup_text = "1|quiz|440";
         h.additional_data = "{\"animation_id\":\"1\"}";
@@ -318,7 +319,7 @@ DemoStory tour(const std::string& scratch) {
                            "Choose an answer and press Check: the right one takes you there.", "0", "1", "1"});
     d.answers.push_back({"demo-quiz-1", "The floor hall", 1, "50", 3});
     d.answers.push_back({"demo-quiz-1", "The grid room", 0, "51", 2});
-    d.answers.push_back({"demo-quiz-1", "The sky deck", 0, "", 0});
+    d.answers.push_back({"demo-quiz-1", "The sky deck", 0, "52", 0});
 
     // The map: a pin per scene.
     NavigationItem map{1, "Tour map", 1, media_url(s.id, "map.png"), {}};

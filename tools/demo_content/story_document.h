@@ -84,7 +84,7 @@ struct HotspotRecord {
     std::string title_bg_alpha = "0.85";
     std::string title_color = "#ffffff";
     std::string body_bg = "#1e2228";
-    std::string body_bg_alpha = "0.92";
+    std::string body_bg_alpha = "0.97";
     std::string body_color = "#ffffff";
     std::string title_size = "1";
     std::string icon_scale = "1";
