@@ -67,6 +67,12 @@ void LoadingFader::Get_Active_Cam() {
                 break;
             }
         }
+        // A panorama zoom grows back to the view the scene's camera was
+        // built with, seen here before any zoom has touched it: the scene
+        // after a zoom shows as wide as every other scene.
+        const std::optional<Fader_View_Mode> mode = current_view_mode();
+        if (active_cam && !zooming_in && (!mode || *mode == Fader_View_Mode::PANORAMA))
+            zoom_out_treshold = active_cam->field_of_view;
     }
     if (active_cam && current_view_mode() == Fader_View_Mode::VIRTUAL_REALITY) {
         vr_cam_parent = active_cam->object().parent() ? active_cam->object().parent()->weak() : nullptr;

@@ -21,7 +21,7 @@ protected:
             rig.transform().set_position({0.0f, 0.0f, 0.0f});
             engine::Object& camera = w.create_object("Main Camera", &rig);
             camera.set_tag("MainCamera");
-            camera.add_component<engine::Camera>().field_of_view = 90.0f;
+            camera.add_component<engine::Camera>().field_of_view = scene_field_of_view_;
         };
         world_.register_scene(0, build);
         world_.register_scene(1, build);
@@ -54,6 +54,7 @@ protected:
     LoadingFader* fader_ = nullptr;
     shell::MaterialHandle material_ = std::make_shared<shell::Material>();
     std::optional<Fader_View_Mode> mode_ = Fader_View_Mode::PANORAMA;
+    float scene_field_of_view_ = 90.0f;  // what each scene's camera is built with
 };
 
 TEST_F(LoadingFaderTest, AFadeTransitionClosesThenTheNewSceneClearsAfterASecond) {
@@ -97,6 +98,26 @@ TEST_F(LoadingFaderTest, APanoramaZoomShrinksThenGrowsBackFromTenDegrees) {
     EXPECT_GE(camera().field_of_view, 90.0f);
     EXPECT_LT(camera().field_of_view, 90.0f + 40.0f * kFrame + 1e-3f);
     EXPECT_FALSE(quad_on());
+}
+
+// Scenes whose camera is built narrower than 90 degrees: the zoom grows
+// back to that view, not wider, so the scene after a zoom shows as the rest.
+TEST_F(LoadingFaderTest, APanoramaZoomGrowsBackToTheViewTheScenesCameraWasBuiltWith) {
+    scene_field_of_view_ = 60.0f;
+    ASSERT_TRUE(world_.load_scene_now(0).ok());
+    session_->first_load = 1;
+    session_->current_hotspot_transition_type = Hotspot_Transition_Type::ZOOM_IN_AND_OUT;
+    fader_->Get_Active_Cam();
+    fader_->Zoom_In();
+    world_.run_for(1.0f, kFrame);
+    EXPECT_NEAR(camera().field_of_view, 20.0f, 0.5f);
+    load_player();
+    EXPECT_EQ(camera().field_of_view, 60.0f);  // the new scene's camera, not grown past its view
+    world_.run_for(1.0f, kFrame);
+    EXPECT_NEAR(camera().field_of_view, 10.0f + 40.0f * kFrame, 2.5f);
+    world_.run_for(3.0f, kFrame);
+    EXPECT_GE(camera().field_of_view, 60.0f);
+    EXPECT_LT(camera().field_of_view, 60.0f + 40.0f * kFrame + 1e-3f);
 }
 
 TEST_F(LoadingFaderTest, ALongZoomInStopsAtASmallPositiveFieldOfView) {
