@@ -298,13 +298,12 @@ PlayerDriver build_player_driver(engine::World& world, platform::AudioOutput* au
     follower.transform().set_local_scale({0.002f, 0.002f, 0.002f});
     follower.add_component<engine::Canvas>().render_mode = engine::CanvasRenderMode::WorldSpace;
     opm.rotate_follower = follower.weak();
+    // The panels start on the player canvas, facing the viewer as its other
+    // controls do (a video scene opens them there); in an image scene the
+    // player moves them to the follower and turns them (Setup_Positions).
     auto& map_panel = rect(world, "Navigation Map", &canvas.object(), {700.0f, 700.0f});
     auto& map = map_panel.object().add_component<NavigationMap>();
     map.offline_player_manager = &opm;
-    // Turned to the viewer, a canvas reads right from behind its forward axis
-    // (see the hotspot template): the half turn about the vertical axis (x
-    // and z negated) keeps the panels readable once they face the viewer.
-    map_panel.transform().set_local_scale({-1.0f, 1.0f, -1.0f});
     build_map_panel(world, map, map_panel.object());
     map_panel.object().set_active(false);
     opm.nav_map_rect_transform = &map_panel;
@@ -312,7 +311,6 @@ PlayerDriver build_player_driver(engine::World& world, platform::AudioOutput* au
     auto& list_panel = rect(world, "Navigation List", &canvas.object(), {400.0f, 420.0f});
     auto& list = list_panel.object().add_component<NavigationList>();
     list.offline_player_manager = &opm;
-    list_panel.transform().set_local_scale({-1.0f, 1.0f, -1.0f});
     build_list_panel(world, list, list_panel.object());
     list_panel.object().set_active(false);
     opm.nav_list_rect_transform = &list_panel;

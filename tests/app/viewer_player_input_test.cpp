@@ -4,7 +4,9 @@
 // the requirements panel) ten seconds with the mouse resting on one of its
 // controls and no click leave everything as it was; in the VR view the
 // centre reticle still selects by dwell; a hover title shrinks when the mouse
-// leaves it, stands where its icon was and opens its hotspot on a click; and Escape, pressed and released as the window delivers it,
+// leaves it, stands where its icon was and opens its hotspot on a click; an
+// opened pop-up stands in front of later icons; the navigation panel reads
+// right in image and video scenes; and Escape, pressed and released as the window delivers it,
 // leaves the player for the lobby with the program still running.
 #include <gtest/gtest.h>
 
@@ -367,6 +369,77 @@ TEST_F(PlayerInputTest, AnOpenedPopUpStandsInFrontOfTheIconsBuiltAfterIt) {
     world_->input().click_mouse(*second_icon);
     frames_for(1.0f);
     EXPECT_EQ(hotspot(22).hotspot_status, Hotspot_Status::CLOSED) << "a click on the panel opened the icon behind it";
+}
+
+// The navigation panel reads right where it opens: in an image scene the
+// player turns it on the head follower, in a video scene with its controls it
+// opens where the player canvas holds it. Mirrored words show as the panel's
+// right-hand axis pointing to the view's left.
+constexpr const char* kVideoNavigationStoryXml = R"(<?xml version="1.0" encoding="utf-8"?>
+<export>
+  <document><version>1</version></document>
+  <story>
+    <id>4</id><title>Video story</title><startingMedia>1</startingMedia><videoControls>1</videoControls>
+    <sceneCount>2</sceneCount>
+    <sceneList>
+      <scene><row>1</row><id>1</id><title>MOVING</title><type>VIDEO</type><downloadURL>https://demo.invalid/storage/moving_sky.mp4</downloadURL></scene>
+      <scene><row>2</row><id>2</id><title>GRID</title><type>IMAGE</type><downloadURL>https://demo.invalid/storage/grid.png</downloadURL></scene>
+    </sceneList>
+    <hotspotCount>1</hotspotCount>
+    <hotspotList>
+      <hotspot><id>31</id><mediaId>1</mediaId><title>NOTE</title><type>22</type><targetMediaId>0</targetMediaId><title_size>1</title_size><x>0.6</x><y>0.3</y><z>1.6</z><popup_text>A note.</popup_text></hotspot>
+    </hotspotList>
+    <navigation>
+      <id>1</id><open_popup>0</open_popup><always_open>0</always_open><legacy>0</legacy>
+      <items>
+        <item><id>1</id><name>MOVING</name><vrmedia_id>1</vrmedia_id></item>
+        <item><id>2</id><name>GRID</name><vrmedia_id>2</vrmedia_id></item>
+      </items>
+    </navigation>
+  </story>
+</export>
+)";
+
+TEST_F(PlayerInputTest, TheNavigationPanelReadsRightInImageAndVideoScenes) {
+    const fs::path demo = story_folder("demo-story");
+    const fs::path own = story_folder("video-story");
+    fs::create_directories(own / "media/Scene");
+    for (const char* scene : {"moving_sky.mp4", "grid.png"})
+        fs::copy_file(demo / "media/Scene" / scene, own / "media/Scene" / scene);
+    std::ofstream(own / "Story.xml", std::ios::binary) << kVideoNavigationStoryXml;
+
+    struct Case {
+        const char* story;
+        const char* scene_kind;
+        bool map;  // the story's navigation is a map, else a list
+    };
+    for (const Case& c : {Case{"video-story", "a video scene", false}, Case{"demo-story", "an image scene", true}}) {
+        SCOPED_TRACE(c.scene_kind);
+        play(c.story);
+        Offline_Player_Manager* player = Offline_Player_Manager::ins.get();
+        ASSERT_NE(player, nullptr);
+        click(player->navigation_button->object());
+        engine::RectTransform* rect = c.map ? player->nav_map_rect_transform.get() : player->nav_list_rect_transform.get();
+        ASSERT_NE(rect, nullptr);
+        engine::Object& panel = rect->object();
+        ASSERT_TRUE(frames_until([&] { return shown(&panel); })) << "the navigation opened";
+        frames_for(0.5f);
+        // Looking straight at it, as a viewer turns to the panel.
+        engine::Camera* camera = world_->main_camera();
+        ASSERT_NE(camera, nullptr);
+        const engine::Vec3 from = camera->transform().position();
+        camera->transform().set_rotation(
+            engine::Quat::look_rotation((panel.transform().position() - from).normalized()));
+        frame();
+        const engine::Vec3 right = panel.transform().transform_vector({1.0f, 0.0f, 0.0f});
+        const engine::Vec3 up = panel.transform().transform_vector({0.0f, 1.0f, 0.0f});
+        EXPECT_GT(engine::dot(right, camera->transform().right()), 0.0f) << "the panel's words run right to left";
+        EXPECT_GT(engine::dot(up, camera->transform().up()), 0.0f) << "the panel stands upside down";
+        world_->input().press_key(engine::Key::Escape);
+        frame();
+        world_->input().release_key(engine::Key::Escape);
+        ASSERT_TRUE(frames_until([&] { return world_->active_scene() == 0; })) << "back in the lobby";
+    }
 }
 
 // Escape pressed in the player and released some frames later, each as the

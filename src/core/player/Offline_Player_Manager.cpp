@@ -418,6 +418,12 @@ void Offline_Player_Manager::Setup_Positions() {
     panel->pivot = {0.5f, -4.004687e-08f};
     panel->set_anchored_position_3d({0.0f, -520.14f, 348.0f});
     panel->transform().set_euler_angles({-35.0f, 180.0f, 0.0f});
+    // Turned to face the viewer, a canvas would show its back - read right
+    // from behind its forward axis (see the hotspot template) - and mirror its
+    // words: the half turn about the vertical axis (x and z negated) keeps the
+    // panel readable.
+    const engine::Vec3 scale = panel->transform().local_scale();
+    panel->transform().set_local_scale({-std::abs(scale.x), scale.y, -std::abs(scale.z)});
 }
 
 void Offline_Player_Manager::Initialize_Navigation_Map() {
