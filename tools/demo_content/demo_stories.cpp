@@ -237,7 +237,7 @@ DemoStory tour(const std::string& scratch) {
 
     // --- Scene 4, the media room.
     {
-        HotspotRecord h = hotspot(40, 4, VIDEO, "Video: a clip with sound", spot_at(-30, 0));
+        HotspotRecord h = hotspot(40, 4, VIDEO, "Video: a clip with sound", spot_at(-22, 0));
         h.icon = "video.png";
         h.popup_text = "<iframe width=\"400\" height=\"225\" src=\"media/video/70?show_controls=1\"></iframe>";
         h.additional_data =
