@@ -43,6 +43,7 @@ const engine::Color kPanelColour = engine::Color::from_bytes(0x1E, 0x24, 0x2E, 0
 const engine::Color kButtonColour = engine::Color::from_bytes(0x2F, 0x80, 0xED);
 const engine::Color kRowColour = engine::Color::from_bytes(0x3A, 0x44, 0x55);
 const engine::Color kTrackColour = engine::Color::from_bytes(0x8A, 0x94, 0xA6);
+const engine::Color kTimeFillColour = engine::Color::from_bytes(0xE0, 0x30, 0x30);
 
 engine::Image& picture(engine::RectTransform& r, engine::Color colour) {
     engine::Image& image = r.object().add_component<engine::Image>();
@@ -277,19 +278,38 @@ PlayerDriver build_player_driver(engine::World& world, platform::AudioOutput* au
     bind(slide_trigger, opm, &Offline_Player_Manager::Change_Video_Time, &Offline_Player_Manager::On_Hovering,
          &Offline_Player_Manager::Off_Hovering);
     opm.handle_slide_area_rect = &slide_area;
+    // What the slider shows of the time: a red fill from the left edge and a
+    // white handle at the playing point. Both lie inside the slide area, so a
+    // click on them is the slide area's.
+    auto slider_part = [&](const char* name, float width, engine::Color colour) -> engine::Object& {
+        auto& part = rect(world, name, &slide_area.object(), {width, 0.0f});
+        part.anchor_min = {0.0f, 0.0f};
+        part.anchor_max = {0.0f, 1.0f};
+        part.pivot = {width > 0.0f ? 0.5f : 0.0f, 0.5f};
+        part.size_delta = {width, 0.0f};
+        picture(part, colour);
+        return part.object();
+    };
+    opm.time_slider->fill_rect = slider_part("Fill", 0.0f, kTimeFillColour).weak();
+    opm.time_slider->handle_rect = slider_part("Handle", 10.0f, engine::Color::white()).weak();
     auto& marker = rect(world, "X Ref", &slide_area.object(), {1.0f, 1.0f});
     marker.anchor_min = {0.0f, 0.5f};
     marker.anchor_max = {0.0f, 0.5f};
     opm.x_ref_anchor = marker.object().weak();
     opm.x_ref_rect = &marker;
-    auto& current = rect(world, "Current Time", &controls.object(), {100.0f, 40.0f});
-    current.set_anchored_position({-500.0f, 0.0f});
-    opm.current_time_label = &current.object().add_component<engine::Text>();
-    opm.current_time_label->text = "0:00";
-    auto& total = rect(world, "Total Time", &controls.object(), {100.0f, 40.0f});
-    total.set_anchored_position({520.0f, 0.0f});
-    opm.total_time_label = &total.object().add_component<engine::Text>();
-    opm.total_time_label->text = "0:00";
+    // The times stand between the buttons and the slider and past its end,
+    // large enough to read at the controls' distance.
+    auto time_label = [&](const char* name, float x) -> engine::Text& {
+        auto& r = rect(world, name, &controls.object(), {80.0f, 40.0f});
+        r.set_anchored_position({x, 0.0f});
+        engine::Text& text = r.object().add_component<engine::Text>();
+        text.text = "0:00";
+        text.font_size = 26;
+        text.alignment = engine::TextAnchor::MiddleCenter;
+        return text;
+    };
+    opm.current_time_label = &time_label("Current Time", -490.0f);
+    opm.total_time_label = &time_label("Total Time", 500.0f);
 
     // The head follower and the navigation panels. The panels move to the
     // follower when the player sets up (Offline_Player_Manager::Setup_Positions), where

@@ -124,6 +124,10 @@ void Offline_Player_Manager::update() {
     }
     _video_cnt = 0.0f;
     if (current_time_label) current_time_label->text = BeautifulTime(time);
+    // The length is written when the video starts; a video resumed from an
+    // automatic pause (a scene that waits for a hotspot) never starts that
+    // way, and its length would read 0:00.
+    if (total_time_label && length > 0.0) total_time_label->text = BeautifulTime(length);
     bool playing = vp && vp->is_playing();
     if (!playing && time >= length - kEndMarginSeconds && buffer_seconds > kEndBufferSeconds) {
         finished = true;

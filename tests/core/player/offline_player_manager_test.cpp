@@ -257,6 +257,21 @@ TEST_F(VideoScene, AutoPausedResumesWithoutSeeking) {
     EXPECT_EQ(count("Resume_Dynamic_Hotspots"), 1);
 }
 
+// A scene held by an automatic pause from its start (it waits for a hotspot)
+// plays by the resuming path, which writes no length: the samples do.
+TEST_F(VideoScene, AVideoHeldFromItsStartShowsItsLengthOnceItPlays) {
+    touch(scene_folder() + "7_720.mp4");
+    add_scene(7, "VIDEO", "7_720.mp4");
+    vp_.set_stream_length(75.0);
+    Offline_Player_Manager& opm = load();
+    opm.auto_paused = true;
+    world_.run_for(1.1f, kFrame);
+    opm.Play_Video();
+    world_.run_for(1.2f, kFrame);
+    EXPECT_TRUE(vp_.is_playing());
+    EXPECT_EQ(opm.total_time_label->text, "1:15");
+}
+
 TEST_F(VideoScene, SamplesFeedTheDynamicHotspotsAboutEveryHalfSecond) {
     start_video();
     time_states.clear();
