@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 
 #include "app/open_story.h"
@@ -81,16 +82,22 @@ protected:
         open_idle_viewer(false);
         ASSERT_TRUE(test_support::install_demo_story(context_->data_folder.path()));
         // The story of its own, on the demo's files.
+        write_story("input-story", kInputStoryXml, {"sky.png", "grid.png"},
+                    {"warm_floor.png", "map.png", "info.png", "door.png", "clip.mp4"});
+        frames_for(0.3f);
+    }
+
+    // A story of a test's own beside the demo story: its document, and the
+    // demo story's scene and media files it names.
+    void write_story(const std::string& id, const char* xml, std::initializer_list<const char*> scenes,
+                     std::initializer_list<const char*> media) {
         const fs::path demo = story_folder("demo-story");
-        const fs::path own = story_folder("input-story");
+        const fs::path own = story_folder(id);
         fs::create_directories(own / "media/Scene");
         fs::create_directories(own / "media/Media");
-        for (const char* scene : {"sky.png", "grid.png"}) fs::copy_file(demo / "media/Scene" / scene, own / "media/Scene" / scene);
-        for (const char* media : {"warm_floor.png", "map.png", "info.png", "door.png"})
-            fs::copy_file(demo / "media/Media" / media, own / "media/Media" / media);
-        fs::copy_file(demo / "media/Media/clip.mp4", own / "media/Media/clip.mp4");
-        std::ofstream(own / "Story.xml", std::ios::binary) << kInputStoryXml;
-        frames_for(0.3f);
+        for (const char* scene : scenes) fs::copy_file(demo / "media/Scene" / scene, own / "media/Scene" / scene);
+        for (const char* file : media) fs::copy_file(demo / "media/Media" / file, own / "media/Media" / file);
+        std::ofstream(own / "Story.xml", std::ios::binary) << xml;
     }
 
     // Opens the story in the desktop player (the flat view) and waits until
@@ -346,13 +353,7 @@ constexpr const char* kOverlapStoryXml = R"(<?xml version="1.0" encoding="utf-8"
 )";
 
 TEST_F(PlayerInputTest, AnOpenedPopUpStandsInFrontOfTheIconsBuiltAfterIt) {
-    const fs::path demo = story_folder("demo-story");
-    const fs::path own = story_folder("overlap-story");
-    fs::create_directories(own / "media/Scene");
-    fs::create_directories(own / "media/Media");
-    fs::copy_file(demo / "media/Scene/sky.png", own / "media/Scene/sky.png");
-    fs::copy_file(demo / "media/Media/info.png", own / "media/Media/info.png");
-    std::ofstream(own / "Story.xml", std::ios::binary) << kOverlapStoryXml;
+    write_story("overlap-story", kOverlapStoryXml, {"sky.png"}, {"info.png"});
     play("overlap-story");
     const std::optional<engine::Vec2> second_icon = find_on_screen(icon(22));
     ASSERT_TRUE(second_icon);
@@ -401,12 +402,7 @@ constexpr const char* kVideoNavigationStoryXml = R"(<?xml version="1.0" encoding
 )";
 
 TEST_F(PlayerInputTest, TheNavigationPanelReadsRightInImageAndVideoScenes) {
-    const fs::path demo = story_folder("demo-story");
-    const fs::path own = story_folder("video-story");
-    fs::create_directories(own / "media/Scene");
-    for (const char* scene : {"moving_sky.mp4", "grid.png"})
-        fs::copy_file(demo / "media/Scene" / scene, own / "media/Scene" / scene);
-    std::ofstream(own / "Story.xml", std::ios::binary) << kVideoNavigationStoryXml;
+    write_story("video-story", kVideoNavigationStoryXml, {"moving_sky.mp4", "grid.png"}, {});
 
     struct Case {
         const char* story;
