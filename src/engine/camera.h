@@ -3,6 +3,8 @@
 // World keeps the screen size and lists the cameras.
 #pragma once
 
+#include <optional>
+
 #include "engine/collider.h"
 #include "engine/component.h"
 #include "engine/vec.h"
@@ -25,6 +27,11 @@ public:
     Ray screen_point_to_ray(Vec2 screen_point, Vec2 screen_size) const;
     // Same, with the World's screen size.
     Ray screen_point_to_ray(Vec2 screen_point) const;
+    // The inverse: where a world point shows on a screen of `screen_size`
+    // (pixels from the bottom-left corner; it may lie off the screen's
+    // edges). Empty when the camera does not draw it: behind the near plane
+    // or beyond the far one.
+    std::optional<Vec2> world_to_screen_point(Vec3 world_point, Vec2 screen_size) const;
     // The camera's forward ray from its position.
     Ray forward_ray() const;
 

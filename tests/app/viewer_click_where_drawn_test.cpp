@@ -251,15 +251,7 @@ protected:
     std::optional<Vec2> on_screen(Vec3 point) const {
         const engine::Camera* camera = world_->main_camera();
         if (!camera) return std::nullopt;
-        const engine::Transform& t = camera->transform();
-        const Vec3 local = t.rotation().inverse() * (point - t.position());
-        // Outside the depth the camera draws: not on the screen.
-        if (local.z <= camera->near_clip || local.z >= camera->far_clip) return std::nullopt;
-        const float tan_half = std::tan(camera->field_of_view * 3.14159265f / 360.0f);
-        const float aspect = static_cast<float>(kWidth) / static_cast<float>(kHeight);
-        const float x = local.x / (local.z * tan_half * aspect);
-        const float y = local.y / (local.z * tan_half);
-        return Vec2{(x + 1.0f) * 0.5f * kWidth, (y + 1.0f) * 0.5f * kHeight};
+        return camera->world_to_screen_point(point, {static_cast<float>(kWidth), static_cast<float>(kHeight)});
     }
 
     // The frame's UI pass, and every drawn picture and mesh control on the

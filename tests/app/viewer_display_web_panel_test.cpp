@@ -210,14 +210,9 @@ protected:
     std::optional<Vec2> on_screen(Vec3 point) const {
         const engine::Camera* camera = world_->main_camera();
         if (!camera) return std::nullopt;
-        const engine::Transform& t = camera->transform();
-        const Vec3 local = t.rotation().inverse() * (point - t.position());
-        if (local.z <= camera->near_clip || local.z >= camera->far_clip) return std::nullopt;
-        const float tan_half = std::tan(camera->field_of_view * 3.14159265f / 360.0f);
-        const float aspect = static_cast<float>(kWidth) / static_cast<float>(kHeight);
-        const Vec2 p{(local.x / (local.z * tan_half * aspect) + 1.0f) * 0.5f * kWidth,
-                     (local.y / (local.z * tan_half) + 1.0f) * 0.5f * kHeight};
-        if (p.x < 0.0f || p.y < 0.0f || p.x >= kWidth || p.y >= kHeight) return std::nullopt;
+        const std::optional<Vec2> p =
+            camera->world_to_screen_point(point, {static_cast<float>(kWidth), static_cast<float>(kHeight)});
+        if (!p || p->x < 0.0f || p->y < 0.0f || p->x >= kWidth || p->y >= kHeight) return std::nullopt;
         return p;
     }
 

@@ -16,8 +16,8 @@
 #include <initializer_list>
 #include <string>
 
-#include "app/open_story.h"
 #include "app/lobby_scene.h"
+#include "app/open_story.h"
 #include "app/player_scene.h"
 #include "app/window_input_feed.h"
 #include "core/input/CardboardSwitcher.h"
@@ -25,8 +25,8 @@
 #include "core/player/NavigationMap.h"
 #include "core/player/Offline_Player_Manager.h"
 #include "hotspots/Generic_Hotspot.h"
-#include "hotspots/HotspotsCreator.h"
 #include "hotspots/Hotspot_Func_And_Interaction.h"
+#include "hotspots/HotspotsCreator.h"
 #include "hotspots/HoverOutExpandedHS.h"
 #include "hotspots/ImageGalleryControls.h"
 #include "hotspots/QuestionHotspotControls.h"
@@ -108,7 +108,8 @@ protected:
             const Offline_Player_Manager* player = Offline_Player_Manager::ins.get();
             return player != nullptr && player->media_set_up() && HotspotsCreator::ins &&
                    !HotspotsCreator::ins->hotspots.empty();
-        })) << id << " plays";
+        })) << id
+            << " plays";
         frames_for(2.5f);
     }
 
@@ -118,7 +119,8 @@ protected:
             std::abort();
         }
         for (const auto& built : HotspotsCreator::ins->hotspots)
-            if (Generic_Hotspot* hs = built ? built->get_component<Generic_Hotspot>() : nullptr; hs && hs->hotspot_id == id)
+            if (Generic_Hotspot* hs = built ? built->get_component<Generic_Hotspot>() : nullptr;
+                hs && hs->hotspot_id == id)
                 return *hs;
         ADD_FAILURE() << "no hotspot " << id;
         return *HotspotsCreator::ins->hotspots.front()->get_component<Generic_Hotspot>();
@@ -167,7 +169,8 @@ TEST_F(PlayerInputTest, RestingTheMouseOnThePlayersPopUpsAndPanelsDoesNothing) {
 
     // The question: an answer and the check button.
     click(icon(5));
-    ASSERT_TRUE(frames_until([&] { return hotspot(5).hotspot_status == Hotspot_Status::OPEN; })) << "the question opened";
+    ASSERT_TRUE(frames_until([&] { return hotspot(5).hotspot_status == Hotspot_Status::OPEN; }))
+        << "the question opened";
     frames_for(1.0f);
     expect_idle_on_reachable(part(5, "Answer_Toggle"), "the question's answer");
     expect_idle_on_reachable(part(5, "Check_Button"), "the question's check button");
@@ -176,7 +179,8 @@ TEST_F(PlayerInputTest, RestingTheMouseOnThePlayersPopUpsAndPanelsDoesNothing) {
     // The story of its own: gallery, video, requirements and the list.
     play("input-story");
     click(icon(11));
-    ASSERT_TRUE(frames_until([&] { return hotspot(11).hotspot_status == Hotspot_Status::OPEN; })) << "the gallery opened";
+    ASSERT_TRUE(frames_until([&] { return hotspot(11).hotspot_status == Hotspot_Status::OPEN; }))
+        << "the gallery opened";
     frames_for(1.0f);
     ImageGalleryControls& gallery = *hotspot(11).image_gallery_controls;
     const int picture = gallery.galery_img_index;
@@ -191,7 +195,8 @@ TEST_F(PlayerInputTest, RestingTheMouseOnThePlayersPopUpsAndPanelsDoesNothing) {
     frames_for(1.0f);
     VideoControls& video = *hotspot(12).object().get_component<VideoControls>();
     ASSERT_FALSE(video.playing);
-    engine::Object& play_control = shown(&part(12, "Main_Play_Button")) ? part(12, "Main_Play_Button") : part(12, "Play_Button");
+    engine::Object& play_control =
+        shown(&part(12, "Main_Play_Button")) ? part(12, "Main_Play_Button") : part(12, "Play_Button");
     ASSERT_TRUE(shown(&play_control)) << "the video offers Play";
     expect_idle_on_reachable(play_control, "the video controls");
     EXPECT_FALSE(video.playing) << "the video did not start";
@@ -235,7 +240,8 @@ TEST_F(PlayerInputTest, InTheVrViewTheReticleStillSelectsByDwell) {
     switcher->GO_TO_VR();
     ASSERT_TRUE(frames_until([] {
         const Offline_Player_Manager* player = Offline_Player_Manager::ins.get();
-        return player != nullptr && player->media_set_up() && HotspotsCreator::ins && !HotspotsCreator::ins->hotspots.empty() &&
+        return player != nullptr && player->media_set_up() && HotspotsCreator::ins &&
+               !HotspotsCreator::ins->hotspots.empty() &&
                CardboardSwitcher::ins->view_mode == View_Mode::VIRTUAL_REALITY;
     }));
     frames_for(3.5f);  // the VR camera is in use, the fade is over
@@ -251,8 +257,8 @@ TEST_F(PlayerInputTest, InTheVrViewTheReticleStillSelectsByDwell) {
     eyes->transform().set_rotation(engine::Quat::look_rotation((centre - eyes->transform().position()).normalized()));
     frame();
     ASSERT_EQ(world_->gaze_pointer().hovered(), &icon(3)) << "the reticle rests on the icon";
-    ASSERT_TRUE(frames_until([&] { return hotspot(3).hotspot_status == Hotspot_Status::OPEN; },
-                             std::chrono::seconds(20)))
+    ASSERT_TRUE(
+        frames_until([&] { return hotspot(3).hotspot_status == Hotspot_Status::OPEN; }, std::chrono::seconds(20)))
         << "the dwell opened the hotspot";
     EXPECT_NE(snapshot().analytics.find("OPEN_HOTSPOT"), std::string::npos);
     EXPECT_NE(snapshot().analytics, events_before);
@@ -303,23 +309,17 @@ TEST_F(PlayerInputTest, AHoverTitleTakesItsIconsPlaceAndAClickOnItsWordsOpensThe
     ASSERT_TRUE(interaction.title_expanded);
     EXPECT_EQ(world_->mouse_pointer().hovered(), &title.object()) << "the title, drawn over the icon, has the mouse";
     const engine::Vec3 title_icon = about.expanded_hotspot_icon->transform().position();
-    EXPECT_LT((title_icon - icon_centre).magnitude(), 0.1f * icon_size) << "the title's icon stands on the icon's place";
+    EXPECT_LT((title_icon - icon_centre).magnitude(), 0.1f * icon_size)
+        << "the title's icon stands on the icon's place";
     EXPECT_FALSE(about.hotspot_icon->enabled());
 
-    // The screen point whose ray passes nearest the middle of the words.
+    // Where the middle of the words shows.
     const engine::Vec3 words = about.expanded_title_txt->transform().position();
     engine::Camera* camera = world_->main_camera();
     ASSERT_NE(camera, nullptr);
-    engine::Vec2 best{};
-    float best_miss = 1e30f;
-    for (float y = 2.0f; y < world_->screen_size().y; y += 3.0f)
-        for (float x = 2.0f; x < world_->screen_size().x; x += 3.0f) {
-            const engine::Ray ray = camera->screen_point_to_ray({x, y});
-            const engine::Vec3 d = ray.direction.normalized();
-            const engine::Vec3 to = words - ray.origin;
-            const float miss = (to - d * engine::dot(to, d)).magnitude();
-            if (miss < best_miss) best_miss = miss, best = {x, y};
-        }
+    const std::optional<engine::Vec2> shown_at = camera->world_to_screen_point(words, world_->screen_size());
+    ASSERT_TRUE(shown_at) << "the words are in view";
+    const engine::Vec2 best = *shown_at;
     EXPECT_GT((words - icon_centre).magnitude(), 0.8f * icon_size) << "the words stand beside the icon";
     world_->input().move_mouse_to(best);
     frames_for(0.3f);
@@ -415,7 +415,8 @@ TEST_F(PlayerInputTest, TheNavigationPanelReadsRightInImageAndVideoScenes) {
         Offline_Player_Manager* player = Offline_Player_Manager::ins.get();
         ASSERT_NE(player, nullptr);
         click(player->navigation_button->object());
-        engine::RectTransform* rect = c.map ? player->nav_map_rect_transform.get() : player->nav_list_rect_transform.get();
+        engine::RectTransform* rect =
+            c.map ? player->nav_map_rect_transform.get() : player->nav_list_rect_transform.get();
         ASSERT_NE(rect, nullptr);
         engine::Object& panel = rect->object();
         ASSERT_TRUE(frames_until([&] { return shown(&panel); })) << "the navigation opened";

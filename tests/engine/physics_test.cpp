@@ -36,8 +36,8 @@ TEST(RayCast, NearestOfTwoAndSkipsInactiveOrDisabled) {
         {"nearest of two", nullptr, "Near", 4.5f},
         {"inactive near object is skipped", [](Object& n, Object&) { n.set_active(false); }, "Far", 9.5f},
         {"inactive parent skips the child", [](Object& n, Object&) { n.parent()->set_active(false); }, "Far", 9.5f},
-        {"disabled collider is skipped",
-         [](Object& n, Object&) { n.get_component<BoxCollider>()->set_enabled(false); }, "Far", 9.5f},
+        {"disabled collider is skipped", [](Object& n, Object&) { n.get_component<BoxCollider>()->set_enabled(false); },
+         "Far", 9.5f},
         {"layer not in the mask is skipped", [](Object& n, Object&) { n.set_layer(5); }, "Far", 9.5f},
         {"both inactive: no hit",
          [](Object& n, Object& f) {
@@ -82,14 +82,14 @@ TEST(RayCast, ShapesDistanceAndTransforms) {
 
     auto sphere_hit = world.ray_cast(Ray{{0, 0, 0}, {0, 0, 1}});
     ASSERT_TRUE(sphere_hit);
-    EXPECT_NEAR(sphere_hit->distance, 8.0f, 1e-4f);  // radius scaled by 2
+    EXPECT_NEAR(sphere_hit->distance, 8.0f, 1e-4f);                 // radius scaled by 2
     EXPECT_FALSE(world.ray_cast(Ray{{0, 0, 0}, {0, 0, 1}}, 7.9f));  // beyond max distance
 
     auto mesh_hit = world.ray_cast(Ray{{0, 0, 0}, {1, 0, 0}});
     ASSERT_TRUE(mesh_hit);
     EXPECT_EQ(mesh_hit->object, &mesh);
     EXPECT_NEAR(mesh_hit->distance, 5.0f, 1e-4f);
-    EXPECT_FALSE(world.ray_cast(Ray{{0, 3, 0}, {1, 0, 0}}));  // above the triangle
+    EXPECT_FALSE(world.ray_cast(Ray{{0, 3, 0}, {1, 0, 0}}));   // above the triangle
     EXPECT_FALSE(world.ray_cast(Ray{{0, 0, 0}, {-1, 0, 0}}));  // pointing away
     EXPECT_FALSE(world.ray_cast(Ray{{0, 0, 0}, {0, 0, 0}}));   // no direction
 
@@ -209,6 +209,29 @@ TEST(Camera, ScreenPointToRay) {
     EXPECT_EQ(world.main_camera(), &camera);
     camera.set_enabled(false);
     EXPECT_TRUE(world.cameras().empty());
+}
+
+// A world point goes back to the screen point whose ray passes through it,
+// from a turned camera; behind the near plane or beyond the far one it does
+// not show.
+TEST(Camera, WorldToScreenPointUndoesTheRay) {
+    World world;
+    Object& o = world.create_object("Camera");
+    auto& camera = o.add_component<engine::Camera>();
+    camera.field_of_view = 60.0f;
+    o.transform().set_position({1.0f, 2.0f, 3.0f});
+    o.transform().set_rotation(engine::Quat::look_rotation(Vec3{0.3f, -0.2f, 1.0f}.normalized()));
+    const engine::Vec2 screen{1280, 720};
+    for (const engine::Vec2 p :
+         {engine::Vec2{640, 360}, engine::Vec2{10, 700}, engine::Vec2{1200, 40}, engine::Vec2{-100, 360}}) {
+        const Ray ray = camera.screen_point_to_ray(p, screen);
+        const std::optional<engine::Vec2> back = camera.world_to_screen_point(ray.point_at(25.0f), screen);
+        ASSERT_TRUE(back);
+        EXPECT_NEAR(back->x, p.x, 0.05f);
+        EXPECT_NEAR(back->y, p.y, 0.05f);
+    }
+    EXPECT_FALSE(camera.world_to_screen_point(o.transform().position() - o.transform().forward() * 5.0f, screen));
+    EXPECT_FALSE(camera.world_to_screen_point(o.transform().position() + o.transform().forward() * 2000.0f, screen));
 }
 
 }  // namespace
