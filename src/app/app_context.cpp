@@ -2,11 +2,13 @@
 #include "app/app_context.h"
 
 #include <filesystem>
+#include <utility>
 
 #include "base/log.h"
 #include "lobby/DirectoryStructureCreation.h"
 #include "lobby/UserLogin.h"
 #include "lobby/download_session_services.h"
+#include "lobby/start_up_sweep.h"
 #include "platform/archive/zip_extractor.h"
 #include "platform/credentials/settings_with_secrets.h"
 #include "platform/device/desktop_device_layer.h"
@@ -42,34 +44,6 @@ base::Result<std::string> real_folder(const std::string& folder, const char* rol
                                 std::string("cannot resolve the ") + role + " folder " + folder + ": " + error.message());
     }
     return real.string();
-}
-
-// What a killed download or extraction of an earlier run left: the story
-// buffer's partial file and the extractor's temporaries at the top of each
-// story's media folder. Files a running instance still writes stay.
-void remove_partial_files(const platform::DataFolder& data_folder) {
-    const std::string tree = data_folder.path() + std::string(DirectoryStructureCreation::kDataTree);
-    int removed = 0;
-    base::Result<bool> buffer = platform::remove_partial_download(tree + "/story.zip");
-    if (buffer.ok() && *buffer) ++removed;
-    if (!buffer.ok()) base::log_warning("viewer360: " + buffer.error().describe());
-    const std::string users = data_folder.path() + std::string(DirectoryStructureCreation::kUsers);
-    if (base::Status inside = data_folder.check_writable(users); !inside.ok()) return;
-    base::Result<std::vector<platform::FolderEntry>> stories = platform::list_folder(users);
-    if (!stories.ok()) return;
-    for (const platform::FolderEntry& story : *stories) {
-        if (story.kind != platform::EntryKind::Directory) continue;
-        const std::string media = users + "/" + story.name + "/media";
-        if (!data_folder.check_writable(media).ok()) continue;
-        base::Result<int> swept = platform::remove_extraction_leftovers(media);
-        if (swept.ok()) removed += *swept;
-        else base::log_warning("viewer360: " + swept.error().describe());
-    }
-    if (removed > 0) base::log_debug("viewer360: removed " + std::to_string(removed) + " partial files of an earlier run");
-    // A story whose download was killed before its last phase is not half
-    // there: its media goes, so it shows as not downloaded.
-    if (int unfinished = downloads::remove_unfinished_downloads(data_folder); unfinished > 0)
-        base::log_debug("viewer360: removed " + std::to_string(unfinished) + " unfinished story downloads");
 }
 
 }  // namespace
@@ -127,7 +101,7 @@ base::Result<std::unique_ptr<AppContext>> open_app_context(const AppOptions& opt
     auto credentials = platform::open_credential_store(*settings_folder);
     if (!credentials.ok()) return credentials.error();
 
-    remove_partial_files(*data_folder);
+    downloads::remove_killed_run_leftovers(*data_folder, *settings_folder);
 
     // Erasing every stored setting must take the remembered password with it.
     auto secrets = std::shared_ptr<platform::CredentialStore>(std::move(*credentials));

@@ -300,6 +300,7 @@ void MediaDownload::On_Transfer_Complete(const platform::HttpCall& call) {
                 Start_Downloading_Missing_Files();
             }
         } else {
+            m.hold_buffer();
             m.set_status("Extracting");
             StoryDownloadingManager::set_shown(m.cancel_download_button, true);
             invoke("Start_Unziping", kUnzipDelaySeconds);

@@ -135,6 +135,7 @@ void MediaExtraction::On_Files_Extracted() {
         if (auto done = m.services().data_folder->delete_file(zip_file_path); !done.ok())
             base::log_debug("cannot delete the archive: " + done.error().describe());
     }
+    m.release_buffer();
     m.set_fill(1.0f);
     const bool videos_queued = !m.videos_to_download.empty();
     if (!videos_queued && m.services().xml_download) m.services().xml_download();
@@ -202,4 +203,5 @@ void MediaExtraction::Cancel_Extraction() {
     run_.reset();
     if (manager().services().data_folder && platform::path_exists(zip_file_path))
         (void)manager().services().data_folder->delete_file(zip_file_path);
+    manager().release_buffer();
 }

@@ -127,6 +127,12 @@ void StoryDownloadingManager::On_Story_Info_Panel_Open_Or_Segment_Slide(const do
     }
 }
 
+void StoryDownloadingManager::hold_buffer() {
+    base::Result<platform::FileLock> lock = platform::FileLock::try_lock(buffer_path());
+    if (lock.ok()) buffer_lock_ = std::move(*lock);
+    else base::log_warning("the downloaded archive cannot be held: " + lock.error().describe());
+}
+
 void StoryDownloadingManager::Remove_Partial_Story() {
     if (MediaExtraction* extraction = media_extraction.get()) extraction->Stop_Worker();
     if (!downloading_story_path.empty()) delete_story_files(downloading_story_path, true);
@@ -139,6 +145,7 @@ void StoryDownloadingManager::delete_story_files(const std::string& story_path, 
     if (with_buffer && platform::path_exists(buffer_path())) {
         if (auto done = p.delete_file(buffer_path()); !done.ok()) base::log_warning(done.error().describe());
     }
+    if (with_buffer) release_buffer();
     if (platform::directory_exists(story_path + "/media")) {
         if (auto done = p.delete_tree(story_path + "/media"); !done.ok()) base::log_warning(done.error().describe());
     }
@@ -168,6 +175,7 @@ void StoryDownloadingManager::Cancel_Downloading() {
         // An archive that arrived but was not extracted yet.
         if (services_->data_folder && platform::path_exists(buffer_path()))
             (void)services_->data_folder->delete_file(buffer_path());
+        release_buffer();
     }
     download_story_update = false;
     if (download) download->cancel_all_invokes();

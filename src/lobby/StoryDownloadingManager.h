@@ -13,6 +13,7 @@
 #include "engine/weak.h"
 #include "engine/widgets.h"
 #include "lobby/download_session_services.h"
+#include "platform/files/file_system.h"
 
 class MediaDownload;
 class MediaExtraction;
@@ -81,6 +82,11 @@ public:
 
     // p + "/Zarn360Data/story.zip".
     std::string buffer_path() const;
+    // The arrived archive is this download's from its arrival until its
+    // extraction ends: the lock tells another instance's start-up sweep to
+    // leave it, and one nobody holds is a killed run's leftover.
+    void hold_buffer();
+    void release_buffer() { buffer_lock_.release(); }
     downloads::DownloadServices& services() { return *services_; }
     void show_info(const std::string& text, float seconds, engine::Color color);
     void set_fill(float amount);
@@ -98,4 +104,5 @@ private:
     void delete_story_files(const std::string& story_path, bool with_buffer);
 
     std::shared_ptr<downloads::DownloadServices> services_;
+    platform::FileLock buffer_lock_;  // held by hold_buffer, released with the buffer
 };

@@ -12,6 +12,7 @@
 #include <map>
 
 #include "app/app_context.h"
+#include "platform/files/file_system.h"
 #include "platform/settings/memory_settings.h"
 #include "support/temp_folder.h"
 
@@ -139,6 +140,39 @@ TEST(AppContext, StartRemovesPartialFilesOfAKilledRun) {
     EXPECT_TRUE(std::filesystem::exists(tree + "/Users/s1/media/Scene/pano.jpg"));
     EXPECT_TRUE(std::filesystem::exists(tree + "/Users/s1/Story.xml"));
     ::close(writer);
+}
+
+// A whole archive a killed run left goes at the start, unless a download
+// holds it; so do the atomic writer's temporaries anywhere in the data
+// folder and beside the settings, unless a write holds them.
+TEST(AppContext, StartRemovesAnArchiveAndTemporariesNobodyHolds) {
+    for (const bool archive_held : {false, true}) {
+        SCOPED_TRACE(archive_held ? "a download holds the archive" : "nobody holds the archive");
+        test_support::TempFolder temp;
+        const std::string tree = temp / "data/Zarn360Data";
+        std::filesystem::create_directories(tree + "/Users/s1/media/Scene");
+        std::filesystem::create_directories(temp / "config");
+        const std::string archive = tree + "/story.zip";
+        std::ofstream(archive) << "a whole archive";
+        const std::vector<std::string> leftovers = {tree + "/Users/s1/Story.xml.tmp-4242-0-77",
+                                                    tree + "/Users/s1/media/Scene/pano.png.tmp-4242-3-1",
+                                                    temp / "data/Analytics.tmp-1-2-3",
+                                                    temp / "config/credentials.tmp-4242-1-9"};
+        for (const std::string& file : leftovers) std::ofstream(file) << "half";
+        const std::string written = tree + "/Users/s1/thumb.jpg.tmp-99-0-5";
+        std::ofstream(written) << "being written";
+        base::Result<platform::FileLock> writer = platform::FileLock::try_lock(written);
+        ASSERT_TRUE(writer.ok());
+        base::Result<platform::FileLock> download = archive_held ? platform::FileLock::try_lock(archive)
+                                                                 : base::Result<platform::FileLock>(platform::FileLock());
+        ASSERT_TRUE(download.ok());
+
+        auto opened = app::open_app_context(folders_in(temp), environment({}));
+        ASSERT_TRUE(opened.ok()) << opened.error().describe();
+        EXPECT_EQ(std::filesystem::exists(archive), archive_held);
+        for (const std::string& file : leftovers) EXPECT_FALSE(std::filesystem::exists(file)) << file;
+        EXPECT_TRUE(std::filesystem::exists(written));
+    }
 }
 
 // A story whose download was killed before its last phase shows as not
