@@ -1,6 +1,7 @@
 // Opening the app-wide services, and the stored-settings source of the pinned keys.
 #include "app/app_context.h"
 
+#include <ctime>
 #include <filesystem>
 #include <utility>
 
@@ -32,6 +33,16 @@ base::Result<std::string> absolute_folder(const std::string& folder) {
     while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
     if (normal == "/") return base::make_error(base::ErrorKind::InvalidArgument, "refusing / as the settings folder");
     return normal;
+}
+
+// The time now in UTC as "YYYYMMDD-HHMMSS", for names that keep a file aside.
+std::string utc_stamp_now() {
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    gmtime_r(&now, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &parts);
+    return text;
 }
 
 // The folder with every link resolved; a folder that cannot be resolved is
@@ -96,8 +107,15 @@ base::Result<std::unique_ptr<AppContext>> open_app_context(const AppOptions& opt
                                 "the settings folder " + *settings_folder + " must not lie inside the data folder " +
                                     data_folder->path() + " (it is " + *real_settings + ", inside " + *real_data + ")");
 
-    auto settings = platform::SqliteSettings::open(*settings_folder + "/" + std::string(platform::kSettingsFileName));
-    if (!settings.ok()) return settings.error();
+    // Damaged settings would stop every start: they are kept aside for the
+    // user, and this start goes on with fresh ones.
+    const std::string settings_path = *settings_folder + "/" + std::string(platform::kSettingsFileName);
+    auto opened_settings = platform::SqliteSettings::open_setting_aside_damaged(settings_path, utc_stamp_now());
+    if (!opened_settings.ok()) return opened_settings.error();
+    if (!opened_settings->set_aside.empty())
+        base::log_warning("viewer360: the settings in " + settings_path + " were damaged; they are kept as " +
+                          opened_settings->set_aside + " and the viewer starts with fresh settings");
+    auto settings = std::move(opened_settings->settings);
     auto credentials = platform::open_credential_store(*settings_folder);
     if (!credentials.ok()) return credentials.error();
 
@@ -106,7 +124,7 @@ base::Result<std::unique_ptr<AppContext>> open_app_context(const AppOptions& opt
     // Erasing every stored setting must take the remembered password with it.
     auto secrets = std::shared_ptr<platform::CredentialStore>(std::move(*credentials));
     auto stored = std::make_shared<platform::SettingsWithSecrets>(
-        std::shared_ptr<platform::Settings>(std::move(*settings)), secrets);
+        std::shared_ptr<platform::Settings>(std::move(settings)), secrets);
     auto context = std::unique_ptr<AppContext>(new AppContext{
         .data_folder = std::move(*data_folder),
         .settings_folder = *settings_folder,

@@ -1,5 +1,5 @@
 // The app-wide services: where their folders come from (links resolved), that
-// each is opened, that a damaged settings file stops the start, that a start
+// each is opened, that a damaged settings file is kept aside, that a start
 // clears an earlier run's partial files, and that the pinned keys are read
 // from the stored server settings at every check.
 #include <gtest/gtest.h>
@@ -205,20 +205,37 @@ TEST(AppContext, WithoutOptionsFollowsTheEnvironment) {
     EXPECT_EQ((*opened)->settings_folder, temp / "xdg/viewer360");
 }
 
-TEST(AppContext, ADamagedSettingsFileStopsTheStartAndIsKept) {
+// A damaged settings file does not stop the start: it is kept under a dated
+// name for the user, the start says so and goes on with fresh settings.
+TEST(AppContext, ADamagedSettingsFileIsKeptAsideAndTheStartGoesOn) {
     test_support::TempFolder temp;
     std::filesystem::create_directories(temp / "config");
     const std::string junk = "this is not a settings database, it is a note of mine\n";
     std::ofstream(temp / "config/settings.sqlite3") << junk;
 
     const app::AppOptions options = folders_in(temp);
+    testing::internal::CaptureStderr();
     auto opened = app::open_app_context(options, environment({}));
-    ASSERT_FALSE(opened.ok());
-    EXPECT_EQ(opened.error().kind, base::ErrorKind::Malformed) << opened.error().describe();
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(opened.ok()) << opened.error().describe();
+    EXPECT_NE(said.find("were damaged"), std::string::npos) << said;
+    EXPECT_FALSE((*opened)->settings->has("ignore_ssl"));
+    ASSERT_TRUE((*opened)->settings->set_string("ignore_ssl", "False").ok());
 
-    std::ifstream kept(temp / "config/settings.sqlite3");
-    std::string text((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+    std::vector<std::filesystem::path> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(temp / "config"))
+        if (entry.path().filename().string().starts_with("settings.sqlite3.damaged-")) kept.push_back(entry.path());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_NE(said.find(kept[0].string()), std::string::npos) << said;
+    std::ifstream in(kept[0]);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, junk);
+
+    // The next start reads the fresh settings and keeps nothing else aside.
+    opened->reset();
+    auto again = app::open_app_context(options, environment({}));
+    ASSERT_TRUE(again.ok()) << again.error().describe();
+    EXPECT_EQ((*again)->settings->get_string("ignore_ssl"), "False");
 }
 
 TEST(AppContext, PinnedKeysAreTheStoredServerSettingsReadAtEachCheck) {
