@@ -63,23 +63,28 @@ std::optional<PeerFrames> giflib_frames(const std::vector<uint8_t>& bytes) {
             DGifCloseFile(gif, &error);
             return std::nullopt;
         }
-        const std::vector<uint8_t> before = canvas;
-        const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
         const GifImageDesc& d = image.ImageDesc;
+        // The canvas as it was, for a disposal that puts it back.
+        std::vector<uint8_t> before;
+        if (control.DisposalMode == DISPOSE_PREVIOUS) before = canvas;
+        const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
+        uint8_t palette[256][4];
+        for (int k = 0; k < 256; ++k) rgba_of(map, k, k == control.TransparentColor, palette[k]);
         const auto on_canvas = [&](int col, int row) {
             return static_cast<size_t>(d.Left + col) < w && static_cast<size_t>(d.Top + row) < h;
         };
         const auto at = [&](int col, int row) {
             return (static_cast<size_t>(d.Top + row) * w + static_cast<size_t>(d.Left + col)) * 4;
         };
-        for (int row = 0; row < d.Height; ++row)
-            for (int col = 0; col < d.Width; ++col) {
-                if (!on_canvas(col, row)) continue;
-                const int index = image.RasterBits[row * d.Width + col];
-                uint8_t color[4];
-                rgba_of(map, index, index == control.TransparentColor, color);
-                if (color[3] != 0) std::memcpy(canvas.data() + at(col, row), color, 4);
+        const int columns = static_cast<size_t>(d.Left) < w ? std::min(d.Width, static_cast<int>(w) - d.Left) : 0;
+        for (int row = 0; row < d.Height && static_cast<size_t>(d.Top + row) < h; ++row) {
+            const GifByteType* indexes = image.RasterBits + static_cast<size_t>(row) * d.Width;
+            uint8_t* target = canvas.data() + at(0, row);
+            for (int col = 0; col < columns; ++col) {
+                const uint8_t* color = palette[indexes[col]];
+                if (color[3] != 0) std::memcpy(target + col * 4, color, 4);
             }
+        }
         result.frames.push_back(canvas);
         result.delays.push_back(control.DelayTime);
         if (control.DisposalMode == DISPOSE_BACKGROUND) {
