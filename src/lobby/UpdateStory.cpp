@@ -139,6 +139,15 @@ engine::Routine UpdateStory::Check_Routine(std::string guid, std::string url) {
     const bool differ = fetched && local.ok() && without_header(*local) != without_header(call->reply().body);
     const bool media = platform::directory_exists(folder + "/media");
     offered_[guid] = differ && media;
+    // A story that is not downloaded holds only a copy of its document: the
+    // server's fresh one replaces it, so its download takes the addresses the
+    // server names now (a server that moved leaves the copy naming the old).
+    if (differ && !media) {
+        if (auto written = platform::write_text_atomic(folder + "/Story.xml", call->reply().body); written.ok())
+            session.adopt_document(guid, folder + "/Story.xml");
+        else
+            base::log_warning("fresh document of " + guid + " not stored: " + written.error().describe());
+    }
     // A preview opened on another story meanwhile keeps its own controls.
     if (session.guid() != guid) co_return;
     session.set_shown(Control::checking_for_update, false);

@@ -79,6 +79,13 @@ public:
     virtual void refresh_thumbnail(const UpdatedStory& story) = 0;
     // MediaDownload::Start_Update_Download.
     virtual void start_update_download(const std::string& guid) = 0;
+    // The story's "Story.xml" at `story_xml_path` was replaced by the server's
+    // fresh document: what was read from the old one (the bar thumbnail's
+    // record, and the open preview's download addresses) is read again.
+    virtual void adopt_document(const std::string& guid, const std::string& story_xml_path) {
+        (void)guid;
+        (void)story_xml_path;
+    }
 };
 
 struct UpdateServices {

@@ -281,7 +281,8 @@ struct DownloadControlsLayout {
 };
 
 // Play, Download, Cancel and Delete with the progress bar, the "another story"
-// label and the delete confirmation, bound to the preview panel.
+// label and the delete confirmation, bound to the preview panel. The buttons
+// carry the names the headset controller's actions know them by.
 PreviewDownloadControls& build_download_controls(engine::World& world, engine::Object& owner, engine::Object& body,
                                                  engine::Object* root, StoryPreviewPanel& preview,
                                                  DownloadSessionHooks hooks, const std::string& data_path,
@@ -298,7 +299,7 @@ PreviewDownloadControls& build_download_controls(engine::World& world, engine::O
                &StoryPreviewPanel::On_Exit_Any)
             .weak();
     controls.cancel_download_button =
-        button(world, "Cancel Download", &buttons, at.button_size, {at.cancel_x, 0}, "Cancel", kDanger, preview,
+        button(world, "Cancel_Downloading", &buttons, at.button_size, {at.cancel_x, 0}, "Cancel", kDanger, preview,
                &StoryPreviewPanel::On_Enter_CancelDownload, &StoryPreviewPanel::Call_Back_Function_CancelDownload,
                &StoryPreviewPanel::On_Exit_Any)
             .weak();
@@ -355,10 +356,10 @@ PreviewDownloadControls& build_download_controls(engine::World& world, engine::O
           Color{0.16f, 0.17f, 0.22f, 1.0f});
     label(world, "Question", &confirm, at.question_size, {0, at.question_y}, "Delete this story's media?",
           at.question_font, kText, engine::TextAnchor::MiddleCenter);
-    button(world, "Delete Yes", &confirm, at.answer_size, {-at.answer_position.x, at.answer_position.y}, "Delete",
+    button(world, "DeleteBtn", &confirm, at.answer_size, {-at.answer_position.x, at.answer_position.y}, "Delete",
            kDanger, preview, &StoryPreviewPanel::On_Enter_Delete_Story_Data,
            &StoryPreviewPanel::Call_Back_Function_Delete_Story_Data, &StoryPreviewPanel::On_Exit_Any);
-    button(world, "Delete No", &confirm, at.answer_size, at.answer_position, "Keep", kThumbBack, preview,
+    button(world, "CancelBtn", &confirm, at.answer_size, at.answer_position, "Keep", kThumbBack, preview,
            &StoryPreviewPanel::On_Enter_Close_Delete_Panel, &StoryPreviewPanel::Call_Back_Function_Close_Delete_Panel,
            &StoryPreviewPanel::On_Exit_Any);
     confirm.set_active(false);
@@ -590,11 +591,11 @@ LobbyUi build_lobby_story_ui(engine::World& world, engine::Object* parent, Catal
     strip.segment_1 = strip.segments[0];
     strip.segment_2 = strip.segments[1];
     segment_1.is_current_segment = true;
-    strip.left_arrow = button(world, "Previous Story", &strip_body, {70, 200}, {-800, kSegmentY}, "<", kThumbBack, strip,
+    strip.left_arrow = button(world, "L_Arrow", &strip_body, {70, 200}, {-800, kSegmentY}, "<", kThumbBack, strip,
                               &HorizontalThumbPreview::On_Left_Arrow, &HorizontalThumbPreview::Left_Arrow_Action,
                               &HorizontalThumbPreview::On_Exit)
                            .weak();
-    strip.right_arrow = button(world, "Next Story", &strip_body, {70, 200}, {800, kSegmentY}, ">", kThumbBack, strip,
+    strip.right_arrow = button(world, "R_Arrow", &strip_body, {70, 200}, {800, kSegmentY}, ">", kThumbBack, strip,
                                &HorizontalThumbPreview::On_Right_Arrow, &HorizontalThumbPreview::Right_Arrow_Action,
                                &HorizontalThumbPreview::On_Exit)
                             .weak();

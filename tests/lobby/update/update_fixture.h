@@ -50,6 +50,8 @@ public:
     void set_status_text(const std::string& t) override { status = t; }
     void refresh_thumbnail(const story_update::UpdatedStory& s) override { refreshed.push_back(s); }
     void start_update_download(const std::string& g) override { update_downloads.push_back(g); }
+    std::vector<std::string> adopted;  // each call's story id
+    void adopt_document(const std::string& g, const std::string&) override { adopted.push_back(g); }
 };
 
 class UpdateFixture : public signin_test::SignInFixture {

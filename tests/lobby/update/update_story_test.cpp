@@ -49,8 +49,11 @@ TEST_P(UpdateCheckTable, OffersAnUpdateOnlyForAChangedStoryDocument) {
     if (c.button_touched) {
         EXPECT_EQ(session->shown[Control::update_button], c.button_shown) << c.what;
     }
-    // The downloaded story is never touched by a check.
-    EXPECT_EQ(read(folder() + "/Story.xml"), document("Old title")) << c.what;
+    // A downloaded story is never touched by a check; a story that is not
+    // downloaded keeps the server's changed document instead of its old copy.
+    const bool fresh = !c.media && c.status == 200 && c.body != document("Old title");
+    EXPECT_EQ(read(folder() + "/Story.xml"), fresh ? c.body : document("Old title")) << c.what;
+    EXPECT_EQ(session->adopted, fresh ? std::vector<std::string>{"s1"} : std::vector<std::string>{}) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -60,6 +63,10 @@ INSTANTIATE_TEST_SUITE_P(
                                 false, true},
                       CheckCase{"title changed", 200, document("New title"), true, true, true, true},
                       CheckCase{"changed, not downloaded", 200, document("New title"), false, false, false, false},
+                      CheckCase{"unchanged, not downloaded", 200, document("Old title"), false, false, false, true},
+                      CheckCase{"error page, not downloaded", 500,
+                                "<html><body>Server Error " + std::string(200, '.') + "</body></html>", false, false,
+                                false, true},
                       CheckCase{"error page", 500, "<html><body>Server Error " + std::string(200, '.') + "</body></html>",
                                 true, false, false, true},
                       CheckCase{"short reply", 200, "<export/>", true, false, false, true},
