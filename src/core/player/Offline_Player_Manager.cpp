@@ -31,6 +31,14 @@ constexpr float kSampleSeconds = 0.5f;
 constexpr float kEndBufferSeconds = 2.0f;
 constexpr double kEndMarginSeconds = 0.1;
 
+// A video file's key: its name up to the first "_" (what follows is the
+// resolution downloaded), or its name without the extension when it has none.
+std::string video_key(const std::string& name) {
+    const std::size_t underscore = name.find('_');
+    if (underscore != std::string::npos) return name.substr(0, underscore);
+    return name.substr(0, name.rfind('.'));
+}
+
 story* current_story_record() {
     ScenesManager* session = ScenesManager::ins.get();
     if (!session || !session->scene_export || !session->scene_export->_story) return nullptr;
@@ -158,6 +166,7 @@ void Offline_Player_Manager::Initialize_Sphere_Media() {
             show_missing_video();
         } else if (vp) {
             vp->set_address(*path);
+            video_given_ = true;
             show(video_player_object, true);
             seams.show_video_texture(video_texture_.texture());
             vp->prepare();
@@ -199,12 +208,20 @@ void Offline_Player_Manager::Load_Media_File() {
     base::log_debug("RWQ " + std::to_string(fi.size()) + " FP " + folder_path + " fi element " +
                     (fi.empty() ? std::string() : fi.front()));
     if (media_name.empty()) return;  // an empty key would match every file
+    // The scene's own file when it is there; else a file of the same key in
+    // another resolution. Keys compare whole: scene 4 never plays 14_720.mp4.
+    const std::string full_name = scene->media_name.value_or("");
+    for (const std::string& file : fi) {
+        if (file.substr(folder_path.size()) == full_name) {
+            path = file;
+            return;
+        }
+    }
     for (const std::string& file : fi) {
         base::log_debug("360 video name " + file + "MEDIA NAME " + media_name);
         // Only the file's own name counts: the story folder's name may hold
         // the key too.
-        std::string name = file.substr(folder_path.size());
-        if (name.find(media_name) != std::string::npos) {
+        if (video_key(file.substr(folder_path.size())) == media_name) {
             path = file;
             return;
         }
@@ -221,7 +238,7 @@ void Offline_Player_Manager::show_missing_video() {
 // ---- Video state machine ----
 
 void Offline_Player_Manager::Play_Video() {
-    if (!vp || gave_up_preparing_) return;
+    if (!vp || gave_up_preparing_ || !video_given_) return;
     if (!vp->is_prepared() || auto_paused || paused) {
         if (!paused && !auto_paused) {
             // A prepare that failed (a corrupt file, an unsupported codec) or
