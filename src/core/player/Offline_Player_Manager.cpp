@@ -397,6 +397,18 @@ void face_viewer(engine::Transform& button, engine::Vec3 origin) {
     button.rotate({0.0f, 1.0f, 0.0f}, 180.0f);
 }
 
+// Hangs a button from new anchors where it stands: its anchored position is
+// measured from them from now on. (Anchors changed alone would move it by
+// the distance between the old and the new anchor on the next layout - down
+// to the canvas's bottom edge, out of the view.)
+void anchor_in_place(engine::RectTransform& button, engine::Vec2 anchor) {
+    const engine::Vec3 at = button.transform().position();
+    button.anchor_min = anchor;
+    button.anchor_max = anchor;
+    button.apply_layout();
+    button.transform().set_position(at);
+}
+
 }  // namespace
 
 void Offline_Player_Manager::Setup_Positions() {
@@ -413,8 +425,7 @@ void Offline_Player_Manager::Setup_Positions() {
         show(player_button, true);
         engine::RectTransform& button = *player_button;
         if (engine::Object* target = great_grandparent(button.object())) button.object().set_parent(target, true);
-        button.anchor_min = {0.5f, 0.0f};
-        button.anchor_max = {0.5f, 0.0f};
+        anchor_in_place(button, {0.5f, 0.0f});
         engine::Vec3 anchored = button.anchored_position_3d();
         button.set_anchored_position_3d({0.0f, anchored.y, anchored.z});
         face_viewer(button.transform(), origin);
@@ -423,8 +434,7 @@ void Offline_Player_Manager::Setup_Positions() {
     engine::RectTransform& nav_button = *navigation_button;
     if (engine::Object* target = great_grandparent(player_button->object()))
         nav_button.object().set_parent(target, true);
-    nav_button.anchor_min = {0.5f, 0.0f};
-    nav_button.anchor_max = {0.5f, 0.0f};
+    anchor_in_place(nav_button, {0.5f, 0.0f});
     nav_button.transform().set_position(player_button->world_position());
     face_viewer(nav_button.transform(), origin);
 
