@@ -5,6 +5,7 @@
 #include "app/lobby_scene.h"
 
 #include "app/app_context.h"
+#include "app/loading_curtain.h"
 #include "app/lobby_download_wiring.h"
 #include "app/lobby_sphere.h"
 #include "app/lobby_ui.h"
@@ -65,6 +66,9 @@ void build_lobby_scene(engine::World& world, AppContext& context) {
     build_lobby_sphere(world, context.resources_folder);
     shell::build_info_label(world, &lobby);
     shell::build_analytics_manager(world, analytics_services(context));
+    // The lobby's curtain: it opens the lobby's view, closes over Play, and
+    // tells the next player scene that it is a first entry.
+    build_loading_fader(world);
 
     // The session survives later loads; a second lobby's copy removes itself.
     world.create_object("SessionSinglton").add_component<SessionSinglton>();

@@ -4,6 +4,7 @@
 // on the follower's, which the navigation panels move to when they open.
 #include "app/player_scene_objects.h"
 
+#include "app/loading_curtain.h"
 #include "app/lobby_sphere.h"
 #include "app/player_wiring.h"
 #include "core/player/ZarnMeshSplitter.h"
@@ -13,7 +14,6 @@
 #include "core/player/NavigationList.h"
 #include "core/player/NavigationMap.h"
 #include "core/player/Offline_Player_Manager.h"
-#include "core/shell/LoadingFader.h"
 #include "engine/canvas.h"
 #include "engine/collider.h"
 #include "engine/event_trigger.h"
@@ -337,14 +337,7 @@ PlayerDriver build_player_driver(engine::World& world, platform::AudioOutput* au
     opm.navigation_list = &list;
 
     // The curtain over every scene change.
-    engine::Object& fader_object = world.create_object("Loading Fader");
-    auto& fader = fader_object.add_component<LoadingFader>();
-    fader.view_mode = &fader_view_mode;
-    fader.loading_fader_mat = std::make_shared<shell::Material>();
-    fader.loading_fader_mat->color = engine::Color::black();
-    engine::Object& quad = world.create_object("Fader Quad", &fader_object);
-    quad.set_active(false);
-    fader.fader_quad = quad.weak();
+    build_loading_fader(world);
     return PlayerDriver{opm, splitter, video_material};
 }
 

@@ -63,6 +63,10 @@ std::optional<Fader_View_Mode> fader_view_mode() {
     const CardboardSwitcher* switcher = CardboardSwitcher::ins.get();
     if (switcher == nullptr) return std::nullopt;
     switch (switcher->view_mode) {
+        // Back from a story the switcher holds no mode, and a desktop's Play
+        // chooses none: the viewer looks through the panorama camera then
+        // (the camera choice's reading of it), so its zoom is the panorama's.
+        case View_Mode::NONE:
         case View_Mode::PANORAMA:
             return Fader_View_Mode::PANORAMA;
         case View_Mode::VIRTUAL_REALITY:

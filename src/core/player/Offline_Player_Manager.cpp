@@ -31,6 +31,14 @@ constexpr float kSampleSeconds = 0.5f;
 constexpr float kEndBufferSeconds = 2.0f;
 constexpr double kEndMarginSeconds = 0.1;
 
+// A video file's key: its name up to the first "_" (what follows is the
+// resolution downloaded), or its name without the extension when it has none.
+std::string video_key(const std::string& name) {
+    const std::size_t underscore = name.find('_');
+    if (underscore != std::string::npos) return name.substr(0, underscore);
+    return name.substr(0, name.rfind('.'));
+}
+
 story* current_story_record() {
     ScenesManager* session = ScenesManager::ins.get();
     if (!session || !session->scene_export || !session->scene_export->_story) return nullptr;
@@ -158,6 +166,7 @@ void Offline_Player_Manager::Initialize_Sphere_Media() {
             show_missing_video();
         } else if (vp) {
             vp->set_address(*path);
+            video_given_ = true;
             show(video_player_object, true);
             seams.show_video_texture(video_texture_.texture());
             vp->prepare();
@@ -199,12 +208,20 @@ void Offline_Player_Manager::Load_Media_File() {
     base::log_debug("RWQ " + std::to_string(fi.size()) + " FP " + folder_path + " fi element " +
                     (fi.empty() ? std::string() : fi.front()));
     if (media_name.empty()) return;  // an empty key would match every file
+    // The scene's own file when it is there; else a file of the same key in
+    // another resolution. Keys compare whole: scene 4 never plays 14_720.mp4.
+    const std::string full_name = scene->media_name.value_or("");
+    for (const std::string& file : fi) {
+        if (file.substr(folder_path.size()) == full_name) {
+            path = file;
+            return;
+        }
+    }
     for (const std::string& file : fi) {
         base::log_debug("360 video name " + file + "MEDIA NAME " + media_name);
         // Only the file's own name counts: the story folder's name may hold
         // the key too.
-        std::string name = file.substr(folder_path.size());
-        if (name.find(media_name) != std::string::npos) {
+        if (video_key(file.substr(folder_path.size())) == media_name) {
             path = file;
             return;
         }
@@ -221,7 +238,7 @@ void Offline_Player_Manager::show_missing_video() {
 // ---- Video state machine ----
 
 void Offline_Player_Manager::Play_Video() {
-    if (!vp || gave_up_preparing_) return;
+    if (!vp || gave_up_preparing_ || !video_given_) return;
     if (!vp->is_prepared() || auto_paused || paused) {
         if (!paused && !auto_paused) {
             // A prepare that failed (a corrupt file, an unsupported codec) or
@@ -380,6 +397,18 @@ void face_viewer(engine::Transform& button, engine::Vec3 origin) {
     button.rotate({0.0f, 1.0f, 0.0f}, 180.0f);
 }
 
+// Hangs a button from new anchors where it stands: its anchored position is
+// measured from them from now on. (Anchors changed alone would move it by
+// the distance between the old and the new anchor on the next layout - down
+// to the canvas's bottom edge, out of the view.)
+void anchor_in_place(engine::RectTransform& button, engine::Vec2 anchor) {
+    const engine::Vec3 at = button.transform().position();
+    button.anchor_min = anchor;
+    button.anchor_max = anchor;
+    button.apply_layout();
+    button.transform().set_position(at);
+}
+
 }  // namespace
 
 void Offline_Player_Manager::Setup_Positions() {
@@ -396,8 +425,7 @@ void Offline_Player_Manager::Setup_Positions() {
         show(player_button, true);
         engine::RectTransform& button = *player_button;
         if (engine::Object* target = great_grandparent(button.object())) button.object().set_parent(target, true);
-        button.anchor_min = {0.5f, 0.0f};
-        button.anchor_max = {0.5f, 0.0f};
+        anchor_in_place(button, {0.5f, 0.0f});
         engine::Vec3 anchored = button.anchored_position_3d();
         button.set_anchored_position_3d({0.0f, anchored.y, anchored.z});
         face_viewer(button.transform(), origin);
@@ -406,8 +434,7 @@ void Offline_Player_Manager::Setup_Positions() {
     engine::RectTransform& nav_button = *navigation_button;
     if (engine::Object* target = great_grandparent(player_button->object()))
         nav_button.object().set_parent(target, true);
-    nav_button.anchor_min = {0.5f, 0.0f};
-    nav_button.anchor_max = {0.5f, 0.0f};
+    anchor_in_place(nav_button, {0.5f, 0.0f});
     nav_button.transform().set_position(player_button->world_position());
     face_viewer(nav_button.transform(), origin);
 

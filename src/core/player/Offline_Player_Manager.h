@@ -148,5 +148,8 @@ private:
     bool media_set_up_ = false;
     bool open_navigation_after_set_up_ = false;
     bool gave_up_preparing_ = false;
+    // The scene's video has an address: only then is there a video to play
+    // (an image scene's play control starts nothing and reports nothing).
+    bool video_given_ = false;
     float prepare_waited_ = 0.0f;
 };

@@ -178,7 +178,13 @@ void LoadingFader::zoom_step(float dt) {
 void LoadingFader::on_scene_loaded(int scene_index) {
     ScenesManager* session = ScenesManager::ins.get();
     if (scene_index == kLobbyScene) {
-        Open_Curtains();
+        // Back from a story the lobby comes out of the curtain that covered
+        // the change; the program's first lobby covers no change and shows
+        // at once.
+        if (!session || session->first_load != 0)
+            Open_Curtains();
+        else
+            Force_Openes();
         if (session) session->first_load = 0;
         return;
     }

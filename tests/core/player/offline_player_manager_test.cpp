@@ -4,6 +4,7 @@
 // scenes, the navigation type and the button layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -76,6 +77,22 @@ TEST_F(PlayerFixture, AnIdleVideoPlayerInAnImageSceneEndsOnlyAfterTwoSecondsOfFr
     EXPECT_FALSE(time_states.empty());
 }
 
+TEST_F(PlayerFixture, AnImageScenesPlayControlStartsNothingAndReportsNoError) {
+    add_scene(11, "IMAGE", "quay.jpg");
+    Offline_Player_Manager& opm = load();
+    world_.run_for(0.6f, kFrame);
+    ASSERT_TRUE(opm.media_set_up());
+    // The play control, by a click or by the gaze's fill, long past the
+    // time a video would take to prepare.
+    for (int i = 0; i < 3; ++i) opm.Play_Video();
+    world_.run_for(Offline_Player_Manager::kPrepareGiveUpSeconds + 1.0f, 0.1f);
+    for (const char* call : {"prepare", "play"})
+        EXPECT_EQ(std::count(vp_.calls.begin(), vp_.calls.end(), call), 0) << call;
+    EXPECT_FALSE(opm.is_invoking("Play_Video"));
+    ASSERT_TRUE(Notify::ins);
+    EXPECT_EQ(Notify::ins->info_txt->text.find("(12)"), std::string::npos) << Notify::ins->info_txt->text;
+}
+
 TEST_F(PlayerFixture, AVideoSceneFindsItsFileByTheKeyAndPlaysOncePrepared) {
     touch(scene_folder() + "101_1080.mp4");
     touch(scene_folder() + "102_720.mp4");
@@ -143,8 +160,13 @@ INSTANTIATE_TEST_SUITE_P(
                       LookupCase{"no_media_name", {"101_720.mp4"}, std::nullopt, std::nullopt},
                       LookupCase{"key_without_underscore", {"a.mp4", "intro.mp4"}, "intro", "intro.mp4"},
                       LookupCase{"empty_key", {"a.mp4"}, "_720.mp4", std::nullopt},
-                      // Listed by name, so the same file wins everywhere.
-                      LookupCase{"first_by_name", {"b7_720.mp4", "a7_720.mp4"}, "7_1080.mp4", "a7_720.mp4"}),
+                      // A key inside another file's name is another scene's video.
+                      LookupCase{"key_inside_other_names", {"b7_720.mp4", "a7_720.mp4"}, "7_1080.mp4", std::nullopt},
+                      LookupCase{"key_ending_another_key", {"14_720.mp4", "4_720.mp4"}, "4_1080.mp4", "4_720.mp4"},
+                      // The scene's own file wins over one of another resolution listed first.
+                      LookupCase{"exact_name_first", {"7_1080.mp4", "7_720.mp4"}, "7_720.mp4", "7_720.mp4"},
+                      // Of several other resolutions, the first by name, so the same file wins everywhere.
+                      LookupCase{"first_by_name", {"7_480.mp4", "7_1080.mp4"}, "7_720.mp4", "7_1080.mp4"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlayerFixture, AVideoWithoutItsFileShowsError12AndStillSetsUpTheScene) {

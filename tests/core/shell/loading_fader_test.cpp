@@ -147,6 +147,27 @@ TEST_F(LoadingFaderTest, TheFirstEntryFromTheLobbyIsBlackThenClears) {
     }
 }
 
+TEST_F(LoadingFaderTest, TheLobbyComesOutOfBlackOnlyAfterAStory) {
+    struct Case {
+        const char* what;
+        int first_load;  // as the last scene left it
+        bool curtain;
+    };
+    for (const Case& c : {Case{"the program's first lobby", 0, false}, Case{"back from a story", 1, true}}) {
+        SCOPED_TRACE(c.what);
+        session_->first_load = c.first_load;
+        fader_->Force_Blacknes();
+        ASSERT_TRUE(world_.load_scene(0).ok());
+        world_.run_frame(kFrame);
+        EXPECT_EQ(quad_on(), c.curtain);
+        EXPECT_GT(alpha(), c.curtain ? 0.9f : -0.01f);
+        EXPECT_LT(alpha(), c.curtain ? 1.01f : 0.01f);
+        world_.run_for(1.2f, kFrame);
+        EXPECT_FALSE(quad_on());
+        EXPECT_EQ(session_->first_load, 0);
+    }
+}
+
 TEST_F(LoadingFaderTest, NoTransitionOpensAtOnce) {
     session_->first_load = 1;
     fader_->Force_Blacknes();
