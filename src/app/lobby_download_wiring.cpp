@@ -112,6 +112,10 @@ public:
     void set_download_state(int state) override {
         if (StoryDownloadingManager* m = StoryDownloadingManager::ins.get()) m->download_state = to_session_state(state);
     }
+    bool download_running() const override {
+        const StoryDownloadingManager* m = StoryDownloadingManager::ins.get();
+        return m != nullptr && m->download_running;
+    }
     std::string guid() const override {
         const StoryDownloadingManager* m = StoryDownloadingManager::ins.get();
         return m ? m->guid : std::string();
@@ -225,9 +229,10 @@ catalogue::DownloadSessionHooks preview_download_hooks() {
         const StoryDownloadingManager* m = StoryDownloadingManager::ins.get();
         return m ? to_catalogue_state(m->download_state) : catalogue::Download_State::NONE;
     };
+    // Only while a download runs: a finished or cancelled one owns nothing.
     hooks.currently_downloading_story_guid = [] {
         const StoryDownloadingManager* m = StoryDownloadingManager::ins.get();
-        return m ? m->currently_downloading_story_guid : std::string();
+        return m && m->download_running ? m->currently_downloading_story_guid : std::string();
     };
     hooks.Start_Download = [] {
         StoryDownloadingManager* m = StoryDownloadingManager::ins.get();

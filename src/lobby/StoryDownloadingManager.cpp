@@ -106,7 +106,10 @@ void StoryDownloadingManager::On_Story_Info_Panel_Open_Or_Segment_Slide(const do
                                                                         const std::string& id) {
     currently_opened_story_guid = id;
     previewing_document = record;
-    if (download_state == Download_State::DOWNLOADING_XML || download_state == Download_State::NONE) {
+    // Between a download's phases the state reads NONE or DOWNLOADING_XML
+    // for a moment; the download still owns the controls then.
+    const bool idle = download_state == Download_State::DOWNLOADING_XML || download_state == Download_State::NONE;
+    if (idle && !download_running) {
         const bool online = services_->connected && services_->connected();
         if (downloads::looks_downloaded(previewing_story_path)) {
             Layout_Downloaded();
@@ -131,6 +134,23 @@ void StoryDownloadingManager::hold_buffer() {
     base::Result<platform::FileLock> lock = platform::FileLock::try_lock(buffer_path());
     if (lock.ok()) buffer_lock_ = std::move(*lock);
     else base::log_warning("the downloaded archive cannot be held: " + lock.error().describe());
+}
+
+void StoryDownloadingManager::Layout_Downloading_This() {
+    if (preview_shows_download()) {
+        Set_UI_State(false, false, true, true, false, false, false, false);
+    } else {
+        Layout_Downloading_Another();
+    }
+}
+
+void StoryDownloadingManager::show_cancel(bool shown) {
+    set_shown(cancel_download_button, shown && preview_shows_download());
+}
+
+void StoryDownloadingManager::download_ended() {
+    download_running = false;
+    updating_story = false;
 }
 
 void StoryDownloadingManager::Remove_Partial_Story() {
@@ -178,6 +198,7 @@ void StoryDownloadingManager::Cancel_Downloading() {
         release_buffer();
     }
     download_story_update = false;
+    download_ended();
     if (download) download->cancel_all_invokes();
     if (extraction) extraction->cancel_all_invokes();
     Layout_Not_Downloaded();
@@ -185,8 +206,7 @@ void StoryDownloadingManager::Cancel_Downloading() {
 
 void StoryDownloadingManager::Delete_Story() {
     // The buffer belongs to a running download when there is one.
-    const bool idle = download_state == Download_State::NONE || download_state == Download_State::DOWNLOADING_XML;
-    delete_story_files(previewing_story_path, idle);
+    delete_story_files(previewing_story_path, !download_running);
     if (services_->connected && services_->connected()) set_shown(download_button, true);
     Layout_Not_Downloaded();
     set_shown(deleteConfirmationPanel, false);

@@ -60,6 +60,8 @@ public:
     virtual ~UpdateSession() = default;
     virtual int download_state() const = 0;
     virtual void set_download_state(int state) = 0;
+    // A story download is under way (also between its phases, whatever the state reads).
+    virtual bool download_running() const { return false; }
     virtual std::string guid() const = 0;  // the previewed story
     virtual std::string currently_downloading_story_guid() const = 0;
     virtual void set_currently_downloading_story_guid(const std::string& guid) = 0;

@@ -4,6 +4,7 @@
 
 #include "core/input/CardboardSwitcher.h"
 #include "core/input/GazeProtocol.h"
+#include "core/shell/To_Lobby.h"
 #include "engine/singleton.h"
 #include "engine/world.h"
 #include "lobby/catalogue/preview_download_controls.h"
@@ -57,6 +58,7 @@ void PanelSlider::Close_Panel() {
     left = false;
     right = true;
     std::erase_if(all_opened_panels, [](const engine::Weak<engine::RectTransform>& p) { return !p; });
+    const bool closes_one = !all_opened_panels.empty();
     if (all_opened_panels.size() <= 2)
         if (CardboardSwitcher* switcher = CardboardSwitcher::ins.get()) switcher->Set_Portrait_Orientation();
     if (!all_opened_panels.empty()) {
@@ -68,12 +70,22 @@ void PanelSlider::Close_Panel() {
         if (engine::Object* close = close_button.get()) close->set_active(false);
         if (engine::Object* quit = quit_panel.get()) quit->set_active(can_open_quit_panel);
         can_open_quit_panel = true;
-        if (PreviewDownloadControls* controls = PreviewDownloadControls::ins.get())
-            controls->Set_UI_State(false, false, false, false, true, false, true, false);
+        // The preview panel just slid out: its controls start over. With
+        // nothing closed (the lobby's preview is no panel of the stack) they
+        // stay as they are.
+        if (closes_one)
+            if (PreviewDownloadControls* controls = PreviewDownloadControls::ins.get())
+                controls->Set_UI_State(false, false, false, false, true, false, true, false);
     }
 }
 
 void PanelSlider::update() {
+    slide();
+    // Also before any panel opened: the lobby's Escape asks whether to quit.
+    if (world().input().key_down(engine::Key::Escape)) Close_Panel();
+}
+
+void PanelSlider::slide() {
     engine::RectTransform* panel = current_rect_transform.get();
     if (!panel) return;
     engine::RectTransform* centre = center_anchor.get();
@@ -109,7 +121,6 @@ void PanelSlider::update() {
             if (other->world_position().x < centre->world_position().x) set_x(*other, centre->world_position().x);
         }
     }
-    if (world().input().key_down(engine::Key::Escape)) Close_Panel();
 }
 
 void PanelSlider::On_Enter() {
@@ -126,7 +137,14 @@ void PanelSlider::GO_TO_LANDSCAPE() {
     if (CardboardSwitcher* switcher = CardboardSwitcher::ins.get()) switcher->GO_TO_LANDSCAPE();
 }
 
-void PanelSlider::Windows_Quit() { world().request_quit(); }
+// As the desktop's quit: the app's quit sends the story's events first.
+void PanelSlider::Windows_Quit() {
+    if (To_Lobby* shell = To_Lobby::ins.get()) {
+        shell->Quit_App();
+    } else {
+        world().request_quit();
+    }
+}
 
 void PanelSlider::Close_Quit_Panel() {
     if (engine::Object* quit = quit_panel.get()) quit->set_active(false);

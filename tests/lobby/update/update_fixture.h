@@ -29,6 +29,7 @@ inline std::string document(const std::string& title, const std::string& date = 
 class RecordingSession final : public story_update::UpdateSession {
 public:
     int state = story_update::kNone;
+    bool running = false;  // a story download under way
     std::string previewed = "s1", downloading, preview_path, downloading_path, xml_url, status;
     std::map<Control, bool> shown;
     std::vector<bool> options_menu;  // each call's "offered"
@@ -38,6 +39,7 @@ public:
 
     int download_state() const override { return state; }
     void set_download_state(int s) override { state = s; }
+    bool download_running() const override { return running; }
     std::string guid() const override { return previewed; }
     std::string currently_downloading_story_guid() const override { return downloading; }
     void set_currently_downloading_story_guid(const std::string& g) override { downloading = g; }

@@ -72,18 +72,30 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckCase{"short reply", 200, "<export/>", true, false, false, true},
                       CheckCase{"empty reply", 200, "", true, false, false, true}));
 
+// Offline the skipped check lays out the preview by its folder; while a
+// download runs (in a phase, or between phases where the state reads idle)
+// the download owns the controls and the check leaves them alone.
 TEST_F(UpdateFixture, CheckIsSkippedOfflineOrBusyAndStillEndsTheIndicator) {
     downloaded_story("s1", document("Old title"));
-    for (int round = 0; round < 2; ++round) {
-        online = round != 0;
-        session->state = round == 0 ? story_update::kNone : story_update::kDownloading;
+    struct Round {
+        bool online;
+        int state;
+        bool running;
+        std::vector<bool> layouts;
+    };
+    for (const Round& r : {Round{false, story_update::kNone, false, {true}},
+                           Round{true, story_update::kDownloading, true, {}},
+                           Round{true, story_update::kNone, true, {}}}) {
+        online = r.online;
+        session->state = r.state;
+        session->running = r.running;
         session->shown[Control::checking_for_update] = true;
         session->layouts.clear();
         update->Check_For_Avaiable_Update();
         run(0.3f);
         EXPECT_TRUE(http->sent().empty());
         EXPECT_FALSE(session->shown[Control::checking_for_update]);
-        EXPECT_EQ(session->layouts, std::vector<bool>{true});
+        EXPECT_EQ(session->layouts, r.layouts);
     }
 }
 
