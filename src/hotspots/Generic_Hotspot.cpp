@@ -601,15 +601,23 @@ void Generic_Hotspot::Hotspot_Icon_Setup() {
 void Generic_Hotspot::Initialize_Fade_System() {
     if (fade_in_start == 0.0f) return;
     if (engine::Object* body = first_child()) body->set_active(false);
-    if (engine::BoxCollider* collider = my_collider.get()) collider->set_enabled(false);
+    if (engine::BoxCollider* collider = my_collider.get()) {
+        collider_on_before_window_ = collider->enabled();
+        collider->set_enabled(false);
+    }
     if (engine::Object* second = second_child()) second->set_active(false);
+    hidden_by_time_window_ = true;
 }
 
 void Generic_Hotspot::Fade_In() {
-    if (engine::Object* body = first_child()) body->set_active(true);
-    if (engine::BoxCollider* collider = my_collider.get())
-        collider->set_enabled(hotspot_type != Hotspot_Type::IMAGE_ONLY);
-    if (engine::Object* second = second_child()) second->set_active(true);
+    if (hidden_by_time_window_) {
+        hidden_by_time_window_ = false;
+        if (engine::Object* body = first_child()) body->set_active(true);
+        if (engine::BoxCollider* collider = my_collider.get())
+            collider->set_enabled(collider_on_before_window_ && hotspot_type != Hotspot_Type::IMAGE_ONLY);
+        collider_on_before_window_ = true;
+        if (engine::Object* second = second_child()) second->set_active(true);
+    }
     if (auto_open == 1) {
         // Open first: the open refuses a hotspot already marked faded in.
         // Not a hotspot the viewer closed since its last reset: its close wins
@@ -625,6 +633,7 @@ void Generic_Hotspot::Fade_Out() {
     if (!(svc().player.video_length() > fade_out_start)) return;
     if (engine::Object* body = first_child()) body->set_active(false);
     if (engine::Object* second = second_child()) second->set_active(false);
+    hidden_by_time_window_ = true;
 }
 
 base::Status Generic_Hotspot::register_time_window() {

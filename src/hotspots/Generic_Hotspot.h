@@ -194,6 +194,12 @@ public:
     engine::Object* second_child() const;  // only when there are exactly two
 
 private:
+    // What the time window hid, so that showing the hotspot in its window
+    // gives back exactly that: a hotspot its kind or its polygon keeps off
+    // (no icon to click) must not get a live, invisible collider.
+    bool hidden_by_time_window_ = false;
+    bool collider_on_before_window_ = true;
+
     base::Status parse_popup_size();
     base::Status parse_offsets();
     base::Status parse_numbers(const Inject_Data_Args& args);
