@@ -486,7 +486,8 @@ TEST_F(LobbyPanelsTest, AStoryDownloadedBeforeDownloadsAgainAfterItsServerMoved)
 
 // The gaze resting on Sign Out (a pointer that may dwell, as in a view that
 // follows the head) places Sign_Out behind the reticle's fill, which signs
-// out when it completes; looking away first drops it.
+// out when it completes; looking away first drops it. Sign In Offline
+// places its action the same way.
 TEST_F(LobbyPanelsTest, TheGazeOnSignOutSignsOutOnceTheReticleHasFilled) {
     open_viewer();
     sign_in_by_mouse();
@@ -506,6 +507,15 @@ TEST_F(LobbyPanelsTest, TheGazeOnSignOutSignsOutOnceTheReticleHasFilled) {
     gaze(engine::PointerEvent::GazeExit);
     EXPECT_FALSE(reticle.callback_delegate) << "looking away drops it";
     EXPECT_TRUE(login.logged_in);
+    // "Sign In Offline" answers the gaze the same way.
+    engine::EventTrigger& offline = *login.offline_signin_button->get_component<engine::EventTrigger>();
+    {
+        engine::PointerEvents::Scope looking(world_->pointer_events(), engine::PointerKind::Gaze);
+        offline.raise(engine::PointerEvent::GazeEnter);
+        EXPECT_TRUE(reticle.callback_delegate) << "Sign In Offline waits for the fill";
+        offline.raise(engine::PointerEvent::GazeExit);
+        EXPECT_FALSE(reticle.callback_delegate);
+    }
 
     still_reticle_ = false;
     gaze(engine::PointerEvent::GazeEnter);
