@@ -378,6 +378,9 @@ TEST_F(LobbyPanelsTest, LongMessagesStayInsideTheirLines) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // Nothing else on the two lines meanwhile (the start's "Sign In!").
+        UserLogin::ins->message_label->text.clear();
+        run_for(0.1f);
         const engine::Texture before = shot(std::string(c.name) + "_empty");
         c.show(error);
         run_for(0.3f);
