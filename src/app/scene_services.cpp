@@ -222,8 +222,13 @@ story_panel::StoryPanelActions story_panel_actions() {
         if (StoryDownloadingManager* session = StoryDownloadingManager::ins.get())
             session->Open_Close_Delete_Confirm_Panel();
     };
+    // The portrait lobby's pop-up; the 3D lobby's story pop-up is its preview strip.
     actions.close_popup = [] {
-        if (StoryPopuper* popup = StoryPopuper::ins.get()) popup->Call_Back_Function();
+        if (StoryPopuper* popup = StoryPopuper::ins.get()) {
+            popup->Call_Back_Function();
+        } else if (HorizontalThumbPreview* strip = HorizontalThumbPreview::ins.get(); strip && strip->open) {
+            strip->Open_Close_Story_Preview();
+        }
     };
     return actions;
 }

@@ -20,7 +20,7 @@ struct StoryPanelActions {
     std::function<void()> delete_story;                    // StoryDownloadingManager::Delete_Story
     std::function<void()> cancel_downloading;              // StoryDownloadingManager::Cancel_Downloading
     std::function<void()> open_close_delete_confirm_panel;  // StoryDownloadingManager
-    std::function<void()> close_popup;                      // StoryPopuper::Call_Back_Function
+    std::function<void()> close_popup;                      // StoryPopuper::Call_Back_Function (or the 3D strip's close)
 };
 
 }  // namespace story_panel

@@ -40,6 +40,7 @@
 #include "lobby/SettingsOpener.h"
 #include "lobby/StoryDownloadingManager.h"
 #include "lobby/UserLogin.h"
+#include "lobby/catalogue/HorizontalThumbPreview.h"
 #include "lobby/catalogue/StoriesHorizontalBar.h"
 #include "lobby/catalogue/StoryThumbnail.h"
 #include "lobby/catalogue/preview_download_controls.h"
@@ -377,6 +378,9 @@ TEST_F(LobbyPanelsTest, LongMessagesStayInsideTheirLines) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // Nothing else on the two lines meanwhile (the start's "Sign In!").
+        UserLogin::ins->message_label->text.clear();
+        run_for(0.1f);
         const engine::Texture before = shot(std::string(c.name) + "_empty");
         c.show(error);
         run_for(0.3f);
@@ -397,8 +401,9 @@ TEST_F(LobbyPanelsTest, LongMessagesStayInsideTheirLines) {
 
 // The headset controller's press (its "OculusAction" at the front-most
 // control under its ray) works the preview's buttons by their names:
-// Download starts, Cancel_Downloading stops; a finished download's Delete
-// opens the confirmation, CancelBtn closes it, DeleteBtn deletes; Play plays.
+// R_Arrow and L_Arrow go to the next story and back, Close closes the
+// strip; Download starts, Cancel_Downloading stops; a finished download's
+// Delete opens the confirmation, CancelBtn closes it, DeleteBtn deletes; Play plays.
 TEST_F(LobbyPanelsTest, TheControllersActionPressesThePreviewsButtons) {
     open_viewer();
     sign_in_by_mouse();
@@ -407,6 +412,19 @@ TEST_F(LobbyPanelsTest, TheControllersActionPressesThePreviewsButtons) {
     ASSERT_TRUE(click_drawn(harbour->object()));
     StoryDownloadingManager& session = *StoryDownloadingManager::ins;
     ASSERT_TRUE(run_until([&] { return idle_session() && shown(session.download_button); }));
+    // The strip's arrows go to the next story and back, its X closes it.
+    HorizontalThumbPreview& strip = *HorizontalThumbPreview::ins;
+    engine::Object& strip_body = *strip.object().find_child("Strip");
+    ASSERT_TRUE(controller_press(*strip_body.find_child("R_Arrow")));
+    ASSERT_TRUE(run_until([&] { return idle_session() && session.guid != "demo-harbour"; }, 10.0f)) << "R_Arrow";
+    ASSERT_TRUE(controller_press(*strip_body.find_child("L_Arrow")));
+    ASSERT_TRUE(run_until([&] { return idle_session() && session.guid == "demo-harbour"; }, 10.0f)) << "L_Arrow";
+    ASSERT_TRUE(controller_press(*strip_body.find_child("Close")));
+    EXPECT_FALSE(strip.open) << "Close closes the preview";
+    ASSERT_TRUE(run_until([&] { return shown(engine::Weak<engine::Object>(&harbour->object())); }, 5.0f));
+    ASSERT_TRUE(click_drawn(harbour->object()));
+    ASSERT_TRUE(run_until([&] { return idle_session() && shown(session.download_button) && strip.open; }));
+
     EXPECT_EQ(session.play_button->name(), "Play");
     EXPECT_EQ(session.download_button->name(), "Download");
     EXPECT_EQ(session.delete_button->name(), "Delete");
@@ -486,7 +504,8 @@ TEST_F(LobbyPanelsTest, AStoryDownloadedBeforeDownloadsAgainAfterItsServerMoved)
 
 // The gaze resting on Sign Out (a pointer that may dwell, as in a view that
 // follows the head) places Sign_Out behind the reticle's fill, which signs
-// out when it completes; looking away first drops it.
+// out when it completes; looking away first drops it. Sign In Offline
+// places its action the same way.
 TEST_F(LobbyPanelsTest, TheGazeOnSignOutSignsOutOnceTheReticleHasFilled) {
     open_viewer();
     sign_in_by_mouse();
@@ -506,6 +525,15 @@ TEST_F(LobbyPanelsTest, TheGazeOnSignOutSignsOutOnceTheReticleHasFilled) {
     gaze(engine::PointerEvent::GazeExit);
     EXPECT_FALSE(reticle.callback_delegate) << "looking away drops it";
     EXPECT_TRUE(login.logged_in);
+    // "Sign In Offline" answers the gaze the same way.
+    engine::EventTrigger& offline = *login.offline_signin_button->get_component<engine::EventTrigger>();
+    {
+        engine::PointerEvents::Scope looking(world_->pointer_events(), engine::PointerKind::Gaze);
+        offline.raise(engine::PointerEvent::GazeEnter);
+        EXPECT_TRUE(reticle.callback_delegate) << "Sign In Offline waits for the fill";
+        offline.raise(engine::PointerEvent::GazeExit);
+        EXPECT_FALSE(reticle.callback_delegate);
+    }
 
     still_reticle_ = false;
     gaze(engine::PointerEvent::GazeEnter);

@@ -540,7 +540,7 @@ TEST_F(LobbyWindowSizesTest, TheLogoAndTheHeadingStandClearOfTheStoriesThePrevie
 
         // Closed again for the next size: the chooser, then the strip.
         chooser->Close();
-        ASSERT_TRUE(click_drawn(*world_->find_object("Close Preview")));
+        ASSERT_TRUE(click_drawn(*HorizontalThumbPreview::ins->object().find_child("Strip")->find_child("Close")));
         run_for(0.5f);
         ASSERT_FALSE(HorizontalThumbPreview::ins->open);
     }
@@ -577,7 +577,7 @@ TEST_F(LobbyWindowSizesTest, TheUpdateControlOfAChangedStoryIsDrawnBesidePlayAnd
                     .ok());
 
     // Closed and opened again, the preview checks and offers the update.
-    ASSERT_TRUE(click_drawn(*world_->find_object("Close Preview")));
+    ASSERT_TRUE(click_drawn(*HorizontalThumbPreview::ins->object().find_child("Strip")->find_child("Close")));
     run_for(0.5f);
     ASSERT_TRUE(click_drawn(harbour->object()));
     ASSERT_TRUE(run_until([&] { return idle_session() && update->active_in_hierarchy(); }));

@@ -726,7 +726,7 @@ TEST_F(ClickWhereDrawnTest, LobbyPanels) {
     if (ReticleAndFillbar* reticle = ReticleAndFillbar::ins.get()) reticle->speed = 1.0f;
     HorizontalThumbPreview* strip = HorizontalThumbPreview::ins.get();
     ASSERT_TRUE(strip && strip->open);
-    engine::Object* close = world_->find_object("Close Preview");
+    engine::Object* close = strip->object().find_child("Strip")->find_child("Close");
     ASSERT_NE(close, nullptr);
     ASSERT_TRUE(click_drawn(*close));
     bool reopened = false;

@@ -92,7 +92,7 @@ TEST_F(ViewerIdleTest, RestingTheMouseOnEveryLobbyPanelsControlsDoesNothing) {
 
     // A story on disk as a download leaves it: its preview offers Play and Delete.
     std::filesystem::create_directories(story_folder("demo-city") + "/media/Scene");
-    click(named("Close Preview"));
+    click(*find_below(HorizontalThumbPreview::ins->object(), "Close"));
     ASSERT_TRUE(frames_until([&] { return shown(&bar->object()); })) << "the bar is back";
     StoryThumbnail* city = app::bar_thumbnail("demo-city");
     ASSERT_NE(city, nullptr);
@@ -111,7 +111,7 @@ TEST_F(ViewerIdleTest, RestingTheMouseOnEveryLobbyPanelsControlsDoesNothing) {
 
     // The preview's X toggles it: closed, it stays closed with the mouse left
     // where the X was (over the bar's thumbnails now).
-    click(named("Close Preview"));
+    click(*find_below(HorizontalThumbPreview::ins->object(), "Close"));
     ASSERT_TRUE(frames_until([&] { return shown(&bar->object()); }));
     {
         SCOPED_TRACE("the catalogue after the preview's X");

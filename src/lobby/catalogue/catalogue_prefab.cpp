@@ -647,8 +647,9 @@ LobbyUi build_lobby_story_ui(engine::World& world, engine::Object* parent, Catal
     button(world, "Panorama", &play, kStripButton, {2 * pitch, 0}, "Panorama", kThumbBack, panels, nullptr,
            &PanelSlider::GO_TO_LANDSCAPE, nullptr);
 
-    // Closing the strip brings the bar back.
-    button(world, "Close Preview", &strip_body, {80, 80}, {790, kStripSize.y / 2 - 55}, "X", kThumbBack, strip,
+    // Closing the strip brings the bar back. Named as the controller's close
+    // of a story pop-up.
+    button(world, "Close", &strip_body, {80, 80}, {790, kStripSize.y / 2 - 55}, "X", kThumbBack, strip,
            &HorizontalThumbPreview::On_Enter_Open_Close_Story_Preview, &HorizontalThumbPreview::Open_Close_Story_Preview,
            &HorizontalThumbPreview::On_Exit);
 

@@ -176,6 +176,8 @@ TEST_F(SignInTest, EmptyClientIsReportedBeforeAMissingLookUpAddress) {
     sign_in_and_wait();
     EXPECT_TRUE(http->sent().empty());  // no look-up address: nothing is asked
     EXPECT_EQ(panel.login->state(), SignInState::Idle);
+    EXPECT_EQ(message(), UserLogin::kNoLookupAddressMessage) << "the user is told why and what to do";
+    EXPECT_TRUE(panel.sign_in_btn->active_self());
 }
 
 TEST_F(SignInTest, OfflineAtInitLoginShowsTheOfflinePanel) {
@@ -320,9 +322,15 @@ TEST_F(SignInTest, MessageFadesOutFourSecondsAfterTheLatestMessage) {
     run(2.0f);
     const auto& played = panel.message_anim->played();
     EXPECT_EQ(std::count(played.begin(), played.end(), "Fade_Out"), 0);
+    EXPECT_FLOAT_EQ(panel.message_label->color.a, 1.0f) << "shown in full until then";
     run(2.5f);
     EXPECT_EQ(std::count(played.begin(), played.end(), "Fade_Out"), 1);
     EXPECT_EQ(std::count(played.begin(), played.end(), "Fade_In"), 2);
+    run(0.5f);  // the fade's own time
+    EXPECT_NEAR(panel.message_label->color.a, 0.0f, 0.01f) << "faded away";
+    panel.login->Message("three");
+    run(0.1f);
+    EXPECT_FLOAT_EQ(panel.message_label->color.a, 1.0f) << "a new message shows again";
 }
 
 // ---- Offline sign-in ----
