@@ -64,7 +64,10 @@ void MediaDownload::Start_Download() {
     if (!sdm) return;
     StoryDownloadingManager& m = manager();
     const bool online = m.services().connected && m.services().connected();
-    if (!online) return;
+    if (!online) {
+        m.show_info(kNeedsConnection, 4.0f, engine::Color::red());
+        return;
+    }
     // One download at a time: the controls hide the start while one runs,
     // and a second start (controller key, chooser) must not replace it, also
     // in the pauses between its phases, where the state reads idle.
