@@ -214,11 +214,14 @@ TEST_F(LobbyRoadTest, SignInDownloadUpdateViewModesDeleteAndQuitByTheMouse) {
     choose_download("1080");
     EXPECT_TRUE(session().download_running);
     EXPECT_EQ(session().currently_downloading_story_guid, kStory);
+    EXPECT_EQ(session().status_txt->text, "Downloading");
+    shot("downloading");
+    // The check ends at its next look, the download having taken the state:
+    // the controls stay the download's.
+    run_for(0.3f);
     EXPECT_FALSE(shown(session().download_button));
     EXPECT_TRUE(shown(session().cancel_download_button));
     EXPECT_TRUE(shown(session().downloading_panel));
-    EXPECT_EQ(session().status_txt->text, "Downloading");
-    shot("downloading");
 
     // Another story's preview while this one downloads: its own layout.
     close_preview();
