@@ -327,6 +327,21 @@ TEST_F(DownloadSessionTest, WithoutVideosTheExtractionEndTellsAndAnUpdateIsRecor
     EXPECT_FALSE(lobby->manager->updating_story);
 }
 
+// An update whose chooser was closed without a choice does not make the next
+// download of another story an update.
+TEST_F(DownloadSessionTest, AnUpdateLeftInItsChooserMakesNoUpdateOfAnotherStory) {
+    document.media_download_urls.clear();
+    lobby->open_preview(kStory, document);
+    lobby->services->preview.start_download_action = [] {};  // the chooser opens, and is closed
+    lobby->download->Start_Update_Download(kStory);
+    EXPECT_TRUE(lobby->manager->updating_story);
+    (void)platform::create_directories(lobby->story_path("story-b"));
+    lobby->open_preview("story-b", {});
+    start_direct(false);
+    ASSERT_TRUE(run_until([&] { return lobby->gif_starts > 0; }));
+    EXPECT_EQ(lobby->actions, std::vector<std::string>{"STORY_DOWNLOADED story-b"});
+}
+
 // Each extraction has its own state: story A's worker, cancelled while it
 // runs, cannot finish story B's extraction, which ends only on its own result.
 TEST_F(DownloadSessionTest, ACancelledExtractionCannotFinishTheNextOne) {
