@@ -296,8 +296,10 @@ TEST_F(LobbyRoadTest, SignInDownloadUpdateViewModesDeleteAndQuitByTheMouse) {
     run_for(0.5f);
     shot("playing");
     world_->input().tap_key(engine::Key::Escape);
-    ASSERT_TRUE(run_until([&] { return world_->active_scene() == app::kLobbyScene && StoriesHorizontalBar::ins &&
-                                       StoriesHorizontalBar::ins->story_Thumbnails.size() == 4; }));
+    ASSERT_TRUE(run_until([&] {
+        return world_->active_scene() == app::kLobbyScene && StoriesHorizontalBar::ins &&
+               StoriesHorizontalBar::ins->story_Thumbnails.size() == 4;
+    }));
     run_for(0.5f);
 
     // The view modes, beside Play: VR view, and back.
@@ -310,8 +312,10 @@ TEST_F(LobbyRoadTest, SignInDownloadUpdateViewModesDeleteAndQuitByTheMouse) {
     run_for(3.5f);
     shot("vr_view");
     world_->input().tap_key(engine::Key::Escape);
-    ASSERT_TRUE(run_until([&] { return world_->active_scene() == app::kLobbyScene && StoriesHorizontalBar::ins &&
-                                       StoriesHorizontalBar::ins->story_Thumbnails.size() == 4; }));
+    ASSERT_TRUE(run_until([&] {
+        return world_->active_scene() == app::kLobbyScene && StoriesHorizontalBar::ins &&
+               StoriesHorizontalBar::ins->story_Thumbnails.size() == 4;
+    }));
     EXPECT_NE(CardboardSwitcher::ins->view_mode, View_Mode::VIRTUAL_REALITY) << "back from VR view";
     run_for(0.5f);
     shot("back_from_vr");
@@ -320,14 +324,14 @@ TEST_F(LobbyRoadTest, SignInDownloadUpdateViewModesDeleteAndQuitByTheMouse) {
     std::string changed = read_file(folder + "/Story.xml");
     const std::regex title("<title>([^<]*)</title>");
     ASSERT_TRUE(std::regex_search(changed, title));
-    changed = std::regex_replace(changed, title, "<title>City by night</title>", std::regex_constants::format_first_only);
-    ASSERT_TRUE(
-        server_
-            ->route({{"method", "GET"},
-                     {"path", "/c/demo/api/storyXML/" + std::string(kStory)},
-                     {"body", changed},
-                     {"delay_ms", 800}})
-            .ok());
+    changed =
+        std::regex_replace(changed, title, "<title>City by night</title>", std::regex_constants::format_first_only);
+    ASSERT_TRUE(server_
+                    ->route({{"method", "GET"},
+                             {"path", "/c/demo/api/storyXML/" + std::string(kStory)},
+                             {"body", changed},
+                             {"delay_ms", 800}})
+                    .ok());
     if (shown(session().play_button) && world_->find_object("Close Preview")->active_in_hierarchy()) close_preview();
     open_preview(kStory);
     const engine::Object* checking = world_->find_object("Checking For Update");
@@ -350,8 +354,8 @@ TEST_F(LobbyRoadTest, SignInDownloadUpdateViewModesDeleteAndQuitByTheMouse) {
         if (thumb && thumb->ressolution == "1080") {
             ASSERT_TRUE(click(&thumb->object()));
         }
-    ASSERT_TRUE(run_until([&] { return idle() && shown(session().play_button) && recorded("STORY_UPDATED", kStory); },
-                          90.0f));
+    ASSERT_TRUE(
+        run_until([&] { return idle() && shown(session().play_button) && recorded("STORY_UPDATED", kStory); }, 90.0f));
     EXPECT_NE(read_file(folder + "/Story.xml").find("<title>City by night</title>"), std::string::npos);
     EXPECT_FALSE(shown(session().update_button)) << "up to date";
     run_for(0.3f);

@@ -142,8 +142,8 @@ protected:
         const engine::Object* up = met;
         while (up != nullptr && up != object) up = up->parent();
         if (up == nullptr)
-            return ::testing::AssertionFailure() << object->name() << " is covered by "
-                                                 << (met ? met->name() : std::string("nothing"));
+            return ::testing::AssertionFailure()
+                   << object->name() << " is covered by " << (met ? met->name() : std::string("nothing"));
         world_->input().click_mouse(box->centre());
         frame();
         return ::testing::AssertionSuccess();
