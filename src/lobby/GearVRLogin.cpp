@@ -55,6 +55,18 @@ void GearVRLogin::Mirror() {
     line->text = field->object().name() + " " + (secret ? keyboard::masked(field->text) : field->text);
 }
 
+void GearVRLogin::update() {
+    const engine::InputField* field = selected_input_field.get();
+    if (field != watched_field_) {
+        watched_field_ = field;
+        watched_text_ = field ? field->text : std::string();
+        return;
+    }
+    if (field == nullptr || field->text == watched_text_) return;
+    watched_text_ = field->text;
+    Mirror();
+}
+
 void GearVRLogin::Add_Letter(const std::string& letter) {
     engine::InputField* field = selected_input_field.get();
     if (field == nullptr) {

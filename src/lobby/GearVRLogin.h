@@ -39,9 +39,15 @@ public:
 
 protected:
     void awake() override;
+    // Text typed into the selected field some other way (the desktop's
+    // keyboard, a paste) is mirrored too, so the line never shows a stale
+    // length; choosing a field alone leaves the line as it is.
+    void update() override;
 
 private:
     std::shared_ptr<const keyboard::KeyboardServices> services_;
+    const engine::InputField* watched_field_ = nullptr;  // compared only, never used
+    std::string watched_text_;
 };
 
 namespace keyboard {

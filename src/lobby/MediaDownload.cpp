@@ -64,7 +64,10 @@ void MediaDownload::Start_Download() {
     if (!sdm) return;
     StoryDownloadingManager& m = manager();
     const bool online = m.services().connected && m.services().connected();
-    if (!online) return;
+    if (!online) {
+        m.show_info(kNeedsConnection, 4.0f, engine::Color::red());
+        return;
+    }
     // One download at a time: the controls hide the start while one runs,
     // and a second start (controller key, chooser) must not replace it, also
     // in the pauses between its phases, where the state reads idle.
@@ -73,6 +76,9 @@ void MediaDownload::Start_Download() {
         base::log_warning("a download is already running; start refused");
         return;
     }
+    // An update whose chooser was closed without a choice leaves its flag:
+    // another story's download is no update.
+    if (m.updating_story && m.updating_story_guid != m.guid) m.updating_story = false;
     m.currently_downloading_story_guid = m.guid;
     m.downloading_document = m.previewing_document;
     m.download_state = Download_State::DOWNLOADING_URL;
@@ -94,12 +100,14 @@ void MediaDownload::Start_Update_Download(const std::string& /*id*/) {
     if (!sdm) return;
     StoryDownloadingManager& m = manager();
     if (!(m.services().connected && m.services().connected())) return;
+    // Set before the start: a start without the chooser runs at once.
+    m.updating_story = true;
+    m.updating_story_guid = m.guid;
     if (m.services().preview.start_download_action) {
         m.services().preview.start_download_action();
     } else {
         Start_Download();
     }
-    m.updating_story = true;
 }
 
 engine::Routine MediaDownload::Zip_Address_Routine() {

@@ -35,6 +35,8 @@ public:
     static constexpr float kUnzipDelaySeconds = 2.0f;
     // The status of the zip-address step and the archive transfer.
     static constexpr const char* kArchiveStatus = "Downloading";
+    // A start while offline (the chooser may have been opened online).
+    static constexpr const char* kNeedsConnection = "Downloading a story needs an internet connection.";
     // The reply's fixed head ("success:https://") removed before the archive id.
     static constexpr std::size_t kReplyHead = 16;
 

@@ -131,7 +131,6 @@ void MediaExtraction::On_Files_Extracted() {
     if (!run_ || m.download_state != Download_State::EXTRACTING) return;
     worker_.join();
     m.download_state = Download_State::EXTRACTED;
-    StoryDownloadingManager::set_shown(m.downloading_another_story_label, false);
     if (m.services().data_folder) {
         if (auto done = m.services().data_folder->delete_file(zip_file_path); !done.ok())
             base::log_debug("cannot delete the archive: " + done.error().describe());
@@ -141,8 +140,8 @@ void MediaExtraction::On_Files_Extracted() {
     const bool videos_queued = !m.videos_to_download.empty();
     if (!videos_queued && m.services().xml_download) m.services().xml_download();
     // The controls keep the progress until the download's finish lays them
-    // out: the media files the archive lacks may still follow.
-    StoryDownloadingManager::set_shown(m.downloading_another_story_label, false);
+    // out: the media files the archive lacks may still follow (and another
+    // story's preview keeps saying that this one downloads).
     if (!videos_queued) {
         if (engine::Object* label = m.download_complete_label.get()) {
             label->set_active(true);

@@ -36,6 +36,7 @@ public:
     bool downloading_story_opened = false;              // the open preview shows the story being downloaded
     bool download_story_update = false;                 // never set; cleared by a cancel and after an extraction
     bool updating_story = false;                        // the running download is a story update
+    std::string updating_story_guid;                    // the story that update is for
     std::string url;                     // zip-address request address, or the archive address when direct
     std::string zip_download_url;        // the zip-address reply as received
     std::string downloading_story_path;  // folder of the story being downloaded

@@ -31,8 +31,8 @@
 #include "hotspots/ImageGalleryControls.h"
 #include "hotspots/QuestionHotspotControls.h"
 #include "hotspots/VideoControls.h"
-#include "lobby/catalogue/PanelSlider.h"
 #include "idle_fixture.h"
+#include "lobby/catalogue/PanelSlider.h"
 #include "support/demo_content.h"
 
 namespace {

@@ -660,9 +660,10 @@ LobbyUi build_lobby_story_ui(engine::World& world, engine::Object* parent, Catal
     panel(quit, kFrame);
     panel(rect(world, "Back", &quit, Vec2{800, 300} - Vec2{2 * kFrameWidth, 2 * kFrameWidth}, {0, 0}),
           Color{0.16f, 0.17f, 0.22f, 1.0f});
-    label(world, "Question", &quit, {740, 80}, {0, 70}, "Quit the viewer?", 36, kText, engine::TextAnchor::MiddleCenter);
-    button(world, "Quit Yes", &quit, {260, 80}, {-150, -70}, "Quit", kDanger, panels, nullptr, &PanelSlider::Windows_Quit,
-           nullptr);
+    label(world, "Question", &quit, {740, 80}, {0, 70}, "Quit the viewer?", 36, kText,
+          engine::TextAnchor::MiddleCenter);
+    button(world, "Quit Yes", &quit, {260, 80}, {-150, -70}, "Quit", kDanger, panels, nullptr,
+           &PanelSlider::Windows_Quit, nullptr);
     button(world, "Quit No", &quit, {260, 80}, {150, -70}, "Stay", kThumbBack, panels, nullptr,
            &PanelSlider::Close_Quit_Panel, nullptr);
     quit.set_active(false);

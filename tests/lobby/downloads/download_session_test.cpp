@@ -331,6 +331,21 @@ TEST_F(DownloadSessionTest, WithoutVideosTheExtractionEndTellsAndAnUpdateIsRecor
     EXPECT_FALSE(lobby->manager->updating_story);
 }
 
+// An update whose chooser was closed without a choice does not make the next
+// download of another story an update.
+TEST_F(DownloadSessionTest, AnUpdateLeftInItsChooserMakesNoUpdateOfAnotherStory) {
+    document.media_download_urls.clear();
+    lobby->open_preview(kStory, document);
+    lobby->services->preview.start_download_action = [] {};  // the chooser opens, and is closed
+    lobby->download->Start_Update_Download(kStory);
+    EXPECT_TRUE(lobby->manager->updating_story);
+    (void)platform::create_directories(lobby->story_path("story-b"));
+    lobby->open_preview("story-b", {});
+    start_direct(false);
+    ASSERT_TRUE(run_until([&] { return lobby->gif_starts > 0; }));
+    EXPECT_EQ(lobby->actions, std::vector<std::string>{"STORY_DOWNLOADED story-b"});
+}
+
 // Each extraction has its own state: story A's worker, cancelled while it
 // runs, cannot finish story B's extraction, which ends only on its own result.
 TEST_F(DownloadSessionTest, ACancelledExtractionCannotFinishTheNextOne) {
@@ -393,6 +408,40 @@ TEST_F(DownloadSessionTest, ASecondStartWhileOneRunsIsRefused) {
     lobby->frames(1);
     EXPECT_EQ(http->sent().size(), before);
     EXPECT_EQ(lobby->manager->download_state, Download_State::DOWNLOADING);
+}
+
+// Through every phase and every pause between them (where the state reads
+// NONE or DOWNLOADING_XML) a second start is refused, and another story's
+// preview, open all the while, says that a story downloads and shows none of
+// this download's controls; its preview is free again at the finish.
+TEST_F(DownloadSessionTest, EveryMomentOfADownloadRefusesASecondStartAndKeepsAnotherPreviewClear) {
+    start_direct(true);
+    lobby->frames(1);
+    (void)platform::create_directories(lobby->story_path("story-b"));
+    lobby->open_preview("story-b", {});
+    std::set<int> states_seen;
+    int frames_checked = 0;
+    ASSERT_TRUE(run_until([&] {
+        if (!lobby->manager->download_running) return true;
+        states_seen.insert(static_cast<int>(lobby->manager->download_state));
+        ++frames_checked;
+        lobby->manager->url = kArchive;
+        lobby->manager->direct_url_download = true;
+        lobby->download->Start_Download();
+        EXPECT_FALSE(lobby->manager->cancel_download_button->active_self()) << "frame " << frames_checked;
+        EXPECT_FALSE(lobby->manager->downloading_panel->active_self()) << "frame " << frames_checked;
+        EXPECT_FALSE(lobby->manager->download_button->active_self()) << "frame " << frames_checked;
+        EXPECT_FALSE(lobby->manager->play_button->active_self()) << "frame " << frames_checked;
+        EXPECT_TRUE(lobby->manager->downloading_another_story_label->active_self()) << "frame " << frames_checked;
+        return false;
+    }));
+    EXPECT_TRUE(states_seen.count(static_cast<int>(Download_State::NONE))) << "the pauses between phases were tried";
+    const std::vector<std::string> sent_urls = downloads_sent();
+    EXPECT_EQ(std::count(sent_urls.begin(), sent_urls.end(), std::string(kArchive)), 1) << "one archive";
+    EXPECT_TRUE(downloads::looks_downloaded(lobby->story_path()));
+    EXPECT_FALSE(platform::path_exists(lobby->story_path("story-b") + "/media"));
+    EXPECT_TRUE(lobby->manager->download_button->active_self()) << "story B can be downloaded now";
+    EXPECT_FALSE(lobby->manager->downloading_another_story_label->active_self());
 }
 
 TEST_F(DownloadSessionTest, ExtractionFailuresAreShownAndLeaveNothing) {

@@ -83,9 +83,9 @@ TEST_F(UpdateFixture, CheckIsSkippedOfflineOrBusyAndStillEndsTheIndicator) {
         bool running;
         std::vector<bool> layouts;
     };
-    for (const Round& r : {Round{false, story_update::kNone, false, {true}},
-                           Round{true, story_update::kDownloading, true, {}},
-                           Round{true, story_update::kNone, true, {}}}) {
+    for (const Round& r :
+         {Round{false, story_update::kNone, false, {true}}, Round{true, story_update::kDownloading, true, {}},
+          Round{true, story_update::kNone, true, {}}}) {
         online = r.online;
         session->state = r.state;
         session->running = r.running;
