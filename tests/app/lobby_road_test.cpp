@@ -134,7 +134,7 @@ protected:
         EXPECT_EQ(session().currently_opened_story_guid, id);
     }
     void close_preview() {
-        ASSERT_TRUE(click(world_->find_object("Close Preview")));
+        ASSERT_TRUE(click(HorizontalThumbPreview::ins->object().find_child("Strip")->find_child("Close")));
         run_for(0.2f);
     }
 
@@ -332,7 +332,7 @@ TEST_F(LobbyRoadTest, SignInDownloadUpdateViewModesDeleteAndQuitByTheMouse) {
                              {"body", changed},
                              {"delay_ms", 800}})
                     .ok());
-    if (shown(session().play_button) && world_->find_object("Close Preview")->active_in_hierarchy()) close_preview();
+    if (shown(session().play_button) && HorizontalThumbPreview::ins->object().find_child("Strip")->find_child("Close")->active_in_hierarchy()) close_preview();
     open_preview(kStory);
     const engine::Object* checking = world_->find_object("Checking For Update");
     ASSERT_NE(checking, nullptr);
@@ -365,7 +365,7 @@ TEST_F(LobbyRoadTest, SignInDownloadUpdateViewModesDeleteAndQuitByTheMouse) {
     ASSERT_TRUE(click(session().delete_button.get()));
     EXPECT_TRUE(shown(session().deleteConfirmationPanel));
     shot("delete_question");
-    ASSERT_TRUE(click(world_->find_object("Delete Yes")));
+    ASSERT_TRUE(click(world_->find_object("DeleteBtn")));
     run_for(0.2f);
     EXPECT_FALSE(fs::exists(folder + "/media"));
     EXPECT_TRUE(shown(session().download_button));
