@@ -21,6 +21,8 @@ extern "C" {
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -232,6 +234,29 @@ BENCHMARK(BM_Playback)
     ->Args({1920, 1080, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// Peak memory of playing a 7680 x 3840 file, in a child process of its own
+// so nothing else of the run counts: the queue of pictures ahead is bounded
+// in bytes and the decoder's frame threads by the picture size.
+void BM_PeakMemory8K(benchmark::State& state) {
+    const std::string path = video_file(7680, 3840);
+    for (auto _ : state) {
+        const pid_t child = fork();
+        if (child == 0) {
+            const std::int64_t shown = play(path, false);
+            std::_Exit(shown > 0 ? 0 : 1);
+        }
+        int status = 0;
+        rusage usage{};
+        wait4(child, &status, 0, &usage);
+        state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+        state.counters["ok"] = WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 1 : 0;
+    }
+    double load[1] = {0};
+    getloadavg(load, 1);
+    state.counters["load"] = load[0];
+}
+BENCHMARK(BM_PeakMemory8K)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

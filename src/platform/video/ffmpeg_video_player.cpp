@@ -59,6 +59,10 @@ bool is_network_address(const std::string& address) {
     return address.rfind("http://", 0) == 0 || address.rfind("https://", 0) == 0;
 }
 
+// What the decoder's frame threads may hold between them when the thread
+// count is left to the player.
+constexpr std::size_t kDecoderBytes = std::size_t{768} << 20;
+
 struct Frame {
     double pts = 0.0;
     std::uint64_t generation = 0;
@@ -218,6 +222,16 @@ private:
         if (!video_ || avcodec_parameters_to_context(video_.get(), stream->codecpar) < 0)
             return fail(ErrorKind::Internal, "no codec context");
         video_->thread_count = std::max(0, threads_);
+        if (threads_ <= 0) {
+            // One thread per core, but each frame thread holds pictures of its
+            // own (about three): for very large pictures fewer threads, so an 8K
+            // video does not hold gigabytes in the decoder alone.
+            const std::size_t picture = video_frame_bytes(VideoPixels::Yuv420, stream->codecpar->width,
+                                                          stream->codecpar->height);
+            const auto cores = static_cast<std::size_t>(std::max(1u, std::thread::hardware_concurrency()));
+            const std::size_t by_bytes = kDecoderBytes / (3 * picture);
+            video_->thread_count = static_cast<int>(std::clamp<std::size_t>(by_bytes, 2, cores));
+        }
         video_->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
         video_->max_pixels = limits_.max_pixels;
         video_->pkt_timebase = stream->time_base;
