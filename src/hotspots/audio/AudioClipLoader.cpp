@@ -88,8 +88,10 @@ public:
                 }
             }
             std::lock_guard lock(state->mutex);
-            if (loaded) state->clip = std::move(loaded.value());
-            else state->error = loaded.error();
+            if (loaded)
+                state->clip = std::move(loaded.value());
+            else
+                state->error = loaded.error();
             state->done = true;
         });
     }

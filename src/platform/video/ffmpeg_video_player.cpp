@@ -18,11 +18,11 @@ extern "C" {
 
 #include <algorithm>
 #include <atomic>
-#include <cstdarg>
-#include <cstring>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdarg>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <stop_token>
@@ -226,8 +226,8 @@ private:
             // One thread per core, but each frame thread holds pictures of its
             // own (about three): for very large pictures fewer threads, so an 8K
             // video does not hold gigabytes in the decoder alone.
-            const std::size_t picture = video_frame_bytes(VideoPixels::Yuv420, stream->codecpar->width,
-                                                          stream->codecpar->height);
+            const std::size_t picture =
+                video_frame_bytes(VideoPixels::Yuv420, stream->codecpar->width, stream->codecpar->height);
             const auto cores = static_cast<std::size_t>(std::max(1u, std::thread::hardware_concurrency()));
             const std::size_t by_bytes = kDecoderBytes / (3 * picture);
             video_->thread_count = static_cast<int>(std::clamp<std::size_t>(by_bytes, 2, cores));
@@ -485,7 +485,8 @@ private:
         buffer.resize(video_frame_bytes(VideoPixels::Yuv420, width, height));
         std::uint8_t* y_plane = buffer.data();
         std::uint8_t* u_plane = y_plane + static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-        std::uint8_t* v_plane = u_plane + static_cast<std::size_t>(chroma_width) * static_cast<std::size_t>(chroma_height);
+        std::uint8_t* v_plane =
+            u_plane + static_cast<std::size_t>(chroma_width) * static_cast<std::size_t>(chroma_height);
         copy_plane_bottom_up(planes->data[0], planes->linesize[0], width, height, y_plane);
         copy_plane_bottom_up(planes->data[1], planes->linesize[1], chroma_width, chroma_height, u_plane);
         copy_plane_bottom_up(planes->data[2], planes->linesize[2], chroma_width, chroma_height, v_plane);
