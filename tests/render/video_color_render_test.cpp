@@ -156,18 +156,31 @@ TEST_F(VideoColorRenderTest, TheGpuConversionMatchesTheCpuConversion) {
     }
 }
 
-// A picture whose bytes do not fill its planes is not drawn (read past).
-TEST_F(VideoColorRenderTest, PlanesShortOfTheirSizeAreNotDrawn) {
-    auto texture = std::make_shared<engine::Texture>();
-    fill_texture(*texture, test_picture(16, 16, 0), {});
-    texture->pixels.resize(texture->pixels.size() - 1);
-    engine::World world;
-    render::UiDrawList list;
-    list.space = render::UiSpace::Screen;
-    add_rect(list, 0, 0, 16, 16, Color::white(), texture);
-    engine::Texture image = render(world, 16, 16, {list});
-    // A texture that is not drawn samples as white in a UI list.
-    EXPECT_TRUE(near(pixel(image, 8, 8), Color::white()));
+// A picture whose bytes do not fill its planes is not drawn (read past), nor
+// one above the GPU's texture size (its planes would not fit); nothing breaks.
+TEST_F(VideoColorRenderTest, PicturesThatCannotBeUploadedAreNotDrawn) {
+    struct Case {
+        const char* what;
+        int max_texture_size;
+        std::size_t missing_bytes;
+    };
+    for (const Case& c : {Case{"planes one byte short", 0, 1}, Case{"above the texture size", 8, 0}}) {
+        SCOPED_TRACE(c.what);
+        reset_renderer();
+        renderer(c.max_texture_size);
+        auto texture = std::make_shared<engine::Texture>();
+        fill_texture(*texture, test_picture(16, 16, 0), {});
+        texture->pixels.resize(texture->pixels.size() - c.missing_bytes);
+        engine::World world;
+        render::UiDrawList list;
+        list.space = render::UiSpace::Screen;
+        add_rect(list, 0, 0, 16, 16, Color::white(), texture);
+        add_rect(list, 16, 0, 20, 4, Color::green(), nullptr);
+        engine::Texture image = render(world, 20, 16, {list});
+        // A texture that is not drawn samples as white in a UI list.
+        EXPECT_TRUE(near(pixel(image, 8, 8), Color::white()));
+        EXPECT_TRUE(near(pixel(image, 18, 2), Color::green()));
+    }
 }
 
 }  // namespace
