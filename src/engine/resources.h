@@ -47,7 +47,7 @@ struct Texture {
     // first shown, so the renderer knows to upload it again.
     std::uint64_t revision = 0;
     TextureFormat format = TextureFormat::Rgba8;
-    YuvColor yuv{};  // for Yuv420
+    YuvColor yuv{};        // for Yuv420
     bool mipmaps = false;  // mip levels are built at upload
     FilterMode filter = FilterMode::Bilinear;
     WrapMode wrap = WrapMode::Clamp;

@@ -398,8 +398,8 @@ void VideoControls::copy_frame() {
     render_texture->width = frame->width;
     render_texture->height = frame->height;
     // The pictures stay as decoded; the renderer turns YUV into RGB.
-    render_texture->format = frame->format == platform::VideoPixels::Yuv420 ? engine::TextureFormat::Yuv420
-                                                                            : engine::TextureFormat::Rgba8;
+    render_texture->format =
+        frame->format == platform::VideoPixels::Yuv420 ? engine::TextureFormat::Yuv420 : engine::TextureFormat::Rgba8;
     render_texture->yuv = engine::YuvColor{frame->color.bt709, frame->color.full_range};
     render_texture->pixels = frame->pixels;
     render_texture->revision += 1;

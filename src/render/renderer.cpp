@@ -155,8 +155,8 @@ YuvToRgb yuv_to_rgb(const engine::YuvColor& color) {
     const float luma_offset = color.full_range ? 0.0f : 16.0f / 255.0f;
     const float chroma_offset = 128.0f / 255.0f;
     return YuvToRgb{{luma_offset, chroma_offset, chroma_offset},
-                    {luma_scale, luma_scale, luma_scale,                                          // Y
-                     0.0f, -2.0f * kb * (1.0f - kb) / kg * chroma_scale, 2.0f * (1.0f - kb) * chroma_scale,  // U
+                    {luma_scale, luma_scale, luma_scale,                                                       // Y
+                     0.0f, -2.0f * kb * (1.0f - kb) / kg * chroma_scale, 2.0f * (1.0f - kb) * chroma_scale,    // U
                      2.0f * (1.0f - kr) * chroma_scale, -2.0f * kr * (1.0f - kr) / kg * chroma_scale, 0.0f}};  // V
 }
 
@@ -531,8 +531,10 @@ struct Renderer::Impl {
             release(t);
             return;
         }
-        const std::uint64_t texels = static_cast<std::uint64_t>(source.width) * static_cast<std::uint64_t>(source.height);
-        t.bytes = texels * (source.mipmaps ? 16 : 12) / 3 + engine::texture_bytes(source.format, source.width, source.height);
+        const std::uint64_t texels =
+            static_cast<std::uint64_t>(source.width) * static_cast<std::uint64_t>(source.height);
+        t.bytes =
+            texels * (source.mipmaps ? 16 : 12) / 3 + engine::texture_bytes(source.format, source.width, source.height);
         apply_sampler(t);
         t.valid = convert_yuv(t, source);
         if (!t.valid) release(t);
@@ -549,9 +551,9 @@ struct Renderer::Impl {
         if (!yuv_program.id) return false;
         const int w = source.width, h = source.height;
         const int cw = (w + 1) / 2, ch = (h + 1) / 2;
-        const std::uint8_t* samples[3] = {source.pixels.data(), source.pixels.data() + static_cast<std::size_t>(w) * h,
-                                          source.pixels.data() + static_cast<std::size_t>(w) * h +
-                                              static_cast<std::size_t>(cw) * ch};
+        const std::uint8_t* samples[3] = {
+            source.pixels.data(), source.pixels.data() + static_cast<std::size_t>(w) * h,
+            source.pixels.data() + static_cast<std::size_t>(w) * h + static_cast<std::size_t>(cw) * ch};
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         for (int i = 0; i < 3; ++i) {
             glActiveTexture(kYuvUnits[i]);
@@ -576,7 +578,9 @@ struct Renderer::Impl {
         glViewport(0, 0, w, h);
         glUseProgram(yuv_program.id);
         for (int i = 0; i < 3; ++i)
-            glUniform1i(yuv_program.location(i == 0 ? "u_y" : i == 1 ? "u_u" : "u_v"),
+            glUniform1i(yuv_program.location(i == 0   ? "u_y"
+                                             : i == 1 ? "u_u"
+                                                      : "u_v"),
                         static_cast<GLint>(kYuvUnits[i] - GL_TEXTURE0));
         glUniform2f(yuv_program.location("u_chroma_scale"), static_cast<float>(w) / static_cast<float>(2 * cw),
                     static_cast<float>(h) / static_cast<float>(2 * ch));

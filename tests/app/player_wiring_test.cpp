@@ -287,6 +287,20 @@ TEST_F(PlayerWiringTest, AHotspotClipLoadsAndPlaysOnTheAudioOutput) {
     EXPECT_EQ(calls, (std::vector<std::string>{"set_clip bell.wav", "play", "pause", "unpause"}));
     EXPECT_TRUE(output->sources()[0]->placement.spatial);
 
+    // A second hotspot naming the same file plays the same decoded samples.
+    auto again = services.audio.request_clip(temp_.path() + "/bell.wav", true);
+    ASSERT_NE(again, nullptr);
+    while (!again->finished() && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::shared_ptr<hotspots::AudioClip> same = again->take_clip();
+    ASSERT_NE(same, nullptr) << again->error();
+    auto second_source = services.audio.make_source();
+    ASSERT_NE(second_source, nullptr);
+    second_source->set_clip(same);
+    ASSERT_EQ(output->sources().size(), 2u);
+    ASSERT_NE(output->sources()[0]->clip, nullptr);
+    EXPECT_EQ(output->sources()[1]->clip, output->sources()[0]->clip);
+
     // A clip the loader did not make carries no samples.
     source->set_clip(std::make_shared<hotspots::AudioClip>());
     EXPECT_FALSE(source->has_clip());

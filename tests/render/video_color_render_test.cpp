@@ -61,14 +61,16 @@ std::vector<std::uint8_t> cpu_rgba(const Planes& p, engine::YuvColor color) {
         std::copy_n(&p.u[static_cast<std::size_t>(y) * cw], cw, in[1] + y * in_lines[1]);
         std::copy_n(&p.v[static_cast<std::size_t>(y) * cw], cw, in[2] + y * in_lines[2]);
     }
-    SwsContext* scaler = sws_getContext(p.width, p.height, AV_PIX_FMT_YUV420P, p.width, p.height, AV_PIX_FMT_RGBA,
-                                        SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr);
+    SwsContext* scaler =
+        sws_getContext(p.width, p.height, AV_PIX_FMT_YUV420P, p.width, p.height, AV_PIX_FMT_RGBA,
+                       SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr);
     const int* table = sws_getCoefficients(color.bt709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT);
     sws_setColorspaceDetails(scaler, table, color.full_range ? 1 : 0, table, 1, 0, 1 << 16, 1 << 16);
     sws_scale(scaler, in, in_lines, 0, p.height, out, out_lines);
     sws_freeContext(scaler);
     std::vector<std::uint8_t> rgba;
-    for (int y = 0; y < p.height; ++y) rgba.insert(rgba.end(), out[0] + y * out_lines[0], out[0] + y * out_lines[0] + p.width * 4);
+    for (int y = 0; y < p.height; ++y)
+        rgba.insert(rgba.end(), out[0] + y * out_lines[0], out[0] + y * out_lines[0] + p.width * 4);
     av_freep(&in[0]);
     av_freep(&out[0]);
     return rgba;
@@ -141,7 +143,8 @@ TEST_F(VideoColorRenderTest, TheGpuConversionMatchesTheCpuConversion) {
                     const std::size_t at = (static_cast<std::size_t>(c.height - 1 - y) * c.width + x) * 4;
                     const Color cpu = Color::from_bytes(want[at], want[at + 1], want[at + 2]);
                     const Color gpu = pixel(image, x, y);
-                    const float d = std::max({std::abs(gpu.r - cpu.r), std::abs(gpu.g - cpu.g), std::abs(gpu.b - cpu.b)});
+                    const float d =
+                        std::max({std::abs(gpu.r - cpu.r), std::abs(gpu.g - cpu.g), std::abs(gpu.b - cpu.b)});
                     if (d > worst) {
                         worst = d;
                         where = std::to_string(x) + "," + std::to_string(y);
@@ -153,18 +156,31 @@ TEST_F(VideoColorRenderTest, TheGpuConversionMatchesTheCpuConversion) {
     }
 }
 
-// A picture whose bytes do not fill its planes is not drawn (read past).
-TEST_F(VideoColorRenderTest, PlanesShortOfTheirSizeAreNotDrawn) {
-    auto texture = std::make_shared<engine::Texture>();
-    fill_texture(*texture, test_picture(16, 16, 0), {});
-    texture->pixels.resize(texture->pixels.size() - 1);
-    engine::World world;
-    render::UiDrawList list;
-    list.space = render::UiSpace::Screen;
-    add_rect(list, 0, 0, 16, 16, Color::white(), texture);
-    engine::Texture image = render(world, 16, 16, {list});
-    // A texture that is not drawn samples as white in a UI list.
-    EXPECT_TRUE(near(pixel(image, 8, 8), Color::white()));
+// A picture whose bytes do not fill its planes is not drawn (read past), nor
+// one above the GPU's texture size (its planes would not fit); nothing breaks.
+TEST_F(VideoColorRenderTest, PicturesThatCannotBeUploadedAreNotDrawn) {
+    struct Case {
+        const char* what;
+        int max_texture_size;
+        std::size_t missing_bytes;
+    };
+    for (const Case& c : {Case{"planes one byte short", 0, 1}, Case{"above the texture size", 8, 0}}) {
+        SCOPED_TRACE(c.what);
+        reset_renderer();
+        renderer(c.max_texture_size);
+        auto texture = std::make_shared<engine::Texture>();
+        fill_texture(*texture, test_picture(16, 16, 0), {});
+        texture->pixels.resize(texture->pixels.size() - c.missing_bytes);
+        engine::World world;
+        render::UiDrawList list;
+        list.space = render::UiSpace::Screen;
+        add_rect(list, 0, 0, 16, 16, Color::white(), texture);
+        add_rect(list, 16, 0, 20, 4, Color::green(), nullptr);
+        engine::Texture image = render(world, 20, 16, {list});
+        // A texture that is not drawn samples as white in a UI list.
+        EXPECT_TRUE(near(pixel(image, 8, 8), Color::white()));
+        EXPECT_TRUE(near(pixel(image, 18, 2), Color::green()));
+    }
 }
 
 }  // namespace

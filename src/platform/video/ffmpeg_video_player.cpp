@@ -18,11 +18,11 @@ extern "C" {
 
 #include <algorithm>
 #include <atomic>
-#include <cstdarg>
-#include <cstring>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdarg>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <stop_token>
@@ -58,6 +58,10 @@ std::string av_error_text(int code) {
 bool is_network_address(const std::string& address) {
     return address.rfind("http://", 0) == 0 || address.rfind("https://", 0) == 0;
 }
+
+// What the decoder's frame threads may hold between them when the thread
+// count is left to the player.
+constexpr std::size_t kDecoderBytes = std::size_t{768} << 20;
 
 struct Frame {
     double pts = 0.0;
@@ -218,6 +222,16 @@ private:
         if (!video_ || avcodec_parameters_to_context(video_.get(), stream->codecpar) < 0)
             return fail(ErrorKind::Internal, "no codec context");
         video_->thread_count = std::max(0, threads_);
+        if (threads_ <= 0) {
+            // One thread per core, but each frame thread holds pictures of its
+            // own (about three): for very large pictures fewer threads, so an 8K
+            // video does not hold gigabytes in the decoder alone.
+            const std::size_t picture =
+                video_frame_bytes(VideoPixels::Yuv420, stream->codecpar->width, stream->codecpar->height);
+            const auto cores = static_cast<std::size_t>(std::max(1u, std::thread::hardware_concurrency()));
+            const std::size_t by_bytes = kDecoderBytes / (3 * picture);
+            video_->thread_count = static_cast<int>(std::clamp<std::size_t>(by_bytes, 2, cores));
+        }
         video_->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
         video_->max_pixels = limits_.max_pixels;
         video_->pkt_timebase = stream->time_base;
@@ -471,7 +485,8 @@ private:
         buffer.resize(video_frame_bytes(VideoPixels::Yuv420, width, height));
         std::uint8_t* y_plane = buffer.data();
         std::uint8_t* u_plane = y_plane + static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-        std::uint8_t* v_plane = u_plane + static_cast<std::size_t>(chroma_width) * static_cast<std::size_t>(chroma_height);
+        std::uint8_t* v_plane =
+            u_plane + static_cast<std::size_t>(chroma_width) * static_cast<std::size_t>(chroma_height);
         copy_plane_bottom_up(planes->data[0], planes->linesize[0], width, height, y_plane);
         copy_plane_bottom_up(planes->data[1], planes->linesize[1], chroma_width, chroma_height, u_plane);
         copy_plane_bottom_up(planes->data[2], planes->linesize[2], chroma_width, chroma_height, v_plane);

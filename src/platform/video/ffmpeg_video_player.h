@@ -32,7 +32,8 @@ struct FfmpegVideoOptions {
     AudioOutput* audio = nullptr;
     // Seconds from any fixed origin; default the steady clock. Tests step it.
     std::function<double()> clock;
-    // libavcodec's decoding threads; 0 = one per core.
+    // libavcodec's decoding threads; 0 = one per core (fewer for very large
+    // pictures: the decoder's threads hold about 768 MB at most).
     int decoder_threads = 0;
     // Decoded frames kept ahead at most (each width * height * 3 / 2 bytes),
     // and fewer for large pictures: the queue and its spare buffers stay

@@ -99,4 +99,32 @@ TEST_F(RealVideo, ATruncatedFileOrAFileThatIsNoVideoGivesError12) {
     }
 }
 
+// Tiny pictures once crashed the viewer (the decoder's copy wrote past its
+// buffer); under the sanitizers a scene of each plays to its end.
+TEST_F(RealVideo, TinyVideoScenesPlayToTheirEnd) {
+    for (const char* codec : {"libx264", "mpeg4"}) {
+        for (int size : {2, 6, 30}) {
+            SCOPED_TRACE(std::string(codec) + " " + std::to_string(size));
+            std::filesystem::remove_all(scene_folder());
+            std::filesystem::create_directories(scene_folder());
+            test_support::TestVideo clip;
+            clip.codec = codec;
+            clip.width = size;
+            clip.height = size;
+            clip.frames = 10;
+            ASSERT_EQ(test_support::write_test_video(scene_folder() + "4_720.mp4", clip), "");
+            session_->scenes.clear();
+            add_scene(4, "VIDEO", "4_720.mp4");
+            load();
+            ASSERT_TRUE(step_until([&] { return ffmpeg_->is_playing() || error_12_shown(); }));
+            ASSERT_FALSE(error_12_shown());
+            ASSERT_TRUE(step_until([&] { return player().finished; }));
+            EXPECT_EQ(player().video_texture()->width, size);
+            EXPECT_EQ(player().video_texture()->height, size);
+            EXPECT_EQ(texture_frame(), 9);
+            EXPECT_FALSE(error_12_shown());
+        }
+    }
+}
+
 }  // namespace

@@ -131,11 +131,12 @@ private:
                 const int tx = std::min(texture.width - 1, static_cast<int>((px - x) / w * texture.width));
                 const int ty = std::min(texture.height - 1, static_cast<int>((py - y) / h * texture.height));
                 const std::size_t c = static_cast<std::size_t>(ty / 2) * cw + tx / 2;
-                const double l = (texture.pixels[static_cast<std::size_t>(ty) * texture.width + tx] - 16) * 255.0 / 219.0;
+                const double l =
+                    (texture.pixels[static_cast<std::size_t>(ty) * texture.width + tx] - 16) * 255.0 / 219.0;
                 const double u = (texture.pixels[luma + c] - 128) * 255.0 / 224.0;
                 const double v = (texture.pixels[luma + static_cast<std::size_t>(cw) * ch + c] - 128) * 255.0 / 224.0;
-                pixels_[static_cast<std::size_t>(py) * kWidth + px] = {byte(l + 1.402 * v), byte(l - 0.344 * u - 0.714 * v),
-                                                                       byte(l + 1.772 * u), 255};
+                pixels_[static_cast<std::size_t>(py) * kWidth + px] = {
+                    byte(l + 1.402 * v), byte(l - 0.344 * u - 0.714 * v), byte(l + 1.772 * u), 255};
             }
         }
     }

@@ -287,13 +287,13 @@ TEST_F(FfmpegVideoPlayerTest, TinyAndOddSizesPlayWholeWithinTheirPlanes) {
         const char* pixel_format;
         const char* file;
     };
-    for (const Case& c : {Case{"mpeg4", 2, 2, "", "a.mp4"}, Case{"libx264", 2, 2, "", "b.mp4"},
-                          Case{"libx264", 6, 6, "", "c.mp4"}, Case{"mpeg4", 30, 30, "", "d.mp4"},
-                          Case{"libx264", 30, 30, "", "e.mp4"}, Case{"mpeg4", 16, 2, "", "f.avi"},
-                          Case{"libx264", 9, 7, "yuv444p", "g.mkv"}, Case{"libx264", 6, 6, "yuv422p", "h.mkv"},
-                          Case{"mjpeg", 7, 5, "", "i.avi"}}) {
-        const std::string what = std::string(c.codec) + " " + std::to_string(c.width) + "x" +
-                                 std::to_string(c.height) + " " + c.pixel_format;
+    for (const Case& c :
+         {Case{"mpeg4", 2, 2, "", "a.mp4"}, Case{"libx264", 2, 2, "", "b.mp4"}, Case{"libx264", 6, 6, "", "c.mp4"},
+          Case{"mpeg4", 30, 30, "", "d.mp4"}, Case{"libx264", 30, 30, "", "e.mp4"}, Case{"mpeg4", 16, 2, "", "f.avi"},
+          Case{"libx264", 9, 7, "yuv444p", "g.mkv"}, Case{"libx264", 6, 6, "yuv422p", "h.mkv"},
+          Case{"mjpeg", 7, 5, "", "i.avi"}}) {
+        const std::string what = std::string(c.codec) + " " + std::to_string(c.width) + "x" + std::to_string(c.height) +
+                                 " " + c.pixel_format;
         SCOPED_TRACE(what);
         test_support::TestVideo clip;
         clip.codec = c.codec;
@@ -330,8 +330,8 @@ TEST_F(FfmpegVideoPlayerTest, TheFrameQueueIsBoundedInBytes) {
         std::size_t budget;
         std::size_t most;  // bytes held at most
     };
-    for (const Case& c : {Case{12, 6 * picture, 4 * picture}, Case{12, 1, 4 * picture},
-                          Case{3, 100 * picture, 5 * picture}}) {
+    for (const Case& c :
+         {Case{12, 6 * picture, 4 * picture}, Case{12, 1, 4 * picture}, Case{3, 100 * picture, 5 * picture}}) {
         SCOPED_TRACE(std::to_string(c.frame_queue) + " frames, " + std::to_string(c.budget) + " bytes");
         FfmpegVideoOptions options;
         options.frame_queue = c.frame_queue;
