@@ -4,6 +4,7 @@
 #include "app/player_scene.h"
 
 #include "app/app_context.h"
+#include "app/hotspot_icons.h"
 #include "app/player_scene_objects.h"
 #include "app/player_ui.h"
 #include "app/player_wiring.h"
@@ -111,6 +112,7 @@ void build_player_scene(engine::World& world, AppContext& context) {
     world.create_object("Requirements", &player).add_component<Requirements>();
     HotspotsCreator& creator = world.create_object("HotspotsCreator", &container).add_component<HotspotsCreator>();
     creator.generic_hotspot = hotspots::make_hotspot_template();
+    creator.default_icon_sprites = default_hotspot_icons();
     creator.reticle_canvas = rigs.reticle.object().weak();
     creator.services = player_hotspot_services(context);
     // Where the creator's video-controls panel goes; the driver shows it with

@@ -255,6 +255,10 @@ void DynamicHotspotsController::Adopt(const hotspots::HotspotRegistries& registr
     for (const hotspots::DynamicEntry& entry : registries.dynamic_hotspots) {
         Generic_Hotspot* hotspot = entry.hotspot.get();
         if (!live(hotspot)) continue;
+        // A hotspot of a story with keyframes that has none of its own and no
+        // time window has nothing to follow; turning it "on" would only show
+        // again what its kind hides (a polygon's icon, a spent Play hotspot).
+        if (entry.nodes.empty() && !(entry.fade_in_start > 0.0f) && !(entry.fade_out_start > 0.0f)) continue;
         engine::Object& object = hotspot->object();
         DynamicHotspotControls* controls = object.get_component<DynamicHotspotControls>();
         if (controls && controls->generic_hotspot.alive()) continue;

@@ -67,9 +67,9 @@ public:
     // A question hotspot forgets that it was answered.
     std::function<void(Generic_Hotspot&)> forget_answer;
 
-    // Puts a DynamicHotspotControls on every live hotspot of the list and
-    // sets it up (keyframes, or the time window only); a hotspot set up
-    // already is left as it is.
+    // Puts a DynamicHotspotControls on every live hotspot of the list that
+    // has keyframes or a time window and sets it up (keyframes, or the time
+    // window only); a hotspot set up already is left as it is.
     void Adopt(const hotspots::HotspotRegistries& registries);
 
     void Update_Time_State(float _current_video_time);

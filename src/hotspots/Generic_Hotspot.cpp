@@ -186,8 +186,15 @@ engine::Object* Generic_Hotspot::second_child() const {
 }
 
 base::Status Generic_Hotspot::Inject_Data(const Inject_Data_Args& args) {
-    // 1. Additional data.
-    if (given(args._additional_data)) {
+    // 1. Additional data. A pop-up's size ("W|H") and a gallery's captions
+    // (a JSON array) are its other forms, read further on: no object to read
+    // in them, and no error to report.
+    const auto other_form = [](const std::string& text) {
+        const std::size_t first = text.find_first_not_of(" \t\r\n\"");
+        return first != std::string::npos &&
+               (text[first] == '[' || (text.find('|') != std::string::npos && text.find('{') == std::string::npos));
+    };
+    if (given(args._additional_data) && !other_form(*args._additional_data)) {
         auto parsed = Additional_Data::parse(*args._additional_data);
         if (parsed.ok()) {
             a_data = parsed.value();

@@ -25,6 +25,11 @@ namespace {
 constexpr float kPixelsPerUnit = 1260.0f;
 constexpr float kAddressWidth = 1000.0f;
 constexpr float kAddressHeight = 800.0f;
+// An INFO page whose story gives it no size (or half of one) is shown at
+// this one, which holds a few paragraphs at the page's usual text size.
+constexpr int kDefaultPageWidth = 500;
+constexpr int kDefaultPageHeight = 350;
+constexpr const char* kPageNotShown = "This page cannot be shown.";
 // The top bar is 30 layout pixels high; 6.66 layout pixels per world unit of
 // the panel's measured edge.
 constexpr float kBarPerUnit = 6.66f;
@@ -120,6 +125,12 @@ void Hotspot_Func_And_Interaction::Start_Browser() {
         if (base::Status done = steps(); !done.ok()) {
             if (done.error().kind == base::ErrorKind::NotFound && hs.hotspot_type == Hotspot_Type::H5P) return;
             base::log_warning("ERROR______Start_Browser____" + done.error().describe());
+            // No page: the viewer is told, and the empty panel goes rather
+            // than standing blank over the hotspots behind it (the close
+            // runs once the open has finished).
+            hs.svc().shell.notify(hs, kPageNotShown);
+            invoke("Close_Popup", 0.0f);
+            return;
         }
     }
     if (Generic_Hotspot* after = generic_hotspot.get()) play_panel(after->webview_panel_anim, "Grow");
@@ -131,6 +142,10 @@ base::Status Hotspot_Func_And_Interaction::Start_HTML() {
     // Built aside: a failed start must not leave the page wrapped twice the
     // next time.
     const std::string page = base::remove_all(hs.html_prefix + hs.popup_text + hs.html_sufix, "color:#000000;");
+    if (hs.width <= 0 || hs.height <= 0) {
+        hs.width = kDefaultPageWidth;
+        hs.height = kDefaultPageHeight;
+    }
     w = static_cast<float>(hs.width) / kPixelsPerUnit;
     h = static_cast<float>(hs.height) / kPixelsPerUnit;
     hotspots::WebContent content{hotspots::WebContent::Kind::Html, page, w, h};

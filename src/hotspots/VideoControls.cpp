@@ -247,7 +247,10 @@ void VideoControls::Play_Video() {
     set_object_active(video_canvas, true);
     set_object_active(video_plane_bg, true);
     set_active(black_cover, false);
-    if ((video_type == Video_Type::YOUTUBE || video_type == Video_Type::LOCAL) && video_player) {
+    if (video_type == Video_Type::YOUTUBE) {
+        // Its page opens again, from where the pause left it.
+        invoke("Play_YouTube", kYouTubeDelay);
+    } else if (video_type == Video_Type::LOCAL && video_player) {
         if (paused_time != 0.0f) {
             video_player->play();
         } else {
@@ -294,7 +297,9 @@ void VideoControls::Play_YouTube() {
         base::log_error("video hotspot: refused a hosted-video address that is not the service's");
         return;
     }
-    const int start = hotspots::video_start_second(address);
+    int start = hotspots::video_start_second(address);
+    // Resumed after a pause: from the whole second it had reached.
+    if (paused_time > 0.0f) start = static_cast<int>(paused_time);
     time_to_jump_at = static_cast<float>(start);
     if (you_tube_player) you_tube_player->Play(address, start > 0 ? start : 0);
 }
@@ -313,8 +318,12 @@ void VideoControls::Pause_Video() {
         paused_time = static_cast<float>(video_player->time());
     }
     // The hosted page cannot be held where it is: it closes, so its sound
-    // never runs behind a paused panel, and the next play starts it again.
-    if (video_type == Video_Type::YOUTUBE && you_tube_player) you_tube_player->Stop();
+    // never runs behind a paused panel, and the next play opens it again
+    // where it was.
+    if (video_type == Video_Type::YOUTUBE && you_tube_player) {
+        you_tube_player->Stop();
+        paused_time = static_cast<float>(you_tube_player->time());
+    }
     playing = false;
     if (!show_controls) show_big_play_button(true);
     enable(bg_pause_button_col, false);
@@ -420,6 +429,12 @@ void VideoControls::once_a_second() {
     if (!playing || !canvas || !canvas->object().active_in_hierarchy()) return;
     if (engine::Object* cover = black_cover.get(); cover && cover->active_self()) cover->set_active(false);
     if (engine::Object* big = main_play_btn.get(); big && big->active_self()) show_big_play_button(false);
+    if (video_type == Video_Type::YOUTUBE && you_tube_player) {
+        // The page's own length is not read: the time played shows alone.
+        if (engine::Text* elapsed = time_elapsed_label.get())
+            elapsed->text = hotspots::video_time_text(you_tube_player->time());
+        return;
+    }
     if (!engine_source || !video_player) return;
     const double now = video_player->time();
     if (engine::Text* elapsed = time_elapsed_label.get()) elapsed->text = hotspots::video_time_text(now);

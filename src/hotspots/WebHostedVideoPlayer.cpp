@@ -2,6 +2,9 @@
 #include "hotspots/WebHostedVideoPlayer.h"
 
 #include <algorithm>
+#include <chrono>
+
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -74,8 +77,21 @@ void WebHostedVideoPlayer::set_target(engine::TextureHandle texture, int width, 
     }
 }
 
+double WebHostedVideoPlayer::now() const {
+    if (clock_) return clock_();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double WebHostedVideoPlayer::time() const {
+    if (!view_) return stopped_at_;
+    const double start = from_second_ > 0 ? static_cast<double>(from_second_) : 0.0;
+    return showing_since_ ? start + std::max(0.0, now() - *showing_since_) : start;
+}
+
 void WebHostedVideoPlayer::Play(const std::string& address, int from_second) {
     Stop();
+    from_second_ = from_second;
+    stopped_at_ = from_second > 0 ? from_second : 0;
     if (!web_) {
         base::log_warning("hosted video: no web view on this platform; " + address + " is not played");
         return;
@@ -106,6 +122,8 @@ void WebHostedVideoPlayer::Play(const std::string& address, int from_second) {
 }
 
 void WebHostedVideoPlayer::Stop() {
+    if (view_) stopped_at_ = time();
+    showing_since_.reset();
     view_.reset();
     embed_address_.clear();
     shown_serial_ = 0;
@@ -132,6 +150,7 @@ void WebHostedVideoPlayer::update() {
         std::memcpy(&target_->pixels[static_cast<std::size_t>(frame.height - 1 - y) * row],
                     &frame.rgba[static_cast<std::size_t>(y) * row], row);
     ++target_->revision;
+    if (!showing_since_) showing_since_ = now();  // the video runs from its first picture
     shown_serial_ = frame.serial;
 }
 

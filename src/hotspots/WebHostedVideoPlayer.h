@@ -2,9 +2,12 @@
 // play opens the service's embed page for the video (autoplay, from the
 // whole start second) in a web view of the panel's size and copies its
 // frames into the video panel's texture; a stop closes the page. It does not
-// drive the page's own controls and reads nothing back from it.
+// drive the page's own controls and reads nothing back from it: where the
+// video is, it counts itself, from the start second and the time the page
+// has been showing, so a pause (which closes the page) can resume there.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +44,10 @@ public:
     void set_controller_canvas(engine::Object* /*canvas*/) override {}
     void set_target(engine::TextureHandle texture, int width, int height) override;
     void update() override;
+    double time() const override;
+    // The clock its time is counted on, in seconds (tests set their own); a
+    // steady clock by default.
+    void set_clock(std::function<double()> clock) { clock_ = std::move(clock); }
 
     // The page open now; null when stopped.
     platform::WebView* view() const { return view_.get(); }
@@ -55,6 +62,11 @@ private:
     std::unique_ptr<platform::WebView> view_;
     std::string embed_address_;
     std::uint64_t shown_serial_ = 0;
+    int from_second_ = 0;
+    std::optional<double> showing_since_;  // the clock when the page's first picture came
+    double stopped_at_ = 0.0;
+    std::function<double()> clock_;
+    double now() const;
 };
 
 }  // namespace hotspots

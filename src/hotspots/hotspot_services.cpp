@@ -192,6 +192,13 @@ void complete_services(HotspotServices& s) {
             else
                 note("analytics " + action + " " + id + " " + answer_identifier + " " + answer);
         };
+    if (!s.shell.notify)
+        s.shell.notify = [](Generic_Hotspot& hs, const std::string& message) {
+            if (Notify* panel = Notify::ins.get())
+                panel->Pop_The_Notification(message, Notification_Type::ERROR, 0.0f);
+            else
+                base::log_warning("hotspot " + hs.name() + ": " + message);
+        };
     if (!s.shell.pop_up_error)
         s.shell.pop_up_error = [](Generic_Hotspot& hs, const std::string& code) {
             // The template carries no panel of its own yet: the scene's panel shows it.

@@ -151,6 +151,9 @@ public:
     virtual void set_target(engine::TextureHandle /*texture*/, int /*width*/, int /*height*/) {}
     // Once per frame, from the panel: takes what the player drew.
     virtual void update() {}
+    // Where the video is, in seconds: its start second and the time it has
+    // been playing since; after a stop, where it stopped.
+    virtual double time() const { return 0.0; }
 };
 
 // A video hotspot's controls: the media pause of other hotspots, and the
@@ -175,6 +178,8 @@ struct ShellSeam {
                        const std::string& answer_identifier, const std::string& answer)>
         add_answer_action;
     std::function<void(Generic_Hotspot&, const std::string& error_id)> pop_up_error;
+    // A message in words on the notification panel (a page that cannot be shown).
+    std::function<void(Generic_Hotspot&, const std::string& message)> notify;
     std::function<void()> stop_sound;  // AudioManager::ins's Stop_Sound, when there is one
 };
 

@@ -27,6 +27,7 @@
 #include "engine/quat.h"
 #include "engine/object.h"
 #include "engine/widgets.h"
+#include "platform/webview/fake_web_view.h"
 #include "viewer_fixture.h"
 
 namespace test_support {
@@ -74,6 +75,8 @@ protected:
     void open_idle_viewer(bool with_server = true) {
         if (with_server) start_demo_server();
         open_viewer(with_server ? std::optional<std::string>(server_->lookup_url()) : std::nullopt);
+        // Web panels are made as on a display, on pages that stay blank.
+        context_->web = std::make_shared<platform::FakeWebViewService>();
         world_->set_screen_size({kWidth, kHeight});
         frame();
     }

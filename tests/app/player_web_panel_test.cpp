@@ -16,6 +16,7 @@
 #include "app/lobby_scene.h"
 #include "app/open_story.h"
 #include "app/viewer_world.h"
+#include "core/shell/Notify.h"
 #include "core/shell/shell_seams.h"
 #include "engine/rect_transform.h"
 #include "engine/world.h"
@@ -234,6 +235,46 @@ TEST_F(PlayerWebPanelTest, AnAddressThatIsNotHttpMakesNoView) {
     EXPECT_EQ(web_->last(), nullptr);
     ASSERT_NE(hs->webview.get(), nullptr);
     EXPECT_EQ(hs->webview->get_component<WebViewZarn>(), nullptr);
+}
+
+// An INFO page the story gives no size (with or without a title, which
+// sizes only the title) opens at a page's default size instead of a view of
+// no size that cannot be made; a page whose view cannot be made says so on
+// the notification panel and its empty panel closes instead of standing
+// blank over the hotspots behind it.
+TEST_F(PlayerWebPanelTest, AnInfoPageWithoutASizeOpensAtTheDefaultSize) {
+    open_story_with("2", "&lt;p&gt;No size given&lt;/p&gt;", "");
+    Generic_Hotspot* hs = only_hotspot();
+    ASSERT_NE(hs, nullptr);
+    ASSERT_EQ(hs->hotspot_type, Hotspot_Type::INFO);
+    hs->hotspot_func_and_interaction->Open_Popup();
+    world_->run_for(1.0f, kDt);
+    ASSERT_EQ(web_->made.size(), 1u);
+    EXPECT_EQ(web_->made[0].width, 500);
+    EXPECT_EQ(web_->made[0].height, 350);
+    ASSERT_NE(web_->last(), nullptr);
+    ASSERT_EQ(web_->last()->loads.size(), 1u);
+    EXPECT_NE(web_->last()->loads[0].content.find("No size given"), std::string::npos);
+    EXPECT_TRUE(hs->hotspot_open);
+    EXPECT_TRUE(hs->webview->active_in_hierarchy());
+}
+
+TEST_F(PlayerWebPanelTest, APageThatCannotBeShownSaysSoAndItsPanelCloses) {
+    web_->fail_create = true;
+    open_story_with("2", "&lt;p&gt;Welcome&lt;/p&gt;", "<additional_data>630|420</additional_data>");
+    Generic_Hotspot* hs = only_hotspot();
+    ASSERT_NE(hs, nullptr);
+    hs->hotspot_func_and_interaction->Open_Popup();
+    world_->run_for(1.5f, kDt);
+    EXPECT_TRUE(web_->made.empty());
+    EXPECT_FALSE(hs->hotspot_open) << "the empty panel closed";
+    EXPECT_EQ(hs->hotspot_status, Hotspot_Status::CLOSED);
+    EXPECT_FALSE(hs->webview->active_in_hierarchy());
+    EXPECT_TRUE(hs->my_collider->enabled()) << "its icon takes the pointer again";
+    Notify* panel = Notify::ins.get();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->info_txt.get(), nullptr);
+    EXPECT_EQ(panel->info_txt->text, "This page cannot be shown.");
 }
 
 }  // namespace

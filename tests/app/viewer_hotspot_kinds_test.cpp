@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,6 +40,7 @@
 #include "hotspots/Hotspot_Func_And_Interaction.h"
 #include "hotspots/HotspotsCreator.h"
 #include "hotspots/ImageGalleryControls.h"
+#include "platform/audio/fake_audio_output.h"
 #include "platform/video/video_player.h"
 #include "platform/webview/fake_web_view.h"
 #include "render/render_fixture.h"
@@ -362,7 +364,7 @@ protected:
     // Every kind of the tour that opens a pop-up (a text, a question, a page,
     // a gallery, a video, a hosted video, a web address, an H5P package).
     static std::vector<Kind> opening_kinds() {
-        return {{1, 3, "info_page"}, {1, 4, "text"},          {1, 5, "question"},   {2, 21, "gallery"},
+        return {{1, 3, "info_page"}, {1, 4, "text"},          {1, 5, "question"},  {2, 21, "gallery"},
                 {4, 40, "video"},    {4, 41, "hosted_video"}, {4, 43, "web_page"}, {4, 44, "h5p"}};
     }
 
@@ -432,6 +434,115 @@ TEST_F(HotspotKindsRoadTest, InTheVrViewEveryKindOpensAndClosesByTheReticlesDwel
     }
 }
 
+// The floor hall's door needs its sign read first: a click on the door shows
+// the requirements panel with its words, its drawn Close closes it, the
+// sign opened and closed by its icon and control lets the door take the
+// viewer on. The sound hotspot starts and stops its sound by clicks on its
+// icon; the picture and the canvas text show by themselves.
+TEST_F(HotspotKindsRoadTest, TheGatedDoorTheSoundAndTheKindsThatShowByThemselves) {
+    // Sounds play on an output of the test's own (there is no sound device).
+    context_->audio = std::make_shared<platform::FakeAudioOutput>();
+    enter(false);
+    go_to(3);
+    Generic_Hotspot* door = hotspot(31);
+    ASSERT_NE(door, nullptr);
+    look_at(door->transform().position());
+    ASSERT_TRUE(click_drawn(door->my_collider->object()));
+    run_for(0.5f);
+    ASSERT_NE(hotspot(31), nullptr) << "the door did not take the viewer on";
+    engine::Object* panel = door->required_panel.get();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->active_in_hierarchy()) << "the requirements panel shows";
+    look_at(panel->transform().position());
+    keep("requirements_panel");
+    engine::Object* said = panel->find_child("Required_Label");
+    ASSERT_NE(said, nullptr);
+    EXPECT_GT(text_pixels(*said->get_component<engine::Text>()), 300) << "it says why the door stays shut";
+    engine::Object* close = panel->find_child("Required_Close");
+    ASSERT_NE(close, nullptr);
+    ASSERT_TRUE(click_drawn(*close));
+    run_for(0.5f);
+    EXPECT_FALSE(panel->active_in_hierarchy()) << "its Close closed it";
+
+    Generic_Hotspot* sign = hotspot(30);
+    ASSERT_NE(sign, nullptr);
+    look_at(sign->transform().position());
+    ASSERT_TRUE(click_drawn(sign->my_collider->object()));
+    ASSERT_TRUE(run_until([&] { return hotspot(30)->hotspot_open; }, 5.0f));
+    run_for(1.2f);
+    expect_content(30, "required_sign_opened");
+    ASSERT_TRUE(click_drawn(*close_control(*hotspot(30))));
+    ASSERT_TRUE(run_until([&] { return !hotspot(30)->hotspot_open; }, 5.0f));
+    run_for(0.5f);
+    look_at(hotspot(31)->transform().position());
+    ASSERT_TRUE(click_drawn(hotspot(31)->my_collider->object()));
+    ASSERT_TRUE(run_until([] { return scene_ready(6); })) << "the door takes the viewer on once the sign was read";
+    run_for(1.0f);
+    keep("past_the_gate");
+
+    go_to(4);
+    Generic_Hotspot* sound = hotspot(42);
+    ASSERT_NE(sound, nullptr);
+    look_at(sound->transform().position());
+    ASSERT_TRUE(click_drawn(sound->my_collider->object()));
+    ASSERT_TRUE(
+        run_until([&] { return hotspot(42)->audio_source_3D && hotspot(42)->audio_source_3D->is_playing(); }, 5.0f))
+        << "a click on its icon starts its sound";
+    run_for(1.0f);
+    look_at(hotspot(42)->transform().position());
+    ASSERT_TRUE(click_drawn(hotspot(42)->my_collider->object()));
+    run_for(0.5f);
+    EXPECT_FALSE(hotspot(42)->audio_source_3D->is_playing()) << "a second click stops it";
+
+    go_to(2);
+    Generic_Hotspot* picture = hotspot(22);
+    ASSERT_NE(picture, nullptr);
+    look_at(picture->transform().position());
+    const engine::Texture alone = draw();
+    render_test::keep_screenshot(alone, "kinds_image_only");
+    EXPECT_GT(count_near(alone, Color::from_bytes(230, 120, 160, 255), 10.0f / 255.0f), 500)
+        << "the picture shows by itself";
+
+    go_to(1);
+    Generic_Hotspot* canvas = hotspot(11);
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_TRUE(canvas->info_22_panel_txt);
+    look_at(popup_place(*canvas));
+    keep("text_on_canvas");
+    EXPECT_GT(text_pixels(*canvas->info_22_panel_txt), 300) << "the canvas text shows by itself";
+}
+
+// A hotspot whose story names an icon that is not there shows its kind's
+// default icon: the kind's tile colour where its icon is drawn, where a
+// blank white square stood.
+TEST_F(HotspotKindsRoadTest, AHotspotWithoutItsIconShowsItsKindsDefaultIcon) {
+    const std::string media = context_->data_folder.path() + "/Zarn360Data/Users/demo-story/media/Media/";
+    for (const char* icon : {"door.png", "info.png", "quiz.png"}) ASSERT_TRUE(std::filesystem::remove(media + icon));
+    enter(false);
+    struct Case {
+        int id;
+        const char* kind;
+        Color tile;
+    };
+    const Case cases[] = {
+        {1, "transition", Color::from_bytes(235, 125, 35, 255)},
+        {3, "info page", Color::from_bytes(45, 110, 225, 255)},
+        {4, "text", Color::from_bytes(45, 110, 225, 255)},
+        {5, "question", Color::from_bytes(130, 70, 200, 255)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Generic_Hotspot* hs = hotspot(c.id);
+        ASSERT_NE(hs, nullptr);
+        look_at(hs->transform().position());
+        const std::vector<Vec2> outline = drawn_outline(hs->hotspot_icon->object());
+        ASSERT_FALSE(outline.empty()) << "its icon is drawn";
+        const engine::Texture picture = draw();
+        render_test::keep_screenshot(picture, std::string("kinds_default_icon_") + c.kind);
+        EXPECT_GT(count_near(picture, c.tile, 10.0f / 255.0f), 400) << "the kind's tile shows";
+    }
+}
+
 // The video scene: its stop-auto-play hotspot holds the video at its start
 // until its icon is clicked; then the keyframed hotspot goes along its path
 // with the video time and the timed hotspot shows from its fade-in time on
@@ -464,7 +575,9 @@ TEST_F(HotspotKindsRoadTest, TheVideoScenesHotspotsFollowTheVideoTime) {
     look_at(play->transform().position());
     keep("video_scene_held");
     ASSERT_TRUE(click_drawn(play->my_collider->object()));
-    ASSERT_TRUE(run_with_video_until(*video, [&] { return video->is_playing(); }, 5.0f)) << "its click plays the video";
+    ASSERT_TRUE(run_with_video_until(
+        *video, [&] { return video->is_playing(); }, 5.0f))
+        << "its click plays the video";
     // It goes with its click: nothing of it is drawn any more.
     const double clicked = video->time();
     ASSERT_TRUE(run_with_video_until(*video, [&] { return video->time() >= clicked + 1.0; }));
@@ -491,8 +604,8 @@ TEST_F(HotspotKindsRoadTest, TheVideoScenesHotspotsFollowTheVideoTime) {
         const Vec3 due = from.position + (to.position - from.position) * along;
         const float leg = (to.position - from.position).magnitude();
         EXPECT_LT((here - due).magnitude(), leg)
-            << "at " << video->time() << " s it stands (" << here.x << ", " << here.y << ", " << here.z
-            << "), due at (" << due.x << ", " << due.y << ", " << due.z << ")";
+            << "at " << video->time() << " s it stands (" << here.x << ", " << here.y << ", " << here.z << "), due at ("
+            << due.x << ", " << due.y << ", " << due.z << ")";
         look_at(here);
         keep("video_scene_moving_" + std::to_string(k));
         const std::vector<Vec2> icon = drawn_outline(hotspot(52)->my_collider->object());

@@ -296,6 +296,23 @@ TEST_F(DynamicScene, HotspotsBuiltAfterTheControllerStartedFollowTheVideo) {
         << "the keyframed hotspot reached its keyframe";
 }
 
+// In a story with keyframes, a hotspot with none of its own and no time
+// window has nothing to follow: it is left alone, so the time's reports
+// never show again what its set-up turned off.
+TEST_F(DynamicScene, AHotspotWithNothingToFollowIsLeftAlone) {
+    place("1", 0, 0, 10, "0", "20");
+    place("2", 0, 0, 10, "0", "0");
+    session->current_story->_hotspotKeyframes->keyframes_list = {keyframe("1", "1000", 4, 0, 10)};
+    build_and_adopt();
+    auto all = built();
+    ASSERT_EQ(all.size(), 2u);
+    ASSERT_EQ(controller->all_dynamic_hotspots.size(), 1u);
+    EXPECT_EQ(all[1]->object().get_component<DynamicHotspotControls>(), nullptr);
+    all[1]->my_collider->set_enabled(false);  // turned off by its kind
+    play(0.0f, 2.0f);
+    EXPECT_FALSE(all[1]->my_collider->enabled());
+}
+
 // A replay resets an open text hotspot: its pop-up is gone from the screen
 // and its icon is back, at once, with no hook set by the scene.
 TEST_F(DynamicScene, AReplayTakesAnOpenPopUpOffTheScreen) {

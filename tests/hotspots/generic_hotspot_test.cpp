@@ -26,8 +26,10 @@ TEST_F(Additional, AnimationAndJumpTimeTable) {
         {R"({"animation_id":"7"})", Hotspot_Transition_Type::NONE, 0.0f, false},
         {R"({"to_time":"abc"})", Hotspot_Transition_Type::NONE, 0.0f, false},
         {R"({"to_time":12.5})", Hotspot_Transition_Type::NONE, 12.5f, false},
-        {"400|300", Hotspot_Transition_Type::NONE, 0.0f, true},
-        {"[1,2]", Hotspot_Transition_Type::NONE, 0.0f, true},
+        // A size and a gallery's caption list are forms of their own: no error.
+        {"400|300", Hotspot_Transition_Type::NONE, 0.0f, false},
+        {"[1,2]", Hotspot_Transition_Type::NONE, 0.0f, false},
+        {"{\"animation_id\":", Hotspot_Transition_Type::NONE, 0.0f, true},
         {R"("x")", Hotspot_Transition_Type::NONE, 0.0f, true},
     };
     int n = 0;

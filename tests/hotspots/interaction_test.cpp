@@ -566,10 +566,13 @@ TEST_F(Web, H5POpensItsPageOrShowsErrorFifteen) {
     Generic_Hotspot& bad = get("BadSize");
     hfai(bad).Open_Popup();
     EXPECT_TRUE(capture.contains("ERROR______Start_Browser____"));
-    EXPECT_TRUE(played(bad.webview_panel_anim, "Grow"));  // the panel grows empty
+    // No page to show: it says so, and the empty panel closes instead of growing.
+    EXPECT_TRUE(capture.contains("This page cannot be shown."));
+    EXPECT_FALSE(played(bad.webview_panel_anim, "Grow"));
     EXPECT_FALSE(hfai(bad).browser_initiazlied);
-    hfai(bad).Close_Popup();
     step(0.6f);
+    EXPECT_EQ(bad.hotspot_status, Hotspot_Status::CLOSED);
+    EXPECT_FALSE(bad.hotspot_open);
     bad.popup_text = bad.h5p_size_parsing = "<div style=\"width: 800px; height: 600px;\">";
     hfai(bad).Open_Popup();  // a later open tries again
     EXPECT_TRUE(hfai(bad).browser_initiazlied);

@@ -149,7 +149,10 @@ protected:
             return std::make_unique<platform::FakeVideoPlayer>();
         };
         creator->services.video.make_hosted_player = [this]() -> std::unique_ptr<hotspots::HostedVideoPlayer> {
-            return std::make_unique<hotspots::WebHostedVideoPlayer>(web, hotspots::HostedVideoOptions{"https://e.example/embed/"});
+            auto player =
+                std::make_unique<hotspots::WebHostedVideoPlayer>(web, hotspots::HostedVideoOptions{"https://e.example/embed/"});
+            player->set_clock([this] { return clock; });
+            return player;
         };
         world.add_frame_pump([this] { web->pump(); });
         creator->video_rendering_textures = {texture};
@@ -163,7 +166,16 @@ protected:
     }
     std::shared_ptr<platform::FakeWebViewService> web = std::make_shared<platform::FakeWebViewService>();
     engine::TextureHandle texture = std::make_shared<engine::Texture>();
+    double clock = 100.0;
 };
+
+// A picture from the open page (its first one starts the video's clock).
+void show_a_picture(platform::FakeWebView& view, std::uint64_t serial) {
+    view.frame_.width = 2;
+    view.frame_.height = 1;
+    view.frame_.rgba = {10, 20, 30, 255, 10, 20, 30, 255};
+    view.frame_.serial = serial;
+}
 
 TEST_F(HostedVideoHotspot, PlayOpensThePageAtItsSecondAndPauseOrCloseShutIt) {
     VideoControls& c = make();
@@ -196,6 +208,38 @@ TEST_F(HostedVideoHotspot, PlayOpensThePageAtItsSecondAndPauseOrCloseShutIt) {
     EXPECT_EQ(web->last(), nullptr);
     world.run_for(2.0f, 0.1f);
     EXPECT_EQ(web->last(), nullptr);
+}
+
+// The page closes on a pause, yet the video keeps its place: the next play
+// opens it at the whole second it had reached, and the time played shows on
+// the panel while it plays.
+TEST_F(HostedVideoHotspot, APauseKeepsItsPlaceAndTheTimePlayedShows) {
+    VideoControls& c = make();
+    c.Play_Video();
+    world.run_for(1.2f, 0.1f);
+    ASSERT_NE(web->last(), nullptr);
+    show_a_picture(*web->last(), 1);
+    world.run_frame(0.1f);
+    clock += 7.4;
+    world.run_for(1.1f, 0.1f);
+    ASSERT_TRUE(c.time_elapsed_label);
+    EXPECT_EQ(c.time_elapsed_label->text, "0:49");
+
+    c.Pause_Video();
+    EXPECT_EQ(web->last(), nullptr);
+    clock += 30.0;  // paused: the place does not move
+    c.Play_Video();
+    world.run_for(1.2f, 0.1f);
+    ASSERT_NE(web->last(), nullptr);
+    ASSERT_EQ(web->last()->loads.size(), 1u);
+    EXPECT_EQ(web->last()->loads[0].content, "https://e.example/embed/abc?autoplay=1&start=49");
+
+    // A close forgets the place: the next open starts at the address's second.
+    c.Close_Video_Hotspot();
+    c.Play_Video();
+    world.run_for(1.2f, 0.1f);
+    ASSERT_NE(web->last(), nullptr);
+    EXPECT_EQ(web->last()->loads[0].content, "https://e.example/embed/abc?autoplay=1&start=42");
 }
 
 }  // namespace

@@ -331,6 +331,8 @@ TEST_F(PlayerRenderTest, EveryHotspotKindOfTheTourShowsAndOpens) {
         {5, 52, Hotspot_Type::INFO_TXT_ONLY, Act::Look, "keyframed"},
         {6, 60, Hotspot_Type::AUTO_TRANSITION, Act::Look, "auto_transition"},
     };
+    // Web panels are made as the viewer makes them, on pages that stay blank.
+    context_->web = std::make_shared<platform::FakeWebViewService>();
     enter(false);
     std::set<Hotspot_Type> seen;
     int scene = 1;
