@@ -2,6 +2,7 @@
 #include "platform/webview/web_content_policy.h"
 
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 namespace platform {
@@ -16,6 +17,15 @@ bool starts_with_nocase(const std::string& text, const std::string& prefix) {
         if (c != prefix[i]) return false;
     }
     return true;
+}
+
+std::string json_string(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '\\' || c == '"') out += '\\';
+        out += c;
+    }
+    return out + "\"";
 }
 
 }  // namespace
@@ -67,14 +77,6 @@ const std::vector<NetworkPattern>& near_network_patterns() {
 }
 
 std::string near_network_filter_rules() {
-    const auto json_string = [](const std::string& text) {
-        std::string out = "\"";
-        for (char c : text) {
-            if (c == '\\' || c == '"') out += '\\';
-            out += c;
-        }
-        return out + "\"";
-    };
     const std::vector<NetworkPattern>& patterns = near_network_patterns();
     std::string rules = "[";
     for (const NetworkPattern& target : patterns) {
@@ -87,6 +89,21 @@ std::string near_network_filter_rules() {
         if (rules.size() > 1) rules += ",";
         rules += "{\"trigger\":{\"url-filter\":" + json_string(target.url_regex) + ",\"unless-top-url\":[" + pages +
                  "]},\"action\":{\"type\":\"block\"}}";
+    }
+    return rules + "]";
+}
+
+std::string address_prefix_filter_rules(const std::vector<std::string>& prefixes) {
+    std::string rules = "[";
+    for (const std::string& prefix : prefixes) {
+        if (prefix.empty()) continue;
+        std::string pattern = "^";
+        for (char c : prefix) {
+            if (std::string_view(".?+*()[]{}|^$\\").find(c) != std::string_view::npos) pattern += '\\';
+            pattern += c;
+        }
+        if (rules.size() > 1) rules += ",";
+        rules += "{\"trigger\":{\"url-filter\":" + json_string(pattern) + "},\"action\":{\"type\":\"block\"}}";
     }
     return rules + "]";
 }

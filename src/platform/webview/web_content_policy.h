@@ -48,4 +48,9 @@ const std::vector<NetworkPattern>& near_network_patterns();
 // included, so a page from such an address keeps its own resources.
 std::string near_network_filter_rules();
 
+// The content filter that blocks every request to an address starting with
+// one of `prefixes` (say the content server's API, "https://host/c/x/api/"),
+// from any page. Empty prefixes are skipped.
+std::string address_prefix_filter_rules(const std::vector<std::string>& prefixes);
+
 }  // namespace platform

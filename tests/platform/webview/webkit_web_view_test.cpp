@@ -342,4 +342,29 @@ attempts();
     EXPECT_EQ(local.requests()[1], "GET /own.png HTTP/1.1");
 }
 
+// The addresses the service is told to refuse (the content server's API)
+// are out of reach of every page, even one from the same server; the rest of
+// that server is not.
+TEST_F(WebKitWebViewTest, TheRefusedAddressesAreOutOfReachOfEveryPage) {
+    LoopbackService server(R"(<html><body style="margin:0;background:#808080"><script>
+(async () => {
+  let mark = '#0000ff';
+  try { const r = await fetch('/c/demo/api/login', {method: 'POST', body: 'user=demo'}); await r.text(); mark = '#ff0000'; } catch (e) {}
+  try { await fetch('/c/demo/storage/picture.png'); } catch (e) { mark = '#ff0000'; }
+  document.body.style.background = mark;
+})();
+</script></body></html>)");
+    ASSERT_GT(server.port(), 0);
+    const std::string base = "http://127.0.0.1:" + std::to_string(server.port());
+    ASSERT_TRUE(platform::make_webkit_web_view_service([&] { return std::vector<std::string>{base + "/c/demo/api/"}; })
+                    .ok());
+    auto view = make_view(300, 200);
+    // Later views of this process's service refuse nothing more.
+    ASSERT_TRUE(platform::make_webkit_web_view_service([] { return std::vector<std::string>{}; }).ok());
+    ASSERT_TRUE(view && wait_initialized(*view));
+    ASSERT_TRUE(view->load_url(base + "/page").ok());
+    ASSERT_TRUE(wait_pixel(*view, 150, 100, {0, 0, 255}));
+    EXPECT_EQ(server.requests(), (std::vector<std::string>{"GET /page HTTP/1.1", "GET /c/demo/storage/picture.png HTTP/1.1"}));
+}
+
 }  // namespace
