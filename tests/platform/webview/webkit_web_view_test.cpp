@@ -320,6 +320,7 @@ async function attempts() {
   try { const w = new WebSocket('ws://127.0.0.1:)" + port + R"(/socket'); w.onopen = bad; } catch (e) {}
   try { const x = new XMLHttpRequest(); x.open('GET', base + '/xhr'); x.onload = bad; x.send(); } catch (e) {}
   const l = document.createElement('link'); l.rel = 'stylesheet'; l.href = base + '/style'; document.head.appendChild(l);
+  const f = document.createElement('iframe'); f.src = base + '/frame'; document.body.appendChild(f);
   setTimeout(() => { if (document.body.style.background.indexOf('255, 0, 0') < 0) document.body.style.background = '#0000ff'; }, 500);
 }
 attempts();
