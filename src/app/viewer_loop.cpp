@@ -3,6 +3,7 @@
 
 #include "app/window_input_feed.h"
 #include "base/log.h"
+#include "lobby/UserLogin.h"
 #include "platform/webview/webkit_web_view.h"
 
 namespace app {
@@ -17,7 +18,15 @@ ViewerDisplay open_viewer_display(AppContext& context, const platform::WindowOpt
     context.keep_screen_awake = [w = display.window.get()] { w->keep_screen_awake(); };
     // Made after the window, on the same display.
     if (!display.window->offscreen()) {
-        if (auto web = platform::make_webkit_web_view_service(); web.ok())
+        // No story page may call the content server's API or its client
+        // look-up: the signed-in server, as the sign-in found it.
+        auto content_server_api = [lookup = context.client_lookup_url]() -> std::vector<std::string> {
+            std::vector<std::string> refused = {lookup};
+            if (const UserLogin* login = UserLogin::ins.get(); login && !login->domain.empty())
+                refused.push_back(login->domain + "api/");
+            return refused;
+        };
+        if (auto web = platform::make_webkit_web_view_service(content_server_api); web.ok())
             context.web = *web;
         else
             base::log_warning("viewer360: no web panels: " + web.error().describe());

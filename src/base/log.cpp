@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 namespace base {
 namespace {
@@ -15,9 +16,21 @@ struct LogState {
 
     static LogLevel initial_level() {
         const char* env = std::getenv("VIEWER_LOG_LEVEL");
-        if (env && std::strcmp(env, "warning") == 0) return LogLevel::Warning;
+        if (env && std::strcmp(env, "debug") == 0) return LogLevel::Debug;
         if (env && std::strcmp(env, "error") == 0) return LogLevel::Error;
-        return LogLevel::Debug;
+        return LogLevel::Warning;
+    }
+
+    // The warnings and errors written so far. Bounded: past the bound a
+    // repeat is written again rather than memory growing with odd texts.
+    std::set<std::string, std::less<>> written;
+    static constexpr std::size_t kMaxRemembered = 4096;
+
+    bool first_time(LogLevel level, std::string_view text) {
+        if (level == LogLevel::Debug) return true;
+        if (written.find(text) != written.end()) return false;
+        if (written.size() < kMaxRemembered) written.emplace(text);
+        return true;
     }
 };
 
@@ -40,7 +53,7 @@ const char* prefix(LogLevel level) {
 void log(LogLevel level, std::string_view text) {
     LogState& s = state();
     std::lock_guard lock(s.mutex);
-    if (level >= s.stderr_level)
+    if (level >= s.stderr_level && s.first_time(level, text))
         std::fprintf(stderr, "%s%.*s\n", prefix(level), static_cast<int>(text.size()), text.data());
     for (LogCapture* capture : s.captures) {
         std::lock_guard capture_lock(capture->mutex_);

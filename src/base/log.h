@@ -25,8 +25,10 @@ inline void log_warning(std::string_view text) { log(LogLevel::Warning, text); }
 inline void log_error(std::string_view text) { log(LogLevel::Error, text); }
 
 // Lines below this level are not written to stderr (captures still see all).
-// Default: Debug, unless the environment variable VIEWER_LOG_LEVEL says
-// "warning" or "error".
+// Default: Warning, what a user should read; the environment variable
+// VIEWER_LOG_LEVEL says "debug" for every line, or "error".
+// A warning or error reaches stderr once: the same text again is not
+// written (captures still see every one).
 void set_stderr_level(LogLevel level);
 
 // LogCapture records every line logged while it lives. Captures nest; each sees

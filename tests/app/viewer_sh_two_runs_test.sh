@@ -11,7 +11,7 @@ root="$2"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export VIEWER_PREBUILT="$build" VIEWER_CONTENT_DIR="$work/state" VIEWER_DEMO_DATA="$work/demo"
-export VIEWER_LOG_LEVEL=info ALSOFT_DRIVERS=null DISPLAY= WAYLAND_DISPLAY= SDL_VIDEODRIVER=
+export VIEWER_LOG_LEVEL=debug ALSOFT_DRIVERS=null DISPLAY= WAYLAND_DISPLAY= SDL_VIDEODRIVER=
 fail() { echo "FAIL: $*" >&2; exit 1; }
 address_of() { grep -o 'local content server on http://127.0.0.1:[0-9]*/' "$1" | grep -o 'http://[^ ]*' || true; }
 

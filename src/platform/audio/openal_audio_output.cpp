@@ -6,11 +6,17 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <alsa/asoundlib.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <map>
+#include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -33,6 +39,30 @@ std::int16_t to_pcm16(float value) {
 }
 
 ALenum pcm16_format(int channels) { return channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16; }
+
+// ALSA's own reports (a machine without a sound card gets about ten of them
+// from OpenAL's probe) become debug lines instead of going to stderr.
+void alsa_report_to_debug_log(const char* file, int line, const char* function, int error, const char* format, ...) {
+    char text[512];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    base::log_debug(std::string("ALSA: ") + (function ? function : "") + ": " + text +
+                    (error ? std::string(": ") + snd_strerror(error) : std::string()) + " (" + (file ? file : "") +
+                    ":" + std::to_string(line) + ")");
+}
+
+// Before the first OpenAL call, which reads the log level: the sound
+// libraries print nothing of their own; the caller reports a missing device
+// once. ALSOFT_LOGLEVEL set by the user is kept.
+void quiet_sound_libraries() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ::setenv("ALSOFT_LOGLEVEL", "0", 0);
+        snd_lib_error_set_handler(&alsa_report_to_debug_log);
+    });
+}
 
 }  // namespace
 
@@ -443,6 +473,7 @@ OpenAlAudioOutput::OpenAlAudioOutput(std::shared_ptr<Device> device) : device_(s
 OpenAlAudioOutput::~OpenAlAudioOutput() = default;
 
 base::Result<std::unique_ptr<OpenAlAudioOutput>> OpenAlAudioOutput::open(const std::string& device_name) {
+    quiet_sound_libraries();
     auto device = std::make_shared<Device>();
     device->device = alcOpenDevice(device_name.empty() ? nullptr : device_name.c_str());
     if (!device->device)
@@ -454,6 +485,7 @@ base::Result<std::unique_ptr<OpenAlAudioOutput>> OpenAlAudioOutput::open(const s
 }
 
 base::Result<std::unique_ptr<OpenAlAudioOutput>> OpenAlAudioOutput::open_loopback(int sample_rate) {
+    quiet_sound_libraries();
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback"))
         return base::make_error(base::ErrorKind::Unsupported, "OpenAL: no loopback device");
     auto open_loopback_device =

@@ -1,7 +1,8 @@
 // WebKitGTK adapter of the web view: off-screen windows, snapshots as frames,
 // clicks as DOM events from an isolated script world, and the content policy
 // (first load only, no windows, no dialogs, no permissions, local pages
-// through a scheme of our own that serves one folder and nothing else).
+// through a scheme of our own that serves one folder and nothing else, no
+// request to a nearer network than the page's own).
 #include "platform/webview/webkit_web_view.h"
 
 #include <gtk/gtk.h>
@@ -62,7 +63,8 @@ struct ViewLink {
 
 class WebKitView : public WebView {
 public:
-    WebKitView(WebKitService& service, WebKitWebContext* context, int width, int height);
+    WebKitView(WebKitService& service, WebKitWebContext* context, int width, int height,
+               WebKitUserContentFilter* refused);
     ~WebKitView() override;
 
     int width() const override { return width_; }
@@ -136,12 +138,93 @@ public:
         webkit_security_manager_register_uri_scheme_as_secure(security, kLocalScheme);
         webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kLocalScheme);
     }
-    ~WebKitService() override { g_object_unref(context_); }
+    ~WebKitService() override {
+        for (auto& [rules, filter] : prefix_filters_) webkit_user_content_filter_unref(filter);
+        if (filter_) webkit_user_content_filter_unref(filter_);
+        if (filter_store_) g_object_unref(filter_store_);
+        if (!filter_folder_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(filter_folder_, ignored);
+        }
+        g_object_unref(context_);
+    }
+
+    // Compiles the filter every view applies: no request from a page to this
+    // machine or the local network unless the page came from there itself.
+    // The engine keeps compiled filters in a folder; this one is private to
+    // the service and goes with it.
+    base::Status compile_near_network_filter() {
+        gchar* folder = g_dir_make_tmp("viewer360-web-filters-XXXXXX", nullptr);
+        if (!folder) return base::make_error(base::ErrorKind::Io, "web view: no folder for the content filter");
+        filter_folder_ = folder;
+        g_free(folder);
+        filter_store_ = webkit_user_content_filter_store_new(filter_folder_.c_str());
+        base::Result<WebKitUserContentFilter*> compiled = compile("near-network", near_network_filter_rules());
+        if (!compiled.ok()) return compiled.error();
+        filter_ = *compiled;
+        return base::Status::success();
+    }
+    WebKitUserContentFilter* near_network_filter() const { return filter_; }
+
+    void set_refused_prefixes(std::function<std::vector<std::string>()> prefixes) {
+        refused_prefixes_ = std::move(prefixes);
+    }
+    // The filter of the addresses refused now; null when there are none.
+    // Compiled once per distinct set.
+    base::Result<WebKitUserContentFilter*> prefix_filter() {
+        if (!refused_prefixes_) return static_cast<WebKitUserContentFilter*>(nullptr);
+        const std::vector<std::string> prefixes = refused_prefixes_();
+        const std::string rules = address_prefix_filter_rules(prefixes);
+        if (rules == "[]") return static_cast<WebKitUserContentFilter*>(nullptr);
+        if (auto found = prefix_filters_.find(rules); found != prefix_filters_.end()) return found->second;
+        base::Result<WebKitUserContentFilter*> compiled =
+            compile("refused-" + std::to_string(prefix_filters_.size()), rules);
+        if (compiled.ok()) prefix_filters_.emplace(rules, *compiled);
+        return compiled;
+    }
+
+private:
+    base::Result<WebKitUserContentFilter*> compile(const std::string& name, const std::string& rules) {
+        GBytes* source = g_bytes_new(rules.data(), rules.size());
+        struct Compiled {
+            bool done = false;
+            WebKitUserContentFilter* filter = nullptr;
+            std::string error;
+        } compiled;
+        webkit_user_content_filter_store_save(
+            filter_store_, name.c_str(), source, nullptr,
+            [](GObject* store, GAsyncResult* result, gpointer data) {
+                auto* out = static_cast<Compiled*>(data);
+                GError* error = nullptr;
+                out->filter = webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store),
+                                                                           result, &error);
+                if (error) {
+                    out->error = error->message;
+                    g_error_free(error);
+                }
+                out->done = true;
+            },
+            &compiled);
+        g_bytes_unref(source);
+        // Compiling takes milliseconds; the bound only guards a stuck engine.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!compiled.done && std::chrono::steady_clock::now() < until) g_main_context_iteration(nullptr, TRUE);
+        if (!compiled.done || !compiled.filter)
+            return base::make_error(base::ErrorKind::Unsupported,
+                                    "web view: the content filter does not compile: " +
+                                        (compiled.done ? compiled.error : std::string("no answer")));
+        return compiled.filter;
+    }
+
+public:
 
     base::Result<std::unique_ptr<WebView>> create(int width, int height) override {
         if (width < 1 || height < 1 || width > kMaxViewSide || height > kMaxViewSide)
             return base::make_error(base::ErrorKind::InvalidArgument, "web view size out of range");
-        auto view = std::make_unique<WebKitView>(*this, context_, width, height);
+        // A view that cannot have the refused addresses' filter is not made.
+        base::Result<WebKitUserContentFilter*> refused = prefix_filter();
+        if (!refused.ok()) return refused.error();
+        auto view = std::make_unique<WebKitView>(*this, context_, width, height, *refused);
         views_.push_back(view.get());
         return std::unique_ptr<WebView>(std::move(view));
     }
@@ -192,14 +275,24 @@ private:
 
     WebKitWebContext* context_ = nullptr;
     std::vector<WebKitView*> views_;
+    std::string filter_folder_;
+    WebKitUserContentFilterStore* filter_store_ = nullptr;
+    WebKitUserContentFilter* filter_ = nullptr;
+    std::function<std::vector<std::string>()> refused_prefixes_;
+    std::map<std::string, WebKitUserContentFilter*> prefix_filters_;  // by their rules
 };
 
-WebKitView::WebKitView(WebKitService& service, WebKitWebContext* context, int width, int height)
+WebKitView::WebKitView(WebKitService& service, WebKitWebContext* context, int width, int height,
+                       WebKitUserContentFilter* refused)
     : service_(service), width_(width), height_(height), link_(std::make_shared<ViewLink>()) {
     link_->view = this;
     cancellable_ = g_cancellable_new();
     window_ = gtk_offscreen_window_new();
     view_ = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context));
+    // Before anything loads: every request of the page passes the filter.
+    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view_);
+    webkit_user_content_manager_add_filter(content, service.near_network_filter());
+    if (refused) webkit_user_content_manager_add_filter(content, refused);
     WebKitSettings* settings = webkit_web_view_get_settings(view_);
     webkit_settings_set_enable_javascript(settings, TRUE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
@@ -420,9 +513,13 @@ void WebKitView::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer
 
 }  // namespace
 
-base::Result<std::shared_ptr<WebViewService>> make_webkit_web_view_service() {
-    static std::weak_ptr<WebViewService> existing;
-    if (std::shared_ptr<WebViewService> service = existing.lock()) return service;
+base::Result<std::shared_ptr<WebViewService>> make_webkit_web_view_service(
+    std::function<std::vector<std::string>()> refused_prefixes) {
+    static std::weak_ptr<WebKitService> existing;
+    if (std::shared_ptr<WebKitService> service = existing.lock()) {
+        if (refused_prefixes) service->set_refused_prefixes(std::move(refused_prefixes));
+        return std::shared_ptr<WebViewService>(service);
+    }
     static bool gtk_ready = false;
     if (!gtk_ready) {
         // The project reads and writes numbers in the C locale; GTK must not change it.
@@ -431,8 +528,13 @@ base::Result<std::shared_ptr<WebViewService>> make_webkit_web_view_service() {
             return base::make_error(base::ErrorKind::Unsupported, "no display for the web view (GTK cannot start)");
         gtk_ready = true;
     }
-    std::shared_ptr<WebViewService> service = std::make_shared<WebKitService>();
-    existing = service;
+    auto made = std::make_shared<WebKitService>();
+    // Without the filter no page is shown: a page must never reach this
+    // machine's services unchecked.
+    if (base::Status filtered = made->compile_near_network_filter(); !filtered.ok()) return filtered.error();
+    made->set_refused_prefixes(std::move(refused_prefixes));
+    existing = made;
+    std::shared_ptr<WebViewService> service = made;
     return service;
 }
 

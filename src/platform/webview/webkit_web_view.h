@@ -4,7 +4,10 @@
 // one the service cannot be made and the caller carries on without web views.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "base/result.h"
 #include "platform/webview/web_view.h"
@@ -13,7 +16,10 @@ namespace platform {
 
 // The process's one WebKit service (GTK runs once per process and on the
 // calling thread, which must be the main thread). Fails with Unsupported
-// when no display can be opened.
-base::Result<std::shared_ptr<WebViewService>> make_webkit_web_view_service();
+// when no display can be opened. `refused_prefixes`, asked at each view's
+// making, names addresses no page may reach (the content server's API once
+// it is known); unset or empty: none beyond the near networks.
+base::Result<std::shared_ptr<WebViewService>> make_webkit_web_view_service(
+    std::function<std::vector<std::string>()> refused_prefixes = {});
 
 }  // namespace platform

@@ -113,7 +113,7 @@ TEST(DownloadKillTest, KilledAtRandomMomentsTheStoryIsWholeOrAbsent) {
     const std::string story = data.path() + "/Zarn360Data/Users/" + kStory;
     std::mt19937 moments(2026);
     std::uniform_int_distribution<int> delay_ms(0, 600);
-    int complete = 0, absent = 0, with_archive = 0;
+    int complete = 0, absent = 0, with_archive = 0, extracting = 0;
     for (int round = 0; round < 50; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         downloads::remove_killed_run_leftovers(*p, settings.path());
@@ -132,6 +132,8 @@ TEST(DownloadKillTest, KilledAtRandomMomentsTheStoryIsWholeOrAbsent) {
 
         // Killed with the archive whole on disk: before or during its extraction.
         if (platform::path_exists(data.path() + "/Zarn360Data/story.zip")) ++with_archive;
+        // Killed with the extraction begun and the story not finished.
+        if (platform::path_exists(story + "/" + downloads::kUnfinishedMarker)) ++extracting;
         downloads::remove_killed_run_leftovers(*p, settings.path());
         EXPECT_EQ(leftovers_in(data.path()), std::vector<std::string>{});
         if (downloads::looks_downloaded(story)) {
@@ -150,8 +152,9 @@ TEST(DownloadKillTest, KilledAtRandomMomentsTheStoryIsWholeOrAbsent) {
     // it finished, some after, and some with the archive on disk.
     EXPECT_GT(absent, 0);
     EXPECT_GT(with_archive, 0);
-    std::printf("killed 50 downloads: %d complete, %d not downloaded, %d with the archive on disk\n", complete,
-                absent, with_archive);
+    std::printf("killed 50 downloads: %d complete, %d not downloaded, %d with the archive on disk, %d after the "
+                "extraction began\n",
+                complete, absent, with_archive, extracting);
 }
 
 }  // namespace

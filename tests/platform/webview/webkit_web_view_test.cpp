@@ -1,12 +1,20 @@
 // The WebKitGTK web view against real pages, off-screen under an Xvfb of the
 // test's own: pixels of the page in the frame, a click at a normalised point,
 // and the content policy (no file reads, no windows, no navigation away, local
-// pages confined to their folder). Skips where no Xvfb binary exists.
+// pages confined to their folder, no reaching this machine from a page from
+// elsewhere). Skips where no Xvfb binary exists.
 #include "platform/webview/webkit_web_view.h"
 
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <mutex>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -220,6 +228,144 @@ TEST_F(WebKitWebViewTest, ALocalPageReadsItsFolderAndNothingElse) {
     auto outside = make_view(100, 100);
     ASSERT_TRUE(outside && wait_initialized(*outside));
     EXPECT_FALSE(outside->load_local_page(story / "media/../secret.txt", story / "media").ok());
+}
+
+// A service on this machine, as a page must not reach it: it answers
+// "/page" with `page` and anything else with 404, and records every request
+// line it reads.
+class LoopbackService {
+public:
+    explicit LoopbackService(std::string page) : page_(std::move(page)) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(listener_, 16) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            return;
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~LoopbackService() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        ::close(listener_);
+    }
+    int port() const { return port_; }
+    std::vector<std::string> requests() const {
+        std::lock_guard lock(mutex_);
+        return requests_;
+    }
+
+private:
+    void serve() {
+        while (!stop_) {
+            pollfd ready{listener_, POLLIN, 0};
+            if (::poll(&ready, 1, 50) <= 0) continue;
+            const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0) continue;
+            std::string head;
+            char buffer[2048];
+            pollfd readable{client, POLLIN, 0};
+            while (head.find("\r\n\r\n") == std::string::npos && ::poll(&readable, 1, 2000) > 0) {
+                const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
+                if (got <= 0) break;
+                head.append(buffer, static_cast<size_t>(got));
+            }
+            const std::string line = head.substr(0, head.find("\r\n"));
+            {
+                std::lock_guard lock(mutex_);
+                requests_.push_back(line);
+            }
+            const bool page = line.starts_with("GET /page ");
+            const std::string body = page ? page_ : std::string("not here");
+            const std::string reply = std::string(page ? "HTTP/1.1 200 OK" : "HTTP/1.1 404 Not Found") +
+                                      "\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(body.size()) +
+                                      "\r\nConnection: close\r\n\r\n" + body;
+            (void)::send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
+            ::close(client);
+        }
+    }
+
+    std::string page_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+    mutable std::mutex mutex_;
+    std::vector<std::string> requests_;
+};
+
+// A page from elsewhere (here: the story's own HTML) reaches no service on
+// this machine by any kind of request, and cannot read an answer; a page this
+// machine serves keeps its own resources.
+TEST_F(WebKitWebViewTest, APageFromElsewhereCannotReachThisMachine) {
+    LoopbackService local("<html><body style=\"margin:0;background:#00ff00\"><img id=\"own\" src=\"/own.png\">"
+                          "</body></html>");
+    ASSERT_GT(local.port(), 0);
+    const std::string port = std::to_string(local.port());
+    auto view = make_view(300, 200);
+    ASSERT_TRUE(view && wait_initialized(*view));
+    // Green unless an answer is read, then red; blue once every try is made.
+    ASSERT_TRUE(view->load_html(R"(<html><body style="margin:0;background:#00c000"><script>
+const base = 'http://127.0.0.1:)" + port + R"(';
+function bad() { document.body.style.background = '#ff0000'; }
+async function attempts() {
+  try { const r = await fetch(base + '/fetch'); await r.text(); bad(); } catch (e) {}
+  try { const r = await fetch(base + '/fetch-no-cors', {mode: 'no-cors'}); bad(); } catch (e) {}
+  try { const r = await fetch('http://localhost:)" + port + R"(/by-name'); await r.text(); bad(); } catch (e) {}
+  const i = new Image(); i.onload = bad; i.src = base + '/img';
+  try { navigator.sendBeacon(base + '/beacon', 'data'); } catch (e) {}
+  try { const w = new WebSocket('ws://127.0.0.1:)" + port + R"(/socket'); w.onopen = bad; } catch (e) {}
+  try { const x = new XMLHttpRequest(); x.open('GET', base + '/xhr'); x.onload = bad; x.send(); } catch (e) {}
+  const l = document.createElement('link'); l.rel = 'stylesheet'; l.href = base + '/style'; document.head.appendChild(l);
+  const f = document.createElement('iframe'); f.src = base + '/frame'; document.body.appendChild(f);
+  setTimeout(() => { if (document.body.style.background.indexOf('255, 0, 0') < 0) document.body.style.background = '#0000ff'; }, 500);
+}
+attempts();
+</script></body></html>)")
+                    .ok());
+    ASSERT_TRUE(wait_pixel(*view, 150, 100, {0, 0, 255}));
+    // A second more for a late request to arrive; the page itself no longer
+    // draws, so frames cannot be counted.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    pump_until([&] { return std::chrono::steady_clock::now() >= until; });
+    EXPECT_TRUE(near(pixel(view->frame(), 150, 100), {0, 0, 255}));
+    EXPECT_EQ(local.requests(), std::vector<std::string>{});
+
+    auto served = make_view(300, 200);
+    ASSERT_TRUE(served && wait_initialized(*served));
+    ASSERT_TRUE(served->load_url("http://127.0.0.1:" + port + "/page").ok());
+    ASSERT_TRUE(wait_pixel(*served, 150, 100, {0, 255, 0}));
+    ASSERT_TRUE(pump_until([&] { return local.requests().size() >= 2; }));
+    EXPECT_EQ(local.requests()[0], "GET /page HTTP/1.1");
+    EXPECT_EQ(local.requests()[1], "GET /own.png HTTP/1.1");
+}
+
+// The addresses the service is told to refuse (the content server's API)
+// are out of reach of every page, even one from the same server; the rest of
+// that server is not.
+TEST_F(WebKitWebViewTest, TheRefusedAddressesAreOutOfReachOfEveryPage) {
+    LoopbackService server(R"(<html><body style="margin:0;background:#808080"><script>
+(async () => {
+  let mark = '#0000ff';
+  try { const r = await fetch('/c/demo/api/login', {method: 'POST', body: 'user=demo'}); await r.text(); mark = '#ff0000'; } catch (e) {}
+  try { await fetch('/c/demo/storage/picture.png'); } catch (e) { mark = '#ff0000'; }
+  document.body.style.background = mark;
+})();
+</script></body></html>)");
+    ASSERT_GT(server.port(), 0);
+    const std::string base = "http://127.0.0.1:" + std::to_string(server.port());
+    ASSERT_TRUE(platform::make_webkit_web_view_service([&] { return std::vector<std::string>{base + "/c/demo/api/"}; })
+                    .ok());
+    auto view = make_view(300, 200);
+    // Later views of this process's service refuse nothing more.
+    ASSERT_TRUE(platform::make_webkit_web_view_service([] { return std::vector<std::string>{}; }).ok());
+    ASSERT_TRUE(view && wait_initialized(*view));
+    ASSERT_TRUE(view->load_url(base + "/page").ok());
+    ASSERT_TRUE(wait_pixel(*view, 150, 100, {0, 0, 255}));
+    EXPECT_EQ(server.requests(), (std::vector<std::string>{"GET /page HTTP/1.1", "GET /c/demo/storage/picture.png HTTP/1.1"}));
 }
 
 }  // namespace
