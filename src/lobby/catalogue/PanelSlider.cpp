@@ -4,6 +4,7 @@
 
 #include "core/input/CardboardSwitcher.h"
 #include "core/input/GazeProtocol.h"
+#include "core/shell/To_Lobby.h"
 #include "engine/singleton.h"
 #include "engine/world.h"
 #include "lobby/catalogue/preview_download_controls.h"
@@ -126,7 +127,14 @@ void PanelSlider::GO_TO_LANDSCAPE() {
     if (CardboardSwitcher* switcher = CardboardSwitcher::ins.get()) switcher->GO_TO_LANDSCAPE();
 }
 
-void PanelSlider::Windows_Quit() { world().request_quit(); }
+void PanelSlider::Windows_Quit() {
+    // The app's quit: the story's pending analytics are uploaded first, as
+    // on Escape (the events would wait for a later run otherwise).
+    if (To_Lobby* shell = To_Lobby::ins.get())
+        shell->Quit_App();
+    else
+        world().request_quit();
+}
 
 void PanelSlider::Close_Quit_Panel() {
     if (engine::Object* quit = quit_panel.get()) quit->set_active(false);
