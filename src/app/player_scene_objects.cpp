@@ -14,6 +14,7 @@
 #include "core/player/NavigationList.h"
 #include "core/player/NavigationMap.h"
 #include "core/player/Offline_Player_Manager.h"
+#include "core/shell/BackButtons.h"
 #include "engine/canvas.h"
 #include "engine/collider.h"
 #include "engine/event_trigger.h"
@@ -252,6 +253,15 @@ PlayerDriver build_player_driver(engine::World& world, platform::AudioOutput* au
     auto& right_anchor = rect(world, "Right Icon Anchor", &canvas.object(), {80.0f, 80.0f});
     right_anchor.set_anchored_position({700.0f, -400.0f});
     opm.right_icon_anchor = &right_anchor;
+    // The way back to the lobby on the screen (Escape is the key's): at the
+    // bar's left end, turned to the viewer as the bar's other buttons are.
+    auto& back = rect(world, "Back Button", &canvas.object(), {80.0f, 80.0f});
+    back.set_anchored_position({-700.0f, -400.0f});
+    auto& back_to_lobby = back.object().add_component<PanoramaBackButton>();
+    button(world, back, "Back").add(engine::PointerEvent::Click,
+                                    Callback_Delegate(back_to_lobby, &PanoramaBackButton::To_Main_Menu));
+    back.transform().look_at({0.0f, 0.0f, 0.0f});
+    back.transform().rotate({0.0f, 1.0f, 0.0f}, 180.0f);
 
     // The video controls: play, pause, the time slider and the labels.
     auto& controls = rect(world, "Video Controls", &canvas.object(), {1200.0f, 160.0f});

@@ -426,6 +426,17 @@ TEST_F(PlayerRoadTest, TheSceneListTakesTheViewerToTheSceneItNames) {
     ASSERT_TRUE(frames_until([&] { return showing(3); })) << "the list took the viewer to FLOOR";
     frames_for(2.5f);
     EXPECT_GT(brightness(picture("list_jumped")), 0.12f);
+
+    // The bar's Back button, in the view looking ahead, leads to the lobby.
+    world_->main_camera()->transform().set_rotation(engine::Quat::identity());
+    frame();
+    engine::Object* back = world_->find_object("Back Button");
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(point_over(*back)) << "the Back button is in the view looking ahead";
+    picture("bar_back_button");
+    click(*back, "the Back button");
+    ASSERT_TRUE(frames_until([&] { return world_->active_scene() == app::kLobbyScene; }, 5.0f))
+        << "Back leads to the lobby";
 }
 
 TEST_F(PlayerRoadTest, TheFinishLeadsToTheLobbyAndTheStoryEnteredAgainStartsBlackAndStillZooms) {
