@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sched.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -61,6 +63,39 @@ struct Rounds {
         state.counters[prefix + "peer_ms"] = median(peer_seconds) * 1e3;
         state.counters[prefix + "ours_ms"] = median(ours_seconds) * 1e3;
     }
+};
+
+// CPU seconds (user and system) of this process's threads, or of its
+// children that have been waited for.
+inline double cpu_seconds(int who) {
+    struct rusage usage {};
+    ::getrusage(who, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+inline double own_cpu_seconds() { return cpu_seconds(RUSAGE_SELF); }
+inline double children_cpu_seconds() { return cpu_seconds(RUSAGE_CHILDREN); }
+
+// While alive, this process (and every program it starts) runs on one core,
+// the one it was on: the one-core figure of a side that uses threads.
+class OneCore {
+public:
+    explicit OneCore(bool pin) : pinned_(pin && ::sched_getaffinity(0, sizeof before_, &before_) == 0) {
+        if (!pinned_) return;
+        cpu_set_t only;
+        CPU_ZERO(&only);
+        CPU_SET(::sched_getcpu(), &only);
+        ::sched_setaffinity(0, sizeof only, &only);
+    }
+    ~OneCore() {
+        if (pinned_) ::sched_setaffinity(0, sizeof before_, &before_);
+    }
+    OneCore(const OneCore&) = delete;
+    OneCore& operator=(const OneCore&) = delete;
+
+private:
+    cpu_set_t before_{};
+    bool pinned_ = false;
 };
 
 // Resident memory of this process, from /proc/self/statm.

@@ -36,6 +36,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import content_api  # noqa: E402  (beside this file)
 
 MAX_REQUEST_BODY = 64 << 20    # larger request bodies are refused with 413
+DECIMAL_DIGITS = re.compile(r"[0-9]+")
+HEX_DIGITS = re.compile(rb"[0-9A-Fa-f]+")
+BAD_BODY = object()             # read_body's answer for a body whose framing is unreadable (400)
 MAX_WAIT_SECONDS = 120.0       # no scripted delay or stall lasts longer
 IDLE_CONNECTION_SECONDS = 30.0  # keep-alive connections close after this idle time
 MAX_RECORDS = 20000            # recorded requests kept (the oldest go first)
@@ -213,11 +216,17 @@ class Handler(BaseHTTPRequestHandler):
     # -- reading the request -------------------------------------------------
 
     def read_body(self):
+        """The request's body; None when it is too large, BAD_BODY when its
+        framing cannot be read (a length that is not a number, two lengths
+        that disagree, a chunk size that is not hexadecimal)."""
         if "chunked" in self.headers.get("Transfer-Encoding", "").lower():
             data = bytearray()
             while True:
                 line = self.rfile.readline(1024)
-                size = int(line.split(b";")[0].strip() or b"0", 16)
+                size_text = line.split(b";")[0].strip() or b"0"
+                if not HEX_DIGITS.fullmatch(size_text):
+                    return BAD_BODY
+                size = int(size_text, 16)
                 if size == 0:
                     while self.rfile.readline(1024) not in (b"\r\n", b"\n", b""):
                         pass
@@ -226,8 +235,14 @@ class Handler(BaseHTTPRequestHandler):
                     return None
                 data += self.rfile.read(size)
                 self.rfile.readline(1024)
-        length = int(self.headers.get("Content-Length", "0") or "0")
-        if length < 0 or length > MAX_REQUEST_BODY:
+        lengths = {value.strip() for value in self.headers.get_all("Content-Length", [])}
+        if len(lengths) > 1:
+            return BAD_BODY
+        length_text = lengths.pop() if lengths else "0"
+        if not DECIMAL_DIGITS.fullmatch(length_text):
+            return BAD_BODY
+        length = int(length_text)
+        if length > MAX_REQUEST_BODY:
             return None
         return self.rfile.read(length) if length else b""
 
@@ -252,6 +267,11 @@ class Handler(BaseHTTPRequestHandler):
         query_fields = urllib.parse.parse_qsl(split.query, keep_blank_values=True)
         headers = [[k, v] for k, v in self.headers.items()]
         body = self.read_body()
+        if body is BAD_BODY:
+            # The rest of the stream cannot be framed: answer, then close.
+            self.close_connection = True
+            self.send_error(400)
+            return
         if body is None:
             self.close_connection = True
             self.send_error(413)

@@ -1,12 +1,15 @@
 // Opening the app-wide services, and the stored-settings source of the pinned keys.
 #include "app/app_context.h"
 
+#include <ctime>
 #include <filesystem>
+#include <utility>
 
 #include "base/log.h"
 #include "lobby/DirectoryStructureCreation.h"
 #include "lobby/UserLogin.h"
 #include "lobby/download_session_services.h"
+#include "lobby/start_up_sweep.h"
 #include "platform/archive/zip_extractor.h"
 #include "platform/credentials/settings_with_secrets.h"
 #include "platform/device/desktop_device_layer.h"
@@ -32,6 +35,16 @@ base::Result<std::string> absolute_folder(const std::string& folder) {
     return normal;
 }
 
+// The time now in UTC as "YYYYMMDD-HHMMSS", for names that keep a file aside.
+std::string utc_stamp_now() {
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    gmtime_r(&now, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &parts);
+    return text;
+}
+
 // The folder with every link resolved; a folder that cannot be resolved is
 // refused rather than judged by its name.
 base::Result<std::string> real_folder(const std::string& folder, const char* role) {
@@ -42,34 +55,6 @@ base::Result<std::string> real_folder(const std::string& folder, const char* rol
                                 std::string("cannot resolve the ") + role + " folder " + folder + ": " + error.message());
     }
     return real.string();
-}
-
-// What a killed download or extraction of an earlier run left: the story
-// buffer's partial file and the extractor's temporaries at the top of each
-// story's media folder. Files a running instance still writes stay.
-void remove_partial_files(const platform::DataFolder& data_folder) {
-    const std::string tree = data_folder.path() + std::string(DirectoryStructureCreation::kDataTree);
-    int removed = 0;
-    base::Result<bool> buffer = platform::remove_partial_download(tree + "/story.zip");
-    if (buffer.ok() && *buffer) ++removed;
-    if (!buffer.ok()) base::log_warning("viewer360: " + buffer.error().describe());
-    const std::string users = data_folder.path() + std::string(DirectoryStructureCreation::kUsers);
-    if (base::Status inside = data_folder.check_writable(users); !inside.ok()) return;
-    base::Result<std::vector<platform::FolderEntry>> stories = platform::list_folder(users);
-    if (!stories.ok()) return;
-    for (const platform::FolderEntry& story : *stories) {
-        if (story.kind != platform::EntryKind::Directory) continue;
-        const std::string media = users + "/" + story.name + "/media";
-        if (!data_folder.check_writable(media).ok()) continue;
-        base::Result<int> swept = platform::remove_extraction_leftovers(media);
-        if (swept.ok()) removed += *swept;
-        else base::log_warning("viewer360: " + swept.error().describe());
-    }
-    if (removed > 0) base::log_debug("viewer360: removed " + std::to_string(removed) + " partial files of an earlier run");
-    // A story whose download was killed before its last phase is not half
-    // there: its media goes, so it shows as not downloaded.
-    if (int unfinished = downloads::remove_unfinished_downloads(data_folder); unfinished > 0)
-        base::log_debug("viewer360: removed " + std::to_string(unfinished) + " unfinished story downloads");
 }
 
 }  // namespace
@@ -122,17 +107,24 @@ base::Result<std::unique_ptr<AppContext>> open_app_context(const AppOptions& opt
                                 "the settings folder " + *settings_folder + " must not lie inside the data folder " +
                                     data_folder->path() + " (it is " + *real_settings + ", inside " + *real_data + ")");
 
-    auto settings = platform::SqliteSettings::open(*settings_folder + "/" + std::string(platform::kSettingsFileName));
-    if (!settings.ok()) return settings.error();
+    // Damaged settings would stop every start: they are kept aside for the
+    // user, and this start goes on with fresh ones.
+    const std::string settings_path = *settings_folder + "/" + std::string(platform::kSettingsFileName);
+    auto opened_settings = platform::SqliteSettings::open_setting_aside_damaged(settings_path, utc_stamp_now());
+    if (!opened_settings.ok()) return opened_settings.error();
+    if (!opened_settings->set_aside.empty())
+        base::log_warning("viewer360: the settings in " + settings_path + " were damaged; they are kept as " +
+                          opened_settings->set_aside + " and the viewer starts with fresh settings");
+    auto settings = std::move(opened_settings->settings);
     auto credentials = platform::open_credential_store(*settings_folder);
     if (!credentials.ok()) return credentials.error();
 
-    remove_partial_files(*data_folder);
+    downloads::remove_killed_run_leftovers(*data_folder, *settings_folder);
 
     // Erasing every stored setting must take the remembered password with it.
     auto secrets = std::shared_ptr<platform::CredentialStore>(std::move(*credentials));
     auto stored = std::make_shared<platform::SettingsWithSecrets>(
-        std::shared_ptr<platform::Settings>(std::move(*settings)), secrets);
+        std::shared_ptr<platform::Settings>(std::move(settings)), secrets);
     auto context = std::unique_ptr<AppContext>(new AppContext{
         .data_folder = std::move(*data_folder),
         .settings_folder = *settings_folder,

@@ -112,6 +112,10 @@ public:
     void set_download_state(int state) override {
         if (StoryDownloadingManager* m = StoryDownloadingManager::ins.get()) m->download_state = to_session_state(state);
     }
+    bool download_running() const override {
+        const StoryDownloadingManager* m = StoryDownloadingManager::ins.get();
+        return m != nullptr && m->download_running;
+    }
     std::string guid() const override {
         const StoryDownloadingManager* m = StoryDownloadingManager::ins.get();
         return m ? m->guid : std::string();
@@ -186,6 +190,31 @@ public:
                                                      story.story_xml_path));
         thumb->Call_Back_Function();
     }
+    void adopt_document(const std::string& guid, const std::string& story_xml_path) override {
+        std::shared_ptr<Story_MetaData> record = record_of(guid);
+        if (!record) return;
+        auto document = Export::Load_Xml(story_xml_path);
+        if (!document.ok()) {
+            base::log_warning("fresh document of " + guid + " not read: " + document.error().describe());
+            return;
+        }
+        // The record is shared: the thumbnail, the story session and the
+        // download session all read the new tree from here on.
+        record->xml = *document;
+        const std::string story_url = (*document)->_story ? (*document)->_story->storyURL.value_or("") : "";
+        if (StoryThumbnail* thumb = bar_thumbnail(guid)) thumb->request_story_url = story_url;
+        if (ScenesManager* scenes = ScenesManager::ins.get(); scenes && scenes->story_path == record->story_folder_path)
+            scenes->Initialize_Scenes(record->story_folder_path, record);
+        StoryDownloadingManager* m = StoryDownloadingManager::ins.get();
+        if (m == nullptr || m->guid != guid) return;
+        m->previewing_document = download_document(**document);
+        // A running download keeps the archive address it started with.
+        if (m->download_state != Download_State::NONE && m->download_state != Download_State::DOWNLOADING_XML) return;
+        m->url = StoryThumbnail::Zip_Address(story_url);
+        m->direct_url_download = false;
+        if (PreviewDownloadControls* controls = PreviewDownloadControls::ins.get(); controls && controls->guid == guid)
+            controls->url = m->url;
+    }
     void start_update_download(const std::string& guid) override {
         StoryDownloadingManager* m = StoryDownloadingManager::ins.get();
         if (MediaDownload* download = m ? m->media_download.get() : nullptr) download->Start_Update_Download(guid);
@@ -200,9 +229,10 @@ catalogue::DownloadSessionHooks preview_download_hooks() {
         const StoryDownloadingManager* m = StoryDownloadingManager::ins.get();
         return m ? to_catalogue_state(m->download_state) : catalogue::Download_State::NONE;
     };
+    // Only while a download runs: a finished or cancelled one owns nothing.
     hooks.currently_downloading_story_guid = [] {
         const StoryDownloadingManager* m = StoryDownloadingManager::ins.get();
-        return m ? m->currently_downloading_story_guid : std::string();
+        return m && m->download_running ? m->currently_downloading_story_guid : std::string();
     };
     hooks.Start_Download = [] {
         StoryDownloadingManager* m = StoryDownloadingManager::ins.get();

@@ -133,6 +133,8 @@ void build_lobby_scene(engine::World& world, AppContext& context) {
     };
     catalogue::LobbyUi story_ui = catalogue::build_lobby_story_ui(world, &lobby, std::move(stories), std::move(downloads));
     give_controls_to_session(story_ui.controls, session);
+    // The headset controller presses the preview's buttons by their names.
+    add_story_panel_controller_actions(story_ui.canvas);
     // After the sign-in panel, so its first probe (at start) decides after
     // UserLogin has shown the online panel: offline, the offline panel
     // replaces it instead of both showing.

@@ -5,6 +5,8 @@
 #include "engine/canvas.h"
 #include "engine/rect_transform.h"
 #include "engine/widgets.h"
+#include "lobby/ZarnVersionInfo.h"
+#include "lobby/window_placement.h"
 #include "render/text/FontManagerZarn.h"
 
 namespace app {
@@ -19,6 +21,14 @@ constexpr float kPanelWidthMetres = 3.2f;
 // the sign-in panel and the story preview.
 constexpr engine::Vec2 kInfoLabelSize{1000.0f, 40.0f};
 constexpr float kInfoLabelY = 28.0f;  // its centre above the window's lower edge
+constexpr int kInfoLabelMinFont = 12;  // two lines of this fit the line's height
+
+// The version label: small and soft in the window's lower-right corner,
+// clear of the status line's ends (its 1000 units stop 140 short of the edge).
+constexpr engine::Vec2 kVersionSize{110.0f, 24.0f};
+constexpr engine::Vec2 kVersionInset{10.0f, 8.0f};
+constexpr int kVersionFont = 16;
+const engine::Color kVersionColour{0.75f, 0.77f, 0.82f, 0.9f};
 
 const engine::Color kFocusColour = engine::Color::from_bytes(0x2F, 0x80, 0xED);
 constexpr float kFocusLine = 3.0f;
@@ -88,7 +98,22 @@ void build_lobby_ui(engine::World& world, engine::Object& lobby, const AppContex
             label_rect->size_delta = kInfoLabelSize;
             label_rect->set_anchored_position({0.0f, kInfoLabelY});
         }
+        // A long result (a transfer error with its address) stays on the line.
+        if (auto* text = child->get_component<engine::Text>()) {
+            text->best_fit = true;
+            text->min_font_size = kInfoLabelMinFont;
+        }
     }
+
+    engine::Object& version = world.create_object("Version", &lobby);
+    version.add_component<engine::RectTransform>().set_size(kVersionSize);
+    lobby_layout::pin(version, {1.0f, 0.0f}, kVersionInset);
+    engine::Text& version_text = version.add_component<engine::Text>();
+    version_text.font_size = kVersionFont;
+    version_text.color = kVersionColour;
+    version_text.alignment = engine::TextAnchor::LowerRight;
+    version_text.word_wrap = false;
+    version.add_component<ZarnVersionInfo>(VIEWER_VERSION);
 
     FocusFrames& frames = world.create_object("FocusFrames", &lobby).add_component<FocusFrames>();
     for (engine::InputField* field : lobby.get_components_in_children<engine::InputField>(true))

@@ -212,8 +212,7 @@ hotspots::HotspotServices player_hotspot_services(const AppContext& context) {
     media.pause_for_stop_auto_play = [] {
         Offline_Player_Manager* opm = driver();
         if (opm == nullptr || opm->vp == nullptr || !video_scene()) return;
-        opm->vp->pause();
-        opm->auto_paused = true;
+        opm->Hold_For_Hotspot();
     };
     media.pause_sphere_media = [] {
         if (Offline_Player_Manager* opm = driver()) opm->Pause_Sphere_Media();
@@ -225,8 +224,11 @@ hotspots::HotspotServices player_hotspot_services(const AppContext& context) {
         platform::VideoPlayer* video = scene_video();
         return video_scene() && video != nullptr && video->is_paused();
     };
+    // Through the driver's play, so the play control, the time and the
+    // hotspots that follow the video go with it.
     media.play_scene_video = [] {
-        if (platform::VideoPlayer* video = scene_video(); video != nullptr && video_scene()) video->play();
+        Offline_Player_Manager* opm = driver();
+        if (opm != nullptr && opm->vp != nullptr && video_scene()) opm->Play_Video();
     };
     media.set_auto_paused = [](bool paused) {
         if (Offline_Player_Manager* opm = driver()) opm->auto_paused = paused;

@@ -1,7 +1,10 @@
 // Component services from the app context.
 #include "app/scene_services.h"
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
+#include <string_view>
 
 #include "base/log.h"
 #include "core/input/GazeProtocol.h"
@@ -25,6 +28,7 @@
 #include "lobby/catalogue/HorizontalThumbPreview.h"
 #include "lobby/catalogue/StoryPreviewPanel.h"
 #include "platform/archive/zip_extractor.h"
+#include "engine/collider.h"
 #include "engine/world.h"
 
 namespace app {
@@ -222,6 +226,20 @@ story_panel::StoryPanelActions story_panel_actions() {
         if (StoryPopuper* popup = StoryPopuper::ins.get()) popup->Call_Back_Function();
     };
     return actions;
+}
+
+void add_story_panel_controller_actions(engine::Object& story_ui) {
+    static constexpr std::string_view kNames[] = {"Play",     "R_Arrow",   "L_Arrow",            "Download", "DeleteBtn",
+                                                  "Cancel_Downloading", "CancelBtn", "Delete", "Close"};
+    auto actions = std::make_shared<const story_panel::StoryPanelActions>(story_panel_actions());
+    // The buttons take the pointer through their colliders; a name on an
+    // object without one (a caption) is nothing a controller ray can hit.
+    for (engine::Collider* collider : story_ui.get_components_in_children<engine::Collider>(true)) {
+        engine::Object& button = collider->object();
+        if (button.get_component<OculusGoViewPanel>() != nullptr) continue;
+        if (std::find(std::begin(kNames), std::end(kNames), button.name()) == std::end(kNames)) continue;
+        button.add_component<OculusGoViewPanel>(actions);
+    }
 }
 
 story_update::UpdateServices update_services(const AppContext& context) {

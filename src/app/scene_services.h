@@ -51,6 +51,10 @@ server_settings::ResetServices reset_services(const AppContext& context);
 // The story panels' controller rows onto the preview, the 3D strip, the
 // pop-up and the download session, each found through its `ins` when used.
 story_panel::StoryPanelActions story_panel_actions();
+// Puts an OculusGoViewPanel with those rows on every button under `story_ui`
+// whose name is one of the controller's (Play, Download, Delete...), so the
+// controller's "OculusAction" presses it as a click does.
+void add_story_panel_controller_actions(engine::Object& story_ui);
 
 // The story updates' fetches, the story reader and the story session
 // (ScenesManager), the info label and the reticle. The session (the download

@@ -2,6 +2,17 @@
 
 namespace engine {
 
+std::size_t texture_bytes(TextureFormat format, int width, int height) {
+    if (width <= 0 || height <= 0) return 0;
+    const auto w = static_cast<std::size_t>(width), h = static_cast<std::size_t>(height);
+    switch (format) {
+        case TextureFormat::Rgba8: return w * h * 4;
+        case TextureFormat::Rgb8: return w * h * 3;
+        case TextureFormat::Yuv420: return w * h + 2 * ((w + 1) / 2) * ((h + 1) / 2);
+    }
+    return 0;
+}
+
 SpriteHandle make_sprite(TextureHandle texture, Vec2 pivot, float pixels_per_unit) {
     if (!texture) return nullptr;
     auto sprite = std::make_shared<Sprite>();

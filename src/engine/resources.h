@@ -4,6 +4,7 @@
 // carries the pixels it is given.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,6 +19,14 @@ namespace engine {
 enum class TextureFormat : std::uint8_t {
     Rgba8,  // 4 bytes a pixel, straight alpha (default)
     Rgb8,   // 3 bytes a pixel, opaque (the 360-degree images: a quarter less memory)
+    // Planes Y (width x height), then U and V (each (width + 1) / 2 x
+    // (height + 1) / 2), one byte a sample, opaque: a video picture as
+    // decoded, turned into RGB on the GPU as `yuv` says.
+    Yuv420,
+};
+struct YuvColor {
+    bool bt709 = false;       // else BT.601
+    bool full_range = false;  // else 16-235 (chroma 16-240)
 };
 enum class FilterMode : std::uint8_t {
     Point,
@@ -30,19 +39,23 @@ struct Texture {
     std::string name;
     int width = 0;
     int height = 0;
-    // RGBA8 (or RGB8 when `format` says so), rows bottom-up, width * height *
-    // 4 (or 3) bytes; may be empty for a texture whose pixels live elsewhere
+    // RGBA8 (or RGB8 or Yuv420 when `format` says so), rows bottom-up,
+    // texture_bytes(format, width, height) bytes; may be empty for a texture whose pixels live elsewhere
     // (a video frame, a render target).
     std::vector<std::uint8_t> pixels;
     // Raised by whoever changes `pixels` or the size after the texture was
     // first shown, so the renderer knows to upload it again.
     std::uint64_t revision = 0;
     TextureFormat format = TextureFormat::Rgba8;
+    YuvColor yuv{};  // for Yuv420
     bool mipmaps = false;  // mip levels are built at upload
     FilterMode filter = FilterMode::Bilinear;
     WrapMode wrap = WrapMode::Clamp;
 };
 using TextureHandle = std::shared_ptr<Texture>;
+
+// Bytes of the pixels of a texture of that size and format (0 for a size <= 0).
+std::size_t texture_bytes(TextureFormat format, int width, int height);
 
 struct Rect {
     float x = 0.0f;

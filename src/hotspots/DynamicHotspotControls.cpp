@@ -126,7 +126,11 @@ void DynamicHotspotControls::update() {
     Generic_Hotspot* hotspot = generic_hotspot.get();
     if (!live(hotspot)) return;
     const auto& player = hotspot->svc().player;
-    if ((player.paused_by_viewer && player.paused_by_viewer()) || (player.media_paused && player.media_paused()))
+    // Paused by the viewer, for another hotspot's media, or not started yet
+    // (a scene held by its stop-auto-play hotspot): the time stands, so does
+    // the hotspot.
+    if ((player.paused_by_viewer && player.paused_by_viewer()) || (player.media_paused && player.media_paused()) ||
+        (player.video_is_playing && !player.video_is_playing()))
         return;
     current_keyframe_index = std::clamp(current_keyframe_index, 0, static_cast<int>(nodes.size()) - 1);
     const engine::Vec3 target = nodes[static_cast<size_t>(current_keyframe_index)].position;
@@ -151,10 +155,18 @@ void DynamicHotspotControls::Reset_Hotspot() {
         // pending second close would record it again, so it goes.
         if (hotspot->hotspot_open || hotspot->hotspot_status == Hotspot_Status::OPEN) {
             DynamicHotspotsController* controller = DynamicHotspotsController::ins.get();
-            if (controller && controller->close_open_popup) controller->close_open_popup(*hotspot);
+            if (controller && controller->close_open_popup) {
+                controller->close_open_popup(*hotspot);
+            } else if (Hotspot_Func_And_Interaction* interaction = hotspot->hotspot_func_and_interaction.get()) {
+                // The pop-up goes now, as the viewer's close takes it, and
+                // the hotspot stands closed at once rather than half a second on.
+                interaction->Close_Popup();
+                interaction->Close_Delayed();
+            }
         }
-        if (Hotspot_Func_And_Interaction* interaction = hotspot->hotspot_func_and_interaction.get())
-            interaction->cancel_invoke("Close_Delayed");
+        if (live(hotspot))
+            if (Hotspot_Func_And_Interaction* interaction = hotspot->hotspot_func_and_interaction.get())
+                interaction->cancel_invoke("Close_Delayed");
         base::log_debug("Reset_Hotspot " + name());
     }
     initialized = false;

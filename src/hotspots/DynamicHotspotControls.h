@@ -61,9 +61,8 @@ public:
     std::vector<engine::Weak<DynamicHotspotControls>> all_dynamic_hotspots;
     // Whose hotspot lists are adopted at start; HotspotsCreator::ins when unset.
     engine::Weak<HotspotsCreator> creator;
-    // Closes an open hotspot's popup on a reset (the interaction's close,
-    // without its delayed second close); without one the hotspot is marked
-    // closed and its pending "Close_Delayed" cancelled.
+    // Closes an open hotspot's popup on a reset; without one the
+    // interaction's own close runs, its delayed second step at once.
     std::function<void(Generic_Hotspot&)> close_open_popup;
     // A question hotspot forgets that it was answered.
     std::function<void(Generic_Hotspot&)> forget_answer;

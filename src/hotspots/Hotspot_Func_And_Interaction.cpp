@@ -222,6 +222,9 @@ void Hotspot_Func_And_Interaction::Final_Title_BG_Off() {
     Generic_Hotspot* hs = generic_hotspot.get();
     if (!hs || hs->hotspot_open) return;
     set_object_active(hs->expanded_hotspot_bg.get(), false);
+    // A hotspot that went with its click (a stop-auto-play hotspot that has
+    // resumed the video) stays gone: its icon's collider is off.
+    if (engine::BoxCollider* collider = hs->my_collider.get(); collider && !collider->enabled()) return;
     enable_part(hs->hotspot_icon.get(), true);
     enable_part(hs->hotspot_bg.get(), true);
 }

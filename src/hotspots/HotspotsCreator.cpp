@@ -12,6 +12,7 @@
 #include "core/story/ScenesManager.h"
 #include "engine/object.h"
 #include "engine/singleton.h"
+#include "hotspots/DynamicHotspotControls.h"
 #include "hotspots/Hotspot_Initializer.h"
 #include "hotspots/Requirements.h"
 #include "platform/image/image_codec.h"
@@ -84,6 +85,10 @@ void HotspotsCreator::Initialize_Hotspots(int current_scene_id) {
     const auto scene = session->scenes[static_cast<size_t>(current_scene_id)];
     for (const auto& record : scene->hotspots)
         if (record) build_one(*record);
+    // The scene's controller may have started long before this build (the
+    // creator wakes only when its container shows): the hotspots that follow
+    // the video are handed to it now, or none of them would ever move or show.
+    if (DynamicHotspotsController* controller = DynamicHotspotsController::ins.get()) controller->Adopt(registries);
 }
 
 bool HotspotsCreator::build_one(const Hotspot& record) {

@@ -392,13 +392,15 @@ void VideoControls::copy_frame() {
     std::shared_ptr<const platform::VideoFrame> frame = video_player->frame();
     if (!frame || frame->revision == copied_revision_) return;
     copied_revision_ = frame->revision;
-    const bool sized =
-        frame->width > 0 && frame->height > 0 &&
-        frame->pixels.size() == static_cast<std::size_t>(frame->width) * static_cast<std::size_t>(frame->height) * 4;
+    const bool sized = frame->width > 0 && frame->height > 0 &&
+                       frame->pixels.size() == platform::video_frame_bytes(frame->format, frame->width, frame->height);
     if (!sized) return;
     render_texture->width = frame->width;
     render_texture->height = frame->height;
-    render_texture->format = engine::TextureFormat::Rgba8;
+    // The pictures stay as decoded; the renderer turns YUV into RGB.
+    render_texture->format = frame->format == platform::VideoPixels::Yuv420 ? engine::TextureFormat::Yuv420
+                                                                            : engine::TextureFormat::Rgba8;
+    render_texture->yuv = engine::YuvColor{frame->color.bt709, frame->color.full_range};
     render_texture->pixels = frame->pixels;
     render_texture->revision += 1;
 }

@@ -66,14 +66,22 @@ void MediaDownload::Start_Download() {
     const bool online = m.services().connected && m.services().connected();
     if (!online) return;
     // One download at a time: the controls hide the start while one runs,
-    // and a second start (controller key, chooser) must not replace it.
-    if (m.download_state != Download_State::NONE && m.download_state != Download_State::DOWNLOADING_XML) {
+    // and a second start (controller key, chooser) must not replace it, also
+    // in the pauses between its phases, where the state reads idle.
+    if (m.download_running ||
+        (m.download_state != Download_State::NONE && m.download_state != Download_State::DOWNLOADING_XML)) {
         base::log_warning("a download is already running; start refused");
         return;
     }
     m.currently_downloading_story_guid = m.guid;
     m.downloading_document = m.previewing_document;
     m.download_state = Download_State::DOWNLOADING_URL;
+    m.download_running = true;
+    // From the first request on the preview shows this download's progress
+    // and its cancel, not the start it just used.
+    m.Layout_Downloading_This();
+    m.set_status(kArchiveStatus);
+    m.set_progress_text("0%");
     if (m.direct_url_download) {
         m.zip_download_url = m.url;
         Form_Url();
@@ -122,7 +130,7 @@ engine::Routine MediaDownload::Zip_Address_Routine() {
                     const std::string error = request->outcome().error().describe();
                     m.show_info(contains(error, "500") ? "Server error: 500" : "Server error: 499" + error, 6.0f,
                                 engine::Color::red());
-                    StoryDownloadingManager::set_shown(m.download_button, true);
+                    Address_Failed();
                     co_return;
                 }
                 m.zip_download_url = request->reply().body;
@@ -154,7 +162,7 @@ void MediaDownload::Form_Url() {
         if (text.size() < kReplyHead) {
             m.download_state = Download_State::NONE;
             m.show_info("Server error: 499reply too short: \"" + text + "\"", 6.0f, engine::Color::red());
-            StoryDownloadingManager::set_shown(m.download_button, true);
+            Address_Failed();
             return;
         }
         m.zip_download_url = text.substr(kReplyHead);
@@ -170,6 +178,14 @@ void MediaDownload::Form_Url() {
     downloadig_missing_files = false;
     Download_Story_Media(id, std::string(), std::string());
     if (!direct && client) Enable_Download_UI_Elements();
+}
+
+// The zip-address step failed: the download is over and its start is offered again.
+void MediaDownload::Address_Failed() {
+    StoryDownloadingManager& m = manager();
+    m.download_ended();
+    m.Layout_Not_Downloaded();
+    StoryDownloadingManager::set_shown(m.download_button, true);
 }
 
 void MediaDownload::Enable_Download_UI_Elements() {
@@ -206,6 +222,7 @@ void MediaDownload::Download_Story_Media(const std::string& id, const std::strin
     std::string address = address_in;
     std::string destination = destination_in;
     if (!downloading_videos && !downloadig_missing_files) {
+        m.set_status(kArchiveStatus);
         if (s.settings) (void)s.settings->set_string("Downloaded_story_Url" + m.guid, m.url);
         m.currently_downloading_story_guid = m.guid;
         m.downloading_story_path = m.previewing_story_path;
@@ -300,8 +317,9 @@ void MediaDownload::On_Transfer_Complete(const platform::HttpCall& call) {
                 Start_Downloading_Missing_Files();
             }
         } else {
+            m.hold_buffer();
             m.set_status("Extracting");
-            StoryDownloadingManager::set_shown(m.cancel_download_button, true);
+            m.show_cancel(true);
             invoke("Start_Unziping", kUnzipDelaySeconds);
         }
         return;
@@ -348,7 +366,7 @@ void MediaDownload::Start_Downloading_Videos() {
     m.set_progress_text("0%");
     m.set_fill(0.0f);
     m.download_state = Download_State::DOWNLOADING;
-    StoryDownloadingManager::set_shown(m.cancel_download_button, true);
+    m.show_cancel(true);
     downloading_videos = true;
     if (m.videos_to_download.empty()) {
         Check_For_Missing_Files();
@@ -401,7 +419,8 @@ void MediaDownload::Start_Downloading_Missing_Files() {
     m.set_fill(0.0f);
     downloadig_missing_files = true;
     m.download_state = Download_State::DOWNLOADING;
-    StoryDownloadingManager::set_shown(m.cancel_download_button, true);
+    // The progress panel, not Play, until the last file is in.
+    Enable_Download_UI_Elements();
     const std::string address = m.missing_files_to_download.front();
     m.missing_files_to_download.pop_front();
     const std::string name = downloads::tail_after_last_slash(address);
@@ -415,6 +434,7 @@ void MediaDownload::Download_Complete() {
     StoryDownloadingManager& m = manager();
     if (m.services().preview.set_delete_enabled) m.services().preview.set_delete_enabled(true);
     m.download_state = Download_State::NONE;
+    m.download_running = false;
     downloading_videos = false;
     downloadig_missing_files = false;
     m.set_status("Downloading Video");

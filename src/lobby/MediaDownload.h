@@ -33,6 +33,8 @@ public:
     static constexpr float kAddressPollSeconds = 0.1f;
     static constexpr float kConnectionTimeoutSeconds = 20.0f;
     static constexpr float kUnzipDelaySeconds = 2.0f;
+    // The status of the zip-address step and the archive transfer.
+    static constexpr const char* kArchiveStatus = "Downloading";
     // The reply's fixed head ("success:https://") removed before the archive id.
     static constexpr std::size_t kReplyHead = 16;
 
@@ -48,6 +50,7 @@ public:
     // Address forming from zip_download_url (or url when direct).
     void Form_Url();
     void Enable_Download_UI_Elements();
+    void Address_Failed();
     // Starts one transfer; phase 2 when neither phase flag is set.
     void Download_Story_Media(const std::string& id, const std::string& address, const std::string& destination);
     // Ends the transfer in flight without its completion running (cancel).

@@ -118,6 +118,7 @@ void MediaExtraction::Extraction_Failed(const std::string& reason) {
     m.show_info("Extraction failed: " + reason, 5.0f, engine::Color::red());
     run_.reset();
     m.download_state = Download_State::NONE;
+    m.download_ended();
     m.Remove_Partial_Story();
     m.videos_to_download.clear();
     m.Layout_Not_Downloaded();
@@ -135,16 +136,12 @@ void MediaExtraction::On_Files_Extracted() {
         if (auto done = m.services().data_folder->delete_file(zip_file_path); !done.ok())
             base::log_debug("cannot delete the archive: " + done.error().describe());
     }
+    m.release_buffer();
     m.set_fill(1.0f);
     const bool videos_queued = !m.videos_to_download.empty();
     if (!videos_queued && m.services().xml_download) m.services().xml_download();
-    if (!videos_queued) {
-        if (m.currently_downloading_story_guid == m.guid || downloads::looks_downloaded(m.previewing_story_path)) {
-            m.Layout_Downloaded();
-        } else {
-            m.Layout_Not_Downloaded();
-        }
-    }
+    // The controls keep the progress until the download's finish lays them
+    // out: the media files the archive lacks may still follow.
     StoryDownloadingManager::set_shown(m.downloading_another_story_label, false);
     if (!videos_queued) {
         if (engine::Object* label = m.download_complete_label.get()) {
@@ -202,4 +199,5 @@ void MediaExtraction::Cancel_Extraction() {
     run_.reset();
     if (manager().services().data_folder && platform::path_exists(zip_file_path))
         (void)manager().services().data_folder->delete_file(zip_file_path);
+    manager().release_buffer();
 }

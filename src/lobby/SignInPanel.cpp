@@ -148,9 +148,12 @@ SignInPanel build_sign_in_panel(engine::World& world, engine::Object* parent, Si
                     {400.0f, 44.0f}));
     p.cancel_col = &fitted_collider(signing);
     p.cancel_col->set_enabled(false);
-    auto& line = child(world, &panel, "message_label", {400.0f, 24.0f}, true, {0.0f, -180.0f});
+    // Two lines' room under the button, inside the panel: a long message
+    // (an error with its address) wraps, and shrinks when two lines are not enough.
+    auto& line = child(world, &panel, "message_label", {400.0f, 52.0f}, true, {0.0f, -190.0f});
     p.message_label = &line.add_component<engine::Text>();
     p.message_label->color = kCaptionColour;
+    p.message_label->best_fit = true;
     centred(*p.message_label);
     p.message_anim = &line.add_component<engine::Animator>();
 
@@ -247,6 +250,13 @@ SignInPanel build_sign_in_panel(engine::World& world, engine::Object* parent, Si
     on_click(auto_object, Callback_Delegate(*p.auto_login, &engine::Toggle::toggle));
     on_click(*p.offline_signin_button, Callback_Delegate(login, &UserLogin::Offline_Login));
     on_click(*p.sign_out_btn, Callback_Delegate(login, &UserLogin::Sign_Out));
+    // The gaze selects these two by dwelling on them (the pointers that may dwell).
+    for (auto [object, enter] : {std::pair{p.offline_signin_button, &UserLogin::On_Enter_Offline_Login},
+                                 std::pair{p.sign_out_btn, &UserLogin::On_Sign_Out_Hover}}) {
+        auto* trigger = object->get_component<engine::EventTrigger>();
+        trigger->add(engine::PointerEvent::GazeEnter, Callback_Delegate(login, enter));
+        trigger->add(engine::PointerEvent::GazeExit, Callback_Delegate(login, &UserLogin::On_Exit_Any));
+    }
     return p;
 }
 

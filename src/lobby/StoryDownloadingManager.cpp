@@ -106,7 +106,10 @@ void StoryDownloadingManager::On_Story_Info_Panel_Open_Or_Segment_Slide(const do
                                                                         const std::string& id) {
     currently_opened_story_guid = id;
     previewing_document = record;
-    if (download_state == Download_State::DOWNLOADING_XML || download_state == Download_State::NONE) {
+    // Between a download's phases the state reads NONE or DOWNLOADING_XML
+    // for a moment; the download still owns the controls then.
+    const bool idle = download_state == Download_State::DOWNLOADING_XML || download_state == Download_State::NONE;
+    if (idle && !download_running) {
         const bool online = services_->connected && services_->connected();
         if (downloads::looks_downloaded(previewing_story_path)) {
             Layout_Downloaded();
@@ -127,6 +130,29 @@ void StoryDownloadingManager::On_Story_Info_Panel_Open_Or_Segment_Slide(const do
     }
 }
 
+void StoryDownloadingManager::hold_buffer() {
+    base::Result<platform::FileLock> lock = platform::FileLock::try_lock(buffer_path());
+    if (lock.ok()) buffer_lock_ = std::move(*lock);
+    else base::log_warning("the downloaded archive cannot be held: " + lock.error().describe());
+}
+
+void StoryDownloadingManager::Layout_Downloading_This() {
+    if (preview_shows_download()) {
+        Set_UI_State(false, false, true, true, false, false, false, false);
+    } else {
+        Layout_Downloading_Another();
+    }
+}
+
+void StoryDownloadingManager::show_cancel(bool shown) {
+    set_shown(cancel_download_button, shown && preview_shows_download());
+}
+
+void StoryDownloadingManager::download_ended() {
+    download_running = false;
+    updating_story = false;
+}
+
 void StoryDownloadingManager::Remove_Partial_Story() {
     if (MediaExtraction* extraction = media_extraction.get()) extraction->Stop_Worker();
     if (!downloading_story_path.empty()) delete_story_files(downloading_story_path, true);
@@ -139,6 +165,7 @@ void StoryDownloadingManager::delete_story_files(const std::string& story_path, 
     if (with_buffer && platform::path_exists(buffer_path())) {
         if (auto done = p.delete_file(buffer_path()); !done.ok()) base::log_warning(done.error().describe());
     }
+    if (with_buffer) release_buffer();
     if (platform::directory_exists(story_path + "/media")) {
         if (auto done = p.delete_tree(story_path + "/media"); !done.ok()) base::log_warning(done.error().describe());
     }
@@ -168,8 +195,10 @@ void StoryDownloadingManager::Cancel_Downloading() {
         // An archive that arrived but was not extracted yet.
         if (services_->data_folder && platform::path_exists(buffer_path()))
             (void)services_->data_folder->delete_file(buffer_path());
+        release_buffer();
     }
     download_story_update = false;
+    download_ended();
     if (download) download->cancel_all_invokes();
     if (extraction) extraction->cancel_all_invokes();
     Layout_Not_Downloaded();
@@ -177,8 +206,7 @@ void StoryDownloadingManager::Cancel_Downloading() {
 
 void StoryDownloadingManager::Delete_Story() {
     // The buffer belongs to a running download when there is one.
-    const bool idle = download_state == Download_State::NONE || download_state == Download_State::DOWNLOADING_XML;
-    delete_story_files(previewing_story_path, idle);
+    delete_story_files(previewing_story_path, !download_running);
     if (services_->connected && services_->connected()) set_shown(download_button, true);
     Layout_Not_Downloaded();
     set_shown(deleteConfirmationPanel, false);

@@ -13,6 +13,7 @@
 #include "engine/weak.h"
 #include "engine/widgets.h"
 #include "lobby/download_session_services.h"
+#include "platform/files/file_system.h"
 
 class MediaDownload;
 class MediaExtraction;
@@ -69,8 +70,23 @@ public:
     // The four layouts of the controls.
     void Layout_Downloaded() { Set_UI_State(true, true, false, false, false, false, true, true); }
     void Layout_Not_Downloaded() { Set_UI_State(false, false, false, false, true, false, true, false); }
-    void Layout_Downloading_This() { Set_UI_State(false, false, true, true, false, false, false, false); }
+    // The running download's own controls go only on its own story's
+    // preview; another story's preview says that one is downloading.
+    void Layout_Downloading_This();
     void Layout_Downloading_Another() { Set_UI_State(false, false, false, false, false, true, true, false); }
+    // Shows or hides the cancel control, shown only on the downloading story's preview.
+    void show_cancel(bool shown);
+
+    // A download runs from its start to its finish, cancel or failure,
+    // through every phase and the pauses between them (when the state reads
+    // NONE or DOWNLOADING_XML): a second start waits for its end.
+    bool download_running = false;
+    // The open preview is the one of the story being downloaded.
+    bool preview_shows_download() const {
+        return download_running && currently_opened_story_guid == currently_downloading_story_guid;
+    }
+    // A download ended without finishing (cancel, failure): the session is free again.
+    void download_ended();
 
     // The story's media has been started on disk (extraction begun) and not
     // finished yet: a cancel or failure from here on removes it.
@@ -81,6 +97,11 @@ public:
 
     // p + "/Zarn360Data/story.zip".
     std::string buffer_path() const;
+    // The arrived archive is this download's from its arrival until its
+    // extraction ends: the lock tells another instance's start-up sweep to
+    // leave it, and one nobody holds is a killed run's leftover.
+    void hold_buffer();
+    void release_buffer() { buffer_lock_.release(); }
     downloads::DownloadServices& services() { return *services_; }
     void show_info(const std::string& text, float seconds, engine::Color color);
     void set_fill(float amount);
@@ -98,4 +119,5 @@ private:
     void delete_story_files(const std::string& story_path, bool with_buffer);
 
     std::shared_ptr<downloads::DownloadServices> services_;
+    platform::FileLock buffer_lock_;  // held by hold_buffer, released with the buffer
 };

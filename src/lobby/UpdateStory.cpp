@@ -91,7 +91,8 @@ void UpdateStory::Check_For_Avaiable_Update() {
     const UserLogin* login = UserLogin::ins.get();
     const std::string domain = login ? login->current_domain : std::string();
     const bool local = platform::file_exists(story_folder(guid) + "/Story.xml");
-    if (!is_connected() || !local || session->download_state() != kNone || domain.empty() || !services_.http)
+    if (!is_connected() || !local || session->download_state() != kNone || session->download_running() ||
+        domain.empty() || !services_.http)
         return end_check(guid);
     const std::string url = document_url(domain, guid);
     session->set_story_xml_url(url);
@@ -99,12 +100,16 @@ void UpdateStory::Check_For_Avaiable_Update() {
     start_routine(Check_Routine(guid, url));
 }
 
-// Whenever a check is skipped or ends early: the indicator goes and the
-// preview gets the layout its folder calls for.
+// Whenever a check is skipped or ends early: the indicator goes and, unless
+// a download owns the controls (it started during the check, or another
+// story's runs), the preview gets the layout its folder calls for.
 void UpdateStory::end_check(const std::string& guid) {
     UpdateSession* session = services_.session.get();
     if (session == nullptr) return;
     session->set_shown(Control::checking_for_update, false);
+    if (session->download_running()) return;
+    const int state = session->download_state();
+    if (state != kNone && state != kDownloadingXml) return;
     const bool media = signin::is_safe_file_name(guid) && platform::directory_exists(story_folder(guid) + "/media");
     session->apply_layout(media);
 }
@@ -139,6 +144,15 @@ engine::Routine UpdateStory::Check_Routine(std::string guid, std::string url) {
     const bool differ = fetched && local.ok() && without_header(*local) != without_header(call->reply().body);
     const bool media = platform::directory_exists(folder + "/media");
     offered_[guid] = differ && media;
+    // A story that is not downloaded holds only a copy of its document: the
+    // server's fresh one replaces it, so its download takes the addresses the
+    // server names now (a server that moved leaves the copy naming the old).
+    if (differ && !media) {
+        if (auto written = platform::write_text_atomic(folder + "/Story.xml", call->reply().body); written.ok())
+            session.adopt_document(guid, folder + "/Story.xml");
+        else
+            base::log_warning("fresh document of " + guid + " not stored: " + written.error().describe());
+    }
     // A preview opened on another story meanwhile keeps its own controls.
     if (session.guid() != guid) co_return;
     session.set_shown(Control::checking_for_update, false);
@@ -161,7 +175,7 @@ void UpdateStory::Update_Story() {
     const int state = session->download_state();
     // Only for a story whose own check found a change, online, with no other
     // download running: a stale control must not replace another story.
-    if (!signin::is_safe_file_name(guid) || !update_offered(guid) || !is_connected() ||
+    if (!signin::is_safe_file_name(guid) || !update_offered(guid) || !is_connected() || session->download_running() ||
         (state != kNone && state != kDownloadingXml)) {
         base::log_debug("update of \"" + guid + "\" ignored");
         return;
@@ -194,7 +208,9 @@ void UpdateStory::Download_New_Story_Xml(bool exclude_thumbnail) {
     const std::string url = document_url(domain, id);
     session->set_story_xml_url(url);
     session->set_download_state(kDownloadingXml);
-    session->set_status_text("Downloading");
+    // After an extraction the panel keeps the extraction's own words until
+    // the next phase names itself.
+    if (!exclude_thumbnail) session->set_status_text("Downloading");
     start_routine(Fetch_Routine(id, url));
 }
 

@@ -60,6 +60,8 @@ public:
     virtual ~UpdateSession() = default;
     virtual int download_state() const = 0;
     virtual void set_download_state(int state) = 0;
+    // A story download is under way (also between its phases, whatever the state reads).
+    virtual bool download_running() const { return false; }
     virtual std::string guid() const = 0;  // the previewed story
     virtual std::string currently_downloading_story_guid() const = 0;
     virtual void set_currently_downloading_story_guid(const std::string& guid) = 0;
@@ -79,6 +81,13 @@ public:
     virtual void refresh_thumbnail(const UpdatedStory& story) = 0;
     // MediaDownload::Start_Update_Download.
     virtual void start_update_download(const std::string& guid) = 0;
+    // The story's "Story.xml" at `story_xml_path` was replaced by the server's
+    // fresh document: what was read from the old one (the bar thumbnail's
+    // record, and the open preview's download addresses) is read again.
+    virtual void adopt_document(const std::string& guid, const std::string& story_xml_path) {
+        (void)guid;
+        (void)story_xml_path;
+    }
 };
 
 struct UpdateServices {

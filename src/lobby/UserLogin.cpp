@@ -23,6 +23,7 @@ namespace {
 constexpr float kInitLoginDelay = 2.5f;   // seconds between Sign_In and the look-up
 constexpr float kAutoLoginDelay = 1.0f;   // seconds after start-up
 constexpr float kMessageSeconds = 4.0f;   // the message line fades out after this
+constexpr float kMessageFadeSeconds = 0.5f;  // how long "Fade_Out" takes the line from shown to gone
 constexpr int kWipePresses = 7;           // Tab presses that erase every stored setting
 
 // Reply size limits: every reply is held in memory, so each is bounded well
@@ -276,6 +277,7 @@ void UserLogin::update() {
         }
     }
     if (input.key_up(engine::Key::Return) || input.key_up(engine::Key::KeypadEnter)) Sign_In();
+    fade_message_line();
     const bool offline_session = services_.offline_logged_in && services_.offline_logged_in();
     if (!logged_in && offline_session && state_ != signin::SignInState::SignedInOffline) {
         Cancel_Sign_In();
@@ -360,6 +362,9 @@ void UserLogin::Init_Login() {
     if (client_url.empty()) {
         Cancel_Sign_In();
         base::log_error("CLIENT URL IS EMPTY!");
+        // A wipe or a reset erases the stored address: the user is told why
+        // nothing happens and how to give the viewer one again.
+        Message(kNoLookupAddressMessage);
         return;
     }
     state_ = signin::SignInState::LookingUp;
@@ -689,6 +694,19 @@ void UserLogin::Message(const std::string& msg) {
 
 void UserLogin::Fade_Out() {
     if (engine::Animator* anim = message_label_anim.get()) anim->play("Fade_Out");
+}
+
+// What the animator's state means on the screen: "Fade_In" shows the line at
+// once, "Fade_Out" takes it to transparent over kMessageFadeSeconds.
+void UserLogin::fade_message_line() {
+    engine::Text* line = message_label.get();
+    const engine::Animator* anim = message_label_anim.get();
+    if (line == nullptr || anim == nullptr) return;
+    if (anim->current_state() == "Fade_Out") {
+        line->color.a = std::max(0.0f, line->color.a - world().delta_time() / kMessageFadeSeconds);
+    } else {
+        line->color.a = 1.0f;
+    }
 }
 
 void UserLogin::On_Remember_Me() {

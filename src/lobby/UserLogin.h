@@ -86,6 +86,9 @@ public:
     static constexpr const char* kLastOnlineLogin = "last_online_login";
     static constexpr const char* kGuidPrefix = "guid_";
     static constexpr int kOfflineStoryLimit = 100;  // guid_ keys read (and cleared) offline
+    // The message line's text when a sign-in finds no client look-up address.
+    static constexpr const char* kNoLookupAddressMessage =
+        "No client look-up address is set. Start the viewer with --lookup-url ADDRESS.";
 
     explicit UserLogin(signin::SignInServices services = {});
 
@@ -199,6 +202,7 @@ private:
     engine::Routine request(platform::HttpRequest request, Reply& out);
 
     void Fade_Out();
+    void fade_message_line();
     void Sign_In_By_Name() { Sign_In(); }
     void Init_Login_By_Name() { Init_Login(); }
     void Offline_Login_By_Name() { Offline_Login(); }

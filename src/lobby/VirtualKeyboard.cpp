@@ -170,10 +170,13 @@ VirtualKeyboard build_virtual_keyboard(engine::World& world, const signin::SignI
     // The layout keys sit beside the bottom letter row in each layout.
     b.key(k.letter_keyboard, "capitals", "ABC", {-160.0f, -40.0f}, 36.0f);
     b.key(k.capital_letter_keyboard, "lowercase", "abc", {-160.0f, -40.0f}, 36.0f);
+    // The row that always stays: "123" leaves the digits alone, "abc" brings
+    // the letters back (the digits row shows in every layout).
     engine::Object& controls = rect_object(world, &root, "controls", {400.0f, 40.0f}, {0.0f, -85.0f});
     b.key(&controls, "num", "123", {-180.0f, 0.0f});
-    b.key(&controls, "@", "@", {-140.0f, 0.0f});
-    b.key(&controls, "space", "space", {-40.0f, 0.0f}, 156.0f);
+    b.key(&controls, "lowercase", "abc", {-140.0f, 0.0f});
+    b.key(&controls, "@", "@", {-100.0f, 0.0f});
+    b.key(&controls, "space", "space", {-20.0f, 0.0f}, 116.0f);
     b.key(&controls, ".", ".", {60.0f, 0.0f});
     b.key(&controls, "-", "-", {100.0f, 0.0f});
     b.key(&controls, "del", "del", {140.0f, 0.0f});

@@ -136,7 +136,29 @@ bool link(Program& program, const std::string& name, const char* vertex_file, co
     return true;
 }
 
-int channels_of(engine::TextureFormat format) { return format == engine::TextureFormat::Rgb8 ? 3 : 4; }
+// The planes of a Yuv420 texture bind here while they are converted, apart
+// from the units draws use.
+constexpr GLenum kYuvUnits[3] = {GL_TEXTURE0 + 28, GL_TEXTURE0 + 29, GL_TEXTURE0 + 30};
+
+// (Y, U, V) in 0..1, minus `offset`, times `matrix` (column-major) = RGB.
+struct YuvToRgb {
+    float offset[3];
+    float matrix[9];
+};
+
+YuvToRgb yuv_to_rgb(const engine::YuvColor& color) {
+    const float kr = color.bt709 ? 0.2126f : 0.299f;
+    const float kb = color.bt709 ? 0.0722f : 0.114f;
+    const float kg = 1.0f - kr - kb;
+    const float luma_scale = color.full_range ? 1.0f : 255.0f / 219.0f;
+    const float chroma_scale = color.full_range ? 1.0f : 255.0f / 224.0f;
+    const float luma_offset = color.full_range ? 0.0f : 16.0f / 255.0f;
+    const float chroma_offset = 128.0f / 255.0f;
+    return YuvToRgb{{luma_offset, chroma_offset, chroma_offset},
+                    {luma_scale, luma_scale, luma_scale,                                          // Y
+                     0.0f, -2.0f * kb * (1.0f - kb) / kg * chroma_scale, 2.0f * (1.0f - kb) * chroma_scale,  // U
+                     2.0f * (1.0f - kr) * chroma_scale, -2.0f * kr * (1.0f - kr) / kg * chroma_scale, 0.0f}};  // V
+}
 
 struct GpuTexture {
     std::weak_ptr<engine::Texture> source;
@@ -152,6 +174,10 @@ struct GpuTexture {
     SplitLayout layout;
     std::vector<GLuint> tiles;
     std::uint64_t bytes = 0;
+    // Yuv420: the planes as uploaded and the target the conversion pass
+    // draws the single RGBA tile through.
+    GLuint planes[3] = {0, 0, 0};
+    GLuint framebuffer = 0;
 };
 
 struct GpuMesh {
@@ -196,6 +222,10 @@ void apply_sampler(const GpuTexture& t) {
 void release(GpuTexture& t) {
     if (!t.tiles.empty()) glDeleteTextures(static_cast<GLsizei>(t.tiles.size()), t.tiles.data());
     t.tiles.clear();
+    if (t.planes[0]) glDeleteTextures(3, t.planes);
+    t.planes[0] = t.planes[1] = t.planes[2] = 0;
+    if (t.framebuffer) glDeleteFramebuffers(1, &t.framebuffer);
+    t.framebuffer = 0;
     t.bytes = 0;
 }
 
@@ -247,6 +277,9 @@ struct Renderer::Impl {
     std::vector<SpareTile> spares;
     int tile_unit = 0;                  // the unit of u_tile0 in the draw being set up
     GLuint ui_vao = 0;
+    Program yuv_program;
+    bool yuv_linked = false;
+    GLuint yuv_vao = 0;
     GLuint ui_vbo = 0;
     GLuint ui_ibo = 0;
 
@@ -322,7 +355,7 @@ struct Renderer::Impl {
     // Moves the single-level RGBA8 tiles of `t` that are worth keeping to
     // the spares (the oldest spare goes when there are too many).
     void keep_spare_tiles(GpuTexture& t) {
-        if (!t.valid || t.mipmaps) return;
+        if (!t.valid || t.mipmaps || t.format == engine::TextureFormat::Yuv420) return;
         for (int ty = 0; ty < t.layout.y.count; ++ty) {
             for (int tx = 0; tx < t.layout.x.count; ++tx) {
                 const std::size_t i = static_cast<std::size_t>(ty * t.layout.x.count + tx);
@@ -362,10 +395,7 @@ struct Renderer::Impl {
         t.mipmaps = source.mipmaps;
         t.filter = source.filter;
         t.wrap = source.wrap;
-        int channels = channels_of(source.format);
-        std::uint64_t expected = static_cast<std::uint64_t>(std::max(source.width, 0)) *
-                                 static_cast<std::uint64_t>(std::max(source.height, 0)) *
-                                 static_cast<std::uint64_t>(channels);
+        const std::size_t expected = engine::texture_bytes(source.format, source.width, source.height);
         if (source.width <= 0 || source.height <= 0 || source.pixels.size() != expected) {
             if (!source.pixels.empty())
                 report_once("pixels:" + source.name, "texture \"" + source.name + "\" has " +
@@ -374,6 +404,10 @@ struct Renderer::Impl {
             return;
         }
         t.layout = split_layout(source.width, source.height, max_texture_size());
+        if (source.format == engine::TextureFormat::Yuv420) {
+            upload_yuv(t, source);
+            return;
+        }
         if (t.layout.tiles() > kMaxSplitTiles) {
             report_once("split:" + source.name, "texture \"" + source.name + "\" needs more than " +
                                                     base::format_int(kMaxSplitTiles) + " tiles; it is not drawn");
@@ -458,6 +492,114 @@ struct Renderer::Impl {
         }
     }
 
+    // A Yuv420 texture: R8 planes, one RGBA8 tile the size of the picture and
+    // a framebuffer on it, then the first conversion. A picture above the
+    // GPU's texture size is not drawn (the video size cap keeps to 8192).
+    void upload_yuv(GpuTexture& t, const engine::Texture& source) {
+        if (t.layout.split()) {
+            report_once("yuv:" + source.name, "video picture \"" + source.name + "\" is larger than the GPU's " +
+                                                  base::format_int(max_texture_size()) + " texels; it is not drawn");
+            return;
+        }
+        const int sizes[3][2] = {{source.width, source.height},
+                                 {(source.width + 1) / 2, (source.height + 1) / 2},
+                                 {(source.width + 1) / 2, (source.height + 1) / 2}};
+        glActiveTexture(kScratchUnit);
+        glGenTextures(3, t.planes);
+        for (int i = 0; i < 3; ++i) {
+            glBindTexture(GL_TEXTURE_2D, t.planes[i]);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, sizes[i][0], sizes[i][1], 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        }
+        GLuint tile = 0;
+        glGenTextures(1, &tile);
+        t.tiles.assign(1, tile);
+        glBindTexture(GL_TEXTURE_2D, tile);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, source.width, source.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        GLint bound = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        glGenFramebuffers(1, &t.framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tile, 0);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+        if (!complete) {
+            report_once("yuv-target", "no target for the video conversion; video pictures are not drawn");
+            release(t);
+            return;
+        }
+        const std::uint64_t texels = static_cast<std::uint64_t>(source.width) * static_cast<std::uint64_t>(source.height);
+        t.bytes = texels * (source.mipmaps ? 16 : 12) / 3 + engine::texture_bytes(source.format, source.width, source.height);
+        apply_sampler(t);
+        t.valid = convert_yuv(t, source);
+        if (!t.valid) release(t);
+    }
+
+    // New samples into the planes of `t`, and the conversion pass over its
+    // tile. Keeps the GL state the draw in progress has set up.
+    bool convert_yuv(GpuTexture& t, const engine::Texture& source) {
+        if (!yuv_linked) {
+            yuv_linked = true;
+            if (!link(yuv_program, "YUV", "yuv.vert", "yuv.frag")) yuv_program = Program{};
+            glGenVertexArrays(1, &yuv_vao);
+        }
+        if (!yuv_program.id) return false;
+        const int w = source.width, h = source.height;
+        const int cw = (w + 1) / 2, ch = (h + 1) / 2;
+        const std::uint8_t* samples[3] = {source.pixels.data(), source.pixels.data() + static_cast<std::size_t>(w) * h,
+                                          source.pixels.data() + static_cast<std::size_t>(w) * h +
+                                              static_cast<std::size_t>(cw) * ch};
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        for (int i = 0; i < 3; ++i) {
+            glActiveTexture(kYuvUnits[i]);
+            glBindTexture(GL_TEXTURE_2D, t.planes[i]);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, i == 0 ? w : cw, i == 0 ? h : ch, GL_RED, GL_UNSIGNED_BYTE,
+                            samples[i]);
+        }
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+
+        GLint framebuffer = 0, program_id = 0, vao = 0, viewport[4] = {0, 0, 0, 0};
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+        glGetIntegerv(GL_CURRENT_PROGRAM, &program_id);
+        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vao);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        const GLenum switches[4] = {GL_BLEND, GL_DEPTH_TEST, GL_SCISSOR_TEST, GL_CULL_FACE};
+        GLboolean enabled[4];
+        for (int i = 0; i < 4; ++i) {
+            enabled[i] = glIsEnabled(switches[i]);
+            glDisable(switches[i]);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+        glViewport(0, 0, w, h);
+        glUseProgram(yuv_program.id);
+        for (int i = 0; i < 3; ++i)
+            glUniform1i(yuv_program.location(i == 0 ? "u_y" : i == 1 ? "u_u" : "u_v"),
+                        static_cast<GLint>(kYuvUnits[i] - GL_TEXTURE0));
+        glUniform2f(yuv_program.location("u_chroma_scale"), static_cast<float>(w) / static_cast<float>(2 * cw),
+                    static_cast<float>(h) / static_cast<float>(2 * ch));
+        const YuvToRgb conversion = yuv_to_rgb(source.yuv);
+        glUniform3fv(yuv_program.location("u_offset"), 1, conversion.offset);
+        glUniformMatrix3fv(yuv_program.location("u_matrix"), 1, GL_FALSE, conversion.matrix);
+        glBindVertexArray(yuv_vao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+
+        glBindVertexArray(static_cast<GLuint>(vao));
+        glUseProgram(static_cast<GLuint>(program_id));
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+        glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+        for (int i = 0; i < 4; ++i)
+            if (enabled[i]) glEnable(switches[i]);
+        glActiveTexture(kScratchUnit);
+        if (source.mipmaps) {
+            glBindTexture(GL_TEXTURE_2D, t.tiles.front());
+            glGenerateMipmap(GL_TEXTURE_2D);
+        }
+        return true;
+    }
+
     // The GPU copy of `handle`, uploaded or updated as needed; nullptr when
     // there is nothing to draw from it.
     const GpuTexture* texture(const engine::TextureHandle& handle) {
@@ -468,8 +610,14 @@ struct Renderer::Impl {
             t = GpuTexture{};
         }
         t.source = handle;
-        if (!t.uploaded || t.revision != handle->revision || t.width != handle->width || t.height != handle->height ||
-            t.format != handle->format || t.mipmaps != handle->mipmaps) {
+        const bool same_shape = t.uploaded && t.width == handle->width && t.height == handle->height &&
+                                t.format == handle->format && t.mipmaps == handle->mipmaps;
+        if (same_shape && t.valid && t.revision != handle->revision && t.format == engine::TextureFormat::Yuv420 &&
+            handle->pixels.size() == engine::texture_bytes(handle->format, handle->width, handle->height)) {
+            // A video's next picture: the same planes and target, new samples.
+            t.revision = handle->revision;
+            convert_yuv(t, *handle);
+        } else if (!same_shape || t.revision != handle->revision) {
             upload(t, *handle);
         } else if (t.filter != handle->filter || t.wrap != handle->wrap) {
             t.filter = handle->filter;
@@ -792,6 +940,8 @@ Renderer::~Renderer() {
     glDeleteTextures(1, &impl_->white);
     glDeleteTextures(1, &impl_->black);
     glDeleteVertexArrays(1, &impl_->ui_vao);
+    if (impl_->yuv_program.id) glDeleteProgram(impl_->yuv_program.id);
+    if (impl_->yuv_vao) glDeleteVertexArrays(1, &impl_->yuv_vao);
     glDeleteBuffers(1, &impl_->ui_vbo);
     glDeleteBuffers(1, &impl_->ui_ibo);
 }

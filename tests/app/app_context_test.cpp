@@ -1,5 +1,5 @@
 // The app-wide services: where their folders come from (links resolved), that
-// each is opened, that a damaged settings file stops the start, that a start
+// each is opened, that a damaged settings file is kept aside, that a start
 // clears an earlier run's partial files, and that the pinned keys are read
 // from the stored server settings at every check.
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <map>
 
 #include "app/app_context.h"
+#include "platform/files/file_system.h"
 #include "platform/settings/memory_settings.h"
 #include "support/temp_folder.h"
 
@@ -141,6 +142,39 @@ TEST(AppContext, StartRemovesPartialFilesOfAKilledRun) {
     ::close(writer);
 }
 
+// A whole archive a killed run left goes at the start, unless a download
+// holds it; so do the atomic writer's temporaries anywhere in the data
+// folder and beside the settings, unless a write holds them.
+TEST(AppContext, StartRemovesAnArchiveAndTemporariesNobodyHolds) {
+    for (const bool archive_held : {false, true}) {
+        SCOPED_TRACE(archive_held ? "a download holds the archive" : "nobody holds the archive");
+        test_support::TempFolder temp;
+        const std::string tree = temp / "data/Zarn360Data";
+        std::filesystem::create_directories(tree + "/Users/s1/media/Scene");
+        std::filesystem::create_directories(temp / "config");
+        const std::string archive = tree + "/story.zip";
+        std::ofstream(archive) << "a whole archive";
+        const std::vector<std::string> leftovers = {tree + "/Users/s1/Story.xml.tmp-4242-0-77",
+                                                    tree + "/Users/s1/media/Scene/pano.png.tmp-4242-3-1",
+                                                    temp / "data/Analytics.tmp-1-2-3",
+                                                    temp / "config/credentials.tmp-4242-1-9"};
+        for (const std::string& file : leftovers) std::ofstream(file) << "half";
+        const std::string written = tree + "/Users/s1/thumb.jpg.tmp-99-0-5";
+        std::ofstream(written) << "being written";
+        base::Result<platform::FileLock> writer = platform::FileLock::try_lock(written);
+        ASSERT_TRUE(writer.ok());
+        base::Result<platform::FileLock> download = archive_held ? platform::FileLock::try_lock(archive)
+                                                                 : base::Result<platform::FileLock>(platform::FileLock());
+        ASSERT_TRUE(download.ok());
+
+        auto opened = app::open_app_context(folders_in(temp), environment({}));
+        ASSERT_TRUE(opened.ok()) << opened.error().describe();
+        EXPECT_EQ(std::filesystem::exists(archive), archive_held);
+        for (const std::string& file : leftovers) EXPECT_FALSE(std::filesystem::exists(file)) << file;
+        EXPECT_TRUE(std::filesystem::exists(written));
+    }
+}
+
 // A story whose download was killed before its last phase shows as not
 // downloaded after the start: its media goes with its marker; a finished
 // story beside it keeps everything.
@@ -171,20 +205,37 @@ TEST(AppContext, WithoutOptionsFollowsTheEnvironment) {
     EXPECT_EQ((*opened)->settings_folder, temp / "xdg/viewer360");
 }
 
-TEST(AppContext, ADamagedSettingsFileStopsTheStartAndIsKept) {
+// A damaged settings file does not stop the start: it is kept under a dated
+// name for the user, the start says so and goes on with fresh settings.
+TEST(AppContext, ADamagedSettingsFileIsKeptAsideAndTheStartGoesOn) {
     test_support::TempFolder temp;
     std::filesystem::create_directories(temp / "config");
     const std::string junk = "this is not a settings database, it is a note of mine\n";
     std::ofstream(temp / "config/settings.sqlite3") << junk;
 
     const app::AppOptions options = folders_in(temp);
+    testing::internal::CaptureStderr();
     auto opened = app::open_app_context(options, environment({}));
-    ASSERT_FALSE(opened.ok());
-    EXPECT_EQ(opened.error().kind, base::ErrorKind::Malformed) << opened.error().describe();
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(opened.ok()) << opened.error().describe();
+    EXPECT_NE(said.find("were damaged"), std::string::npos) << said;
+    EXPECT_FALSE((*opened)->settings->has("ignore_ssl"));
+    ASSERT_TRUE((*opened)->settings->set_string("ignore_ssl", "False").ok());
 
-    std::ifstream kept(temp / "config/settings.sqlite3");
-    std::string text((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+    std::vector<std::filesystem::path> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(temp / "config"))
+        if (entry.path().filename().string().starts_with("settings.sqlite3.damaged-")) kept.push_back(entry.path());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_NE(said.find(kept[0].string()), std::string::npos) << said;
+    std::ifstream in(kept[0]);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, junk);
+
+    // The next start reads the fresh settings and keeps nothing else aside.
+    opened->reset();
+    auto again = app::open_app_context(options, environment({}));
+    ASSERT_TRUE(again.ok()) << again.error().describe();
+    EXPECT_EQ((*again)->settings->get_string("ignore_ssl"), "False");
 }
 
 TEST(AppContext, PinnedKeysAreTheStoredServerSettingsReadAtEachCheck) {

@@ -102,11 +102,11 @@ TEST_F(ViewerIdleTest, RestingTheMouseOnEveryLobbyPanelsControlsDoesNothing) {
     expect_idle_on(*controls->play_button.get(), "a downloaded story's preview");
     click(*controls->delete_button.get());
     ASSERT_TRUE(shown(controls->deleteConfirmationPanel.get())) << "the delete confirmation opened";
-    expect_idle_on(named("Delete Yes"), "the delete confirmation");
+    expect_idle_on(named("DeleteBtn"), "the delete confirmation");
     EXPECT_TRUE(std::filesystem::exists(story_folder("demo-city") + "/media")) << "nothing was deleted";
-    expect_idle_on(named("Delete No"), "the delete confirmation's other answer");
+    expect_idle_on(named("CancelBtn"), "the delete confirmation's other answer");
     EXPECT_TRUE(shown(controls->deleteConfirmationPanel.get())) << "it waits for an answer";
-    click(named("Delete No"));
+    click(named("CancelBtn"));
     ASSERT_FALSE(shown(controls->deleteConfirmationPanel.get()));
 
     // The preview's X toggles it: closed, it stays closed with the mouse left

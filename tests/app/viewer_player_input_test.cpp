@@ -31,6 +31,7 @@
 #include "hotspots/ImageGalleryControls.h"
 #include "hotspots/QuestionHotspotControls.h"
 #include "hotspots/VideoControls.h"
+#include "lobby/catalogue/PanelSlider.h"
 #include "idle_fixture.h"
 #include "support/demo_content.h"
 
@@ -441,7 +442,7 @@ TEST_F(PlayerInputTest, TheNavigationPanelReadsRightInImageAndVideoScenes) {
 
 // Escape pressed in the player and released some frames later, each as the
 // window reports it and the viewer hands it on: the lobby, and the program
-// goes on; the lobby's own Escape then quits.
+// goes on; the lobby's own Escape then asks whether to quit, and its Quit quits.
 TEST_F(PlayerInputTest, EscapeInThePlayerReturnsToTheLobbyAndTheProgramKeepsRunning) {
     using platform::WindowInputEvent;
     auto key = [](WindowInputEvent::Kind kind) {
@@ -466,7 +467,14 @@ TEST_F(PlayerInputTest, EscapeInThePlayerReturnsToTheLobbyAndTheProgramKeepsRunn
     frame();
     app::feed_window_input(key(WindowInputEvent::Kind::KeyUp), world_->input());
     frame();
-    EXPECT_TRUE(world_->quit_requested()) << "a press of the lobby's own quits (offline: at once)";
+    EXPECT_FALSE(world_->quit_requested()) << "the lobby's Escape asks first";
+    PanelSlider* panels = PanelSlider::ins.get();
+    ASSERT_NE(panels, nullptr);
+    ASSERT_TRUE(panels->quit_panel.get() != nullptr && panels->quit_panel->active_in_hierarchy())
+        << "one press shows the quit question";
+    panels->Windows_Quit();
+    frame();
+    EXPECT_TRUE(world_->quit_requested()) << "its Quit quits (offline: at once)";
 }
 
 }  // namespace

@@ -352,11 +352,9 @@ TEST_F(ViewerWorldTest, TheDemoStoryPlaysItsImageAndItsVideoScene) {
         std::this_thread::sleep_for(2ms);
     }
     ASSERT_FALSE(opm->vp->prepare_error()) << opm->vp->prepare_error()->describe();
-    while (!opm->vp->is_playing() && std::chrono::steady_clock::now() < give_up) {
-        world_->run_frame(kDt);
-        std::this_thread::sleep_for(2ms);
-    }
-    ASSERT_TRUE(opm->vp->is_playing());
+    // The scene's stop-auto-play hotspot holds the video at its start.
+    for (int i = 0; i < 90; ++i) world_->run_frame(kDt);
+    EXPECT_FALSE(opm->vp->is_playing()) << "held by its Play hotspot";
     EXPECT_NEAR(opm->vp->length(), 12.0, 0.2);
     EXPECT_TRUE(opm->show_video_controlls);
     Generic_Hotspot* play = nullptr;

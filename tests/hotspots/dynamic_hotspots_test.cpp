@@ -241,6 +241,11 @@ TEST_F(DynamicScene, PausedMediaHoldsTheTurnOnAndTheMotion) {
     world.run_frames(30, kFrame);
     EXPECT_LT(DynamicHotspotControls::Distance(hs.transform().position(), moving), 1e-6f);
     viewer_paused = false;
+    // A video that does not play (held at its start for a hotspot) holds it too.
+    video_playing = false;
+    world.run_frames(30, kFrame);
+    EXPECT_LT(DynamicHotspotControls::Distance(hs.transform().position(), moving), 1e-6f);
+    video_playing = true;
     controller->Pause_Dynamic_Hotspots();
     world.run_frames(30, kFrame);
     EXPECT_LT(DynamicHotspotControls::Distance(hs.transform().position(), moving), 1e-6f);
@@ -270,6 +275,53 @@ TEST_F(DynamicScene, ReplayResetsEveryHotspotAndClosesOnlyOpenOnes) {
     }
     EXPECT_TRUE(all[0]->first_child()->active_self());
     EXPECT_FALSE(all[1]->first_child()->active_self());  // fades in later
+}
+
+// The player's controller starts with the scene, while the creator builds
+// the hotspots only when their container shows: those built later are
+// handed to it, and follow the video without anyone adopting them by hand.
+TEST_F(DynamicScene, HotspotsBuiltAfterTheControllerStartedFollowTheVideo) {
+    world.run_frame(kFrame);  // the controller's start, with nothing built yet
+    place("1", 0, 0, 10, "5", "20");
+    place("2", 0, 0, 10, "0", "20");
+    session->current_story->_hotspotKeyframes->keyframes_list = {keyframe("2", "1000", 4, 0, 10)};
+    build();
+    auto all = built();
+    ASSERT_EQ(all.size(), 2u);
+    ASSERT_EQ(controller->all_dynamic_hotspots.size(), 2u);
+    EXPECT_FALSE(all[0]->first_child()->active_self());
+    play(0.0f, 5.0f);
+    EXPECT_TRUE(all[0]->first_child()->active_self()) << "the fade-in hotspot shows at its time";
+    EXPECT_LT(DynamicHotspotControls::Distance(all[1]->transform().position(), {-4.0f, 0.0f, 10.0f}), 0.06f)
+        << "the keyframed hotspot reached its keyframe";
+}
+
+// A replay resets an open text hotspot: its pop-up is gone from the screen
+// and its icon is back, at once, with no hook set by the scene.
+TEST_F(DynamicScene, AReplayTakesAnOpenPopUpOffTheScreen) {
+    auto h = add("22", "note", "7");
+    h->title_size = "1";
+    h->x = "0";
+    h->y = "0";
+    h->z = "10";
+    h->popup_text = "some words";
+    h->fade_out_start = "20";
+    session->current_story->_hotspotKeyframes->keyframes_list = {keyframe("7", "1000", 2, 0, 10)};
+    build_and_adopt();
+    Generic_Hotspot& hs = only();
+    play(0.0f, 1.0f);
+    hs.hotspot_func_and_interaction->Open_Popup();
+    world.run_frames(60, kFrame);
+    ASSERT_TRUE(hs.hotspot_open);
+    ASSERT_TRUE(hs.info_22_panel_bg->object().active_in_hierarchy());
+    controller->Reset_Dynamic_Hotspots();
+    EXPECT_FALSE(hs.hotspot_open);
+    EXPECT_EQ(hs.hotspot_status, Hotspot_Status::CLOSED);
+    EXPECT_FALSE(hs.info_22_panel_bg->object().active_in_hierarchy()) << "the pop-up is closed";
+    EXPECT_TRUE(hs.hotspot_icon->object().active_in_hierarchy()) << "the icon is back";
+    world.run_frames(60, kFrame);
+    EXPECT_FALSE(hs.info_22_panel_bg->object().active_in_hierarchy());
+    EXPECT_FALSE(hs.hotspot_open);
 }
 
 TEST_F(DynamicScene, ResumeReopensOnlyWhatTheViewerHasNotClosed) {

@@ -41,11 +41,11 @@ protected:
         return false;
     }
 
+    // The centre luma of the pool texture (it holds the pictures as decoded, Yuv420).
     static int shown_frame(const engine::Texture& texture) {
-        if (texture.pixels.empty()) return -1;
-        const std::size_t centre =
-            (static_cast<std::size_t>(texture.height / 2) * texture.width + texture.width / 2) * 4;
-        return test_support::frame_index_from_grey(texture.pixels[centre]);
+        if (texture.pixels.empty() || texture.format != engine::TextureFormat::Yuv420) return -1;
+        const std::size_t centre = static_cast<std::size_t>(texture.height / 2) * texture.width + texture.width / 2;
+        return test_support::frame_index_from_luma(texture.pixels[centre]);
     }
 };
 

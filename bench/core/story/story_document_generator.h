@@ -12,7 +12,37 @@ struct StoryShape {
     int media = 2000;
     int keyframes = 2000;
     int navigation_items = 50;
+    // Bytes of escaped HTML in each hotspot's popup text, as an editor writes
+    // it (paragraphs, emphasis, links, accented letters and entities); 0 for
+    // the one short sentence.
+    int popup_bytes = 0;
+    // Corner points of every third hotspot's polygon; 0 for none.
+    int polygon_points = 0;
 };
+
+// Escaped HTML of about `bytes` bytes, varied by `seed`.
+inline std::string popup_html(int bytes, int seed) {
+    static const char* const kSentences[] = {
+        "&lt;p&gt;The north wall still carries the marks of the fire of 1843 &amp; the repairs that followed.&lt;/p&gt;",
+        "&lt;p&gt;Look up: the &lt;strong&gt;vaulted ceiling&lt;/strong&gt; was painted by hand, panel by panel.&lt;/p&gt;",
+        "&lt;p&gt;Caf\u00e9 owners here served visitors \u2014 and the workers \u2014 since the old days.&lt;/p&gt;",
+        "&lt;p&gt;&lt;em&gt;Did you know?&lt;/em&gt; The stones came by river from a quarry 40&amp;nbsp;km away.&lt;/p&gt;",
+        "&lt;p&gt;Read more on &lt;a href=&quot;https://example.org/history?id=12&amp;amp;lang=en&quot;&gt;the archive&lt;/a&gt;.&lt;/p&gt;",
+    };
+    std::string html;
+    for (int i = 0; static_cast<int>(html.size()) < bytes; ++i) html += kSentences[(seed + i) % 5];
+    return html;
+}
+
+inline std::string polygon_of(int points, int seed) {
+    std::string polygon = "[";
+    for (int i = 0; i < points; ++i) {
+        if (i > 0) polygon += ",";
+        polygon += "{\"x\":" + std::to_string(10 + (seed * 7 + i * 13) % 80) + "." + std::to_string(i % 10) +
+                   ",\"y\":" + std::to_string(-20 + (seed * 3 + i * 11) % 40) + ".25,\"z\":40.5}";
+    }
+    return polygon + "]";
+}
 
 inline std::string element(const char* name, const std::string& value) {
     return std::string("<") + name + ">" + value + "</" + name + ">";
@@ -22,7 +52,9 @@ inline std::string generate_story_document(const StoryShape& shape) {
     static const char* const kKindCodes[] = {"1", "2", "3", "4", "5", "8", "9", "13", "22", "97", "98", "101"};
     const std::string media_base = "https://cms.example.com/storage/app/media/";
     std::string xml;
-    xml.reserve(static_cast<size_t>(shape.hotspots) * 1700 + static_cast<size_t>(shape.scenes) * 600);
+    xml.reserve(static_cast<size_t>(shape.hotspots) *
+                    (1700 + static_cast<size_t>(shape.popup_bytes) + 40 * static_cast<size_t>(shape.polygon_points)) +
+                static_cast<size_t>(shape.scenes) * 600);
     xml += "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<export>\n";
     xml += "<document><version>2.1</version><exportDateTime>2023-05-01 12:00:00</exportDateTime></document>\n";
     xml += "<author><id>3</id><firstName>Ada</firstName><secondName>Byron</secondName><email>ada@example.com</email>"
@@ -61,11 +93,12 @@ inline std::string generate_story_document(const StoryShape& shape) {
         xml += "<hotspot>" + element("row", id) + element("id", id) + element("mediaId", scene_id) +
                element("title", "Hotspot " + id) + element("description", "Look over here") +
                element("type", kKindCodes[h % 12]) + element("typeDesc", "Info") + element("popup", "1") +
-               element("popup_text", "Some words about what is seen here") + element("streamURL", "") +
+               element("popup_text",
+                       shape.popup_bytes > 0 ? popup_html(shape.popup_bytes, h) : "Some words about what is seen here") + element("streamURL", "") +
                element("downloadURL", media_base + "icon_" + id + ".png") +
                element("targetMediaId", std::to_string(1000 + (h + 1) % shape.scenes)) +
                element("targetPortId", "0") + element("transition_image", "") + element("icon_scale", "1") +
-               element("auto_open", "0") + element("looping", "0") + element("polygon", "") +
+               element("auto_open", "0") + element("looping", "0") + element("polygon", shape.polygon_points > 0 && h % 3 == 0 ? polygon_of(shape.polygon_points, h) : "") +
                element("polygon_rgba", "rgba(255,255,255,0.5)") + element("is_dynamic", "0") +
                element("fade_in_start", "0") + element("fade_in_duration", "0") + element("fade_out_start", "0") +
                element("fade_out_duration", "0") + element("x_position", "0") + element("x_color", "#ffffff") +

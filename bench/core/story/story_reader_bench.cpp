@@ -1,21 +1,33 @@
 // Opening a story: Load_Xml, then the session's scene build (Initialize_Scenes),
-// against a pugixml DOM parse of the same file, the floor for building any
-// tree from XML. Two generated documents: the 2,000-scene, 20,000-hotspot
-// story (about 28 MB) and one twice its size (about 55 MB).
+// against pugixml's load_file of the same file, the floor for building any
+// tree from XML. The document is shaped like a large real one: 2,000 scenes
+// and 20,000 hotspots whose popup texts are escaped HTML of about 1.3 kB and
+// every third of which has a polygon, about 55 MB in all.
 //
-// Ratios measured (medians of per-round ratios, the two sides alternating,
-// see side_by_side.h): "ratio", Load_Xml + Initialize_Scenes time over the
-// pugixml parse; "load_ratio", Load_Xml alone over the same. Goal: ratio <=
-// 1.4. Heap (goal: peak under 2x the file): each side's peak is counted once
-// in a fresh child process, in malloc chunk bytes (usable size plus its
-// header), by replacing operator new/delete and libxml2's and pugixml's
-// allocators; beside it the bytes still held when the result is returned
-// (also from mallinfo2) and the resident growth.
-// Run: story_reader_bench (Release build); SIDE_BY_SIDE_ROUNDS=N for more rounds.
+// Every side of every round runs in a process of its own (forked, its heap
+// trimmed first), so no side works on another's freed heap, and the process
+// reports the work's wall time and its CPU time (all its threads). The sides
+// alternate and swap who goes first. "one_core" pins each process to the
+// core it starts on, for a machine whose other cores are busy.
+//
+// Ratios measured (medians of per-round ratios, see side_by_side.h): "ratio",
+// Load_Xml + Initialize_Scenes wall time over pugixml's; "cpu_ratio", the
+// same for CPU time; "load_ratio" and "load_cpu_ratio", Load_Xml alone;
+// "sax_ratio", libxml2's SAX2 parser with no callbacks over pugixml (the
+// floor of any reader built on libxml2). Goal: ratio <= 1.4 and cpu_ratio
+// <= 2, on one core too. Heap (goal: peak under 2x the file): each side's
+// peak is counted once in a fresh child process, in malloc chunk bytes
+// (usable size plus its header), by replacing operator new/delete and
+// libxml2's and pugixml's allocators; beside it the bytes still held when
+// the result is returned (also from mallinfo2) and the resident growth.
+// Run: story_reader_bench (RelWithDebInfo or Release build);
+// SIDE_BY_SIDE_ROUNDS=N for more rounds.
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 #include <libxml/xmlmemory.h>
 #include <malloc.h>
+#include <sched.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -39,7 +51,6 @@ namespace {
 std::atomic<bool> g_counting{false};
 std::atomic<int64_t> g_current{0};
 std::atomic<int64_t> g_peak{0};
-double g_initialize_seconds = 0;  // of the timed rounds: Initialize_Scenes alone
 
 // What the block takes of the heap: its usable size and malloc's header.
 int64_t chunk_bytes(void* p) { return static_cast<int64_t>(malloc_usable_size(p) + sizeof(size_t)); }
@@ -91,17 +102,11 @@ Document make_document(const story_bench::StoryShape& shape, const char* name) {
     return Document{file.string(), static_cast<double>(std::filesystem::file_size(file))};
 }
 
-const Document& document_28() {
-    static const Document document = make_document(story_bench::StoryShape{}, "28MB");
-    return document;
-}
 const Document& document_55() {
     static const Document document = [] {
         story_bench::StoryShape shape;
-        shape.scenes *= 2;
-        shape.hotspots *= 2;
-        shape.media *= 2;
-        shape.keyframes *= 2;
+        shape.popup_bytes = 1300;
+        shape.polygon_points = 24;
         return make_document(shape, "55MB");
     }();
     return document;
@@ -112,6 +117,16 @@ std::shared_ptr<void> pugixml_dom(const Document& document) {
     auto doc = std::make_shared<pugi::xml_document>();
     if (!doc->load_file(document.path.c_str())) return nullptr;
     return doc;
+}
+
+// libxml2's SAX2 parser over the file with no callbacks: what any reader
+// built on it pays before it does anything with the events.
+std::shared_ptr<void> libxml2_sax_only(const Document& document) {
+    xmlSAXHandler handler;
+    std::memset(&handler, 0, sizeof(handler));
+    handler.initialized = XML_SAX2_MAGIC;
+    if (xmlSAXUserParseFile(&handler, nullptr, document.path.c_str()) != 0) return nullptr;
+    return std::make_shared<int>(1);
 }
 
 std::shared_ptr<void> load_xml(const Document& document) {
@@ -129,9 +144,7 @@ std::shared_ptr<void> open_story(const Document& document) {
     auto meta = std::make_shared<Story_MetaData>(folder + "/thumb.jpg", std::move(*tree), "guid-77", folder,
                                                  folder + "/Story.xml");
     auto session = std::make_shared<ScenesManager>();
-    const auto start = side_by_side::Clock::now();
     session->Initialize_Scenes(meta->story_folder_path, meta);
-    g_initialize_seconds += std::chrono::duration<double>(side_by_side::Clock::now() - start).count();
     if (session->scenes.empty()) return nullptr;
     return session;  // the session alone keeps the tree now
 }
@@ -155,34 +168,71 @@ bool measure_heap(std::shared_ptr<void> (*side)(const Document&), const Document
     });
 }
 
-void BM_OpenStory(benchmark::State& state, const Document& (*document_of)()) {
-    const Document& document = document_of();
+using Side = std::shared_ptr<void> (*)(const Document&);
+
+struct Timing {
+    double wall = 0;
+    double cpu = 0;
+};
+
+double process_cpu_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// One side's work in a process of its own: wall and CPU seconds, false when
+// the process or the side failed.
+bool timed_in_process(Side side, const Document& document, bool one_core, Timing& timing) {
+    double values[3] = {};
+    const bool ran = side_by_side::in_fresh_process(values, 3, [&](double* out) {
+        if (one_core) {
+            cpu_set_t only;
+            CPU_ZERO(&only);
+            CPU_SET(sched_getcpu(), &only);
+            sched_setaffinity(0, sizeof(only), &only);
+        }
+        const double cpu_start = process_cpu_seconds();
+        const auto start = side_by_side::Clock::now();
+        std::shared_ptr<void> built = side(document);
+        out[0] = std::chrono::duration<double>(side_by_side::Clock::now() - start).count();
+        out[1] = process_cpu_seconds() - cpu_start;
+        out[2] = built ? 1 : 0;
+        new std::shared_ptr<void>(std::move(built));  // dropped with the process, not freed piece by piece
+    });
+    (void)ran;
+    timing = Timing{values[0], values[1]};
+    return values[2] == 1;
+}
+
+void BM_OpenStory(benchmark::State& state, bool one_core) {
+    const Document& document = document_55();
     // Heap first, from a process whose heap no round has grown yet.
     double ours[4] = {}, peer[4] = {};
     if (!measure_heap(open_story, document, ours) || ours[0] < 0 || !measure_heap(pugixml_dom, document, peer))
         return state.SkipWithError("the heap measurement failed");
+    const Side sides[] = {pugixml_dom, open_story, load_xml, libxml2_sax_only};
+    constexpr size_t kSides = std::size(sides);
     for (auto _ : state) {
-        g_initialize_seconds = 0;
-        side_by_side::Rounds full, load_only;
+        side_by_side::Rounds wall, cpu, load_wall, load_cpu, sax;
         for (int round = 0; round < side_by_side::rounds(); ++round) {
-            std::shared_ptr<void> built;
-            const double peer = side_by_side::seconds_of([&] { built = pugixml_dom(document); });
-            if (!built) return state.SkipWithError("pugixml cannot read the document");
-            built.reset();
-            const double ours = side_by_side::seconds_of([&] { built = open_story(document); });
-            if (!built) return state.SkipWithError("the story was not built");
-            built.reset();
-            const double peer_again = side_by_side::seconds_of([&] { built = pugixml_dom(document); });
-            built.reset();
-            const double loaded = side_by_side::seconds_of([&] { built = load_xml(document); });
-            if (!built) return state.SkipWithError("Load_Xml failed");
-            built.reset();
-            full.add(peer, ours);
-            load_only.add(peer_again, loaded);
+            Timing t[kSides];
+            for (size_t k = 0; k < kSides; ++k) {
+                const size_t at = round % 2 == 0 ? k : kSides - 1 - k;
+                if (!timed_in_process(sides[at], document, one_core, t[at]))
+                    return state.SkipWithError("a side failed to read the document");
+            }
+            wall.add(t[0].wall, t[1].wall);
+            cpu.add(t[0].cpu, t[1].cpu);
+            load_wall.add(t[0].wall, t[2].wall);
+            load_cpu.add(t[0].cpu, t[2].cpu);
+            sax.add(t[0].wall, t[3].wall);
         }
-        full.report(state);
-        state.counters["initialize_ms"] = g_initialize_seconds / side_by_side::rounds() * 1e3;
-        load_only.report(state, "load_");
+        wall.report(state);
+        cpu.report(state, "cpu_");
+        load_wall.report(state, "load_");
+        load_cpu.report(state, "load_cpu_");
+        sax.report(state, "sax_");
     }
     const double mib = 1024.0 * 1024.0;
     state.counters["file_MiB"] = document.bytes / mib;
@@ -195,8 +245,8 @@ void BM_OpenStory(benchmark::State& state, const Document& (*document_of)()) {
     state.counters["pugixml_rss_growth_MiB"] = peer[3] / mib;
 }
 
-BENCHMARK_CAPTURE(BM_OpenStory, story_28MB, document_28)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_OpenStory, story_55MB, document_55)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_OpenStory, story_55MB, false)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_OpenStory, story_55MB_one_core, true)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
@@ -218,12 +268,10 @@ int main(int argc, char** argv) {
     xmlMemSetup(counted_free, counted_malloc, counted_realloc, counted_strdup);
     pugi::set_memory_management_functions(counted_malloc, counted_free);
     benchmark::Initialize(&argc, argv);
-    document_28();  // generated before any timing starts
-    document_55();
+    document_55();  // generated before any timing starts
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (!std::getenv("STORY_BENCH_KEEP")) {
-        std::filesystem::remove(document_28().path);
         std::filesystem::remove(document_55().path);
     }
     return 0;

@@ -6,9 +6,15 @@
 // of the lobby's clock) run on a stepped clock here: what is measured is the
 // work, not the waits the interface asks for.
 //
-// Ratio measured: session seconds / floor seconds (counter "ratio"). Goal:
-// ratio <= 1.1. "rss_growth_MB" is the peak resident growth over the run:
-// flat, as no file is held in memory whole.
+// Ratio measured: session seconds / floor seconds, the median of per-round
+// ratios (counter "ratio", see side_by_side.h), and the same for CPU time
+// ("cpu_ratio": this process's CPU during the session, curl's included, as
+// it runs in the process, over curl's and bsdtar's as children; the content
+// server is a process of its own and counts on neither side). Two runs:
+// "all_cores" lets the extractor use its threads; "one_core" pins this
+// process, and so the floor's programs too, to one core. Goal: ratio <= 1.1.
+// "rss_growth_MB" is the peak resident growth over the run: flat, as no file
+// is held in memory whole.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -25,6 +31,7 @@
 #include "lobby/StoryDownloadingManager.h"
 #include "platform/archive/zip_extractor.h"
 #include "run_program.h"
+#include "side_by_side.h"
 #include "platform/http/http_client.h"
 #include "support/content_server/content_server.h"
 
@@ -146,39 +153,44 @@ double session_seconds(Fixture& f, const fs::path& p) {
     return seconds;
 }
 
-void BM_StoryDownloadToPlayable(benchmark::State& state) {
+void BM_StoryDownloadToPlayable(benchmark::State& state, bool one_core) {
     Fixture& fixture = Fixture::get();
+    const side_by_side::OneCore pinned(one_core);
     const long rss_before = peak_rss_kb();
-    double floor_total = 0;
-    double ours_total = 0;
-    bool floor_first = true;
     for (auto _ : state) {
-        double floor = 0;
-        double ours = 0;
-        if (floor_first) {
-            floor = floor_seconds(fixture, fixture.folder / "floor");
-            ours = session_seconds(fixture, fixture.folder / "ours");
-        } else {
-            ours = session_seconds(fixture, fixture.folder / "ours");
-            floor = floor_seconds(fixture, fixture.folder / "floor");
+        side_by_side::Rounds wall, cpu;
+        for (int round = 0; round < side_by_side::rounds(); ++round) {
+            double floor = 0, ours = 0, floor_cpu = 0, ours_cpu = 0;
+            const auto timed_floor = [&] {
+                const double before = side_by_side::children_cpu_seconds();
+                floor = floor_seconds(fixture, fixture.folder / "floor");
+                floor_cpu = side_by_side::children_cpu_seconds() - before;
+            };
+            const auto timed_ours = [&] {
+                const double before = side_by_side::own_cpu_seconds();
+                ours = session_seconds(fixture, fixture.folder / "ours");
+                ours_cpu = side_by_side::own_cpu_seconds() - before;
+            };
+            if (round % 2 == 0) {
+                timed_floor();
+                timed_ours();
+            } else {
+                timed_ours();
+                timed_floor();
+            }
+            if (floor < 0 || ours < 0)
+                return state.SkipWithError(floor < 0 ? "curl or bsdtar failed" : "the download did not finish");
+            wall.add(floor, ours);
+            cpu.add(floor_cpu, ours_cpu);
         }
-        floor_first = !floor_first;
-        if (floor < 0 || ours < 0) {
-            state.SkipWithError(floor < 0 ? "curl or bsdtar failed" : "the download did not finish");
-            break;
-        }
-        floor_total += floor;
-        ours_total += ours;
-        state.SetIterationTime(ours);
+        wall.report(state);
+        cpu.report(state, "cpu_");
     }
-    const double n = static_cast<double>(state.iterations());
     state.counters["story_MB"] = static_cast<double>(kArchiveFiles * kFileBytes + kVideoBytes) / 1e6;
-    state.counters["floor_ms"] = floor_total / n * 1e3;
-    state.counters["ours_ms"] = ours_total / n * 1e3;
-    state.counters["ratio"] = ours_total / floor_total;
     state.counters["rss_growth_MB"] = static_cast<double>(peak_rss_kb() - rss_before) / 1024.0;
 }
-BENCHMARK(BM_StoryDownloadToPlayable)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK_CAPTURE(BM_StoryDownloadToPlayable, all_cores, false)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_StoryDownloadToPlayable, one_core, true)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

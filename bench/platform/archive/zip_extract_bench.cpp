@@ -5,9 +5,13 @@
 // meets the other's dirty pages being written back (see side_by_side.h).
 // Output folders are removed between steps, untimed, then `sync` runs.
 //
-// Ratio measured: extractor time over bsdtar time, the median of per-round
-// ratios (counter "ratio"). Goal: ratio <= 0.95. `unzip -q` is measured in
-// the same rounds for reference ("unzip_ratio": ours over unzip).
+// Ratio measured: extractor wall time over bsdtar's, the median of per-round
+// ratios (counter "ratio"), and the same for CPU time ("cpu_ratio": our
+// process's CPU during the extraction over bsdtar's as a child). Two runs:
+// "all_cores" lets the extractor use its threads (up to four); "one_core"
+// pins this process, and so bsdtar too, to one core, where the extractor
+// takes one thread. Goal: ratio <= 0.9 on one core. `unzip -q` is measured
+// in the same rounds for reference ("unzip_ratio": ours over unzip).
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -73,8 +77,9 @@ struct Fixture {
     }
 };
 
-void BM_StoryArchiveExtract(benchmark::State& state) {
+void BM_StoryArchiveExtract(benchmark::State& state, bool one_core) {
     Fixture& fixture = Fixture::get();
+    const side_by_side::OneCore pinned(one_core);
     const fs::path by_peer = fixture.folder / "bsdtar";
     const fs::path by_unzip = fixture.folder / "unzip";
     const fs::path by_us = fixture.folder / "ours";
@@ -97,33 +102,46 @@ void BM_StoryArchiveExtract(benchmark::State& state) {
         bench_support::run_program({"sync"});
     };
     for (auto _ : state) {
-        side_by_side::Rounds rounds, against_unzip;
+        side_by_side::Rounds rounds, cpu, against_unzip;
         clean();
         for (int round = 0; round < side_by_side::rounds(); ++round) {
-            double peer_seconds = 0, ours_seconds = 0;
+            double peer_seconds = 0, ours_seconds = 0, peer_cpu = 0, ours_cpu = 0;
+            const auto timed_peer = [&] {
+                const double before = side_by_side::children_cpu_seconds();
+                peer_seconds = side_by_side::seconds_of(peer);
+                peer_cpu = side_by_side::children_cpu_seconds() - before;
+            };
+            const auto timed_ours = [&] {
+                const double before = side_by_side::own_cpu_seconds();
+                ours_seconds = side_by_side::seconds_of(ours);
+                ours_cpu = side_by_side::own_cpu_seconds() - before;
+            };
             if (round % 2 == 0) {
-                peer_seconds = side_by_side::seconds_of(peer);
+                timed_peer();
                 clean();
-                ours_seconds = side_by_side::seconds_of(ours);
+                timed_ours();
             } else {
-                ours_seconds = side_by_side::seconds_of(ours);
+                timed_ours();
                 clean();
-                peer_seconds = side_by_side::seconds_of(peer);
+                timed_peer();
             }
             clean();
             const double unzip_seconds = side_by_side::seconds_of(unzip);
             clean();
             if (failed) return state.SkipWithError("an extraction failed");
             rounds.add(peer_seconds, ours_seconds);
+            cpu.add(peer_cpu, ours_cpu);
             against_unzip.add(unzip_seconds, ours_seconds);
         }
         rounds.report(state);
+        cpu.report(state, "cpu_");
         state.counters["unzip_ratio"] = side_by_side::median(against_unzip.ratios);
         state.counters["unzip_ms"] = side_by_side::median(against_unzip.peer_seconds) * 1e3;
     }
     state.counters["archive_MB"] = static_cast<double>(fs::file_size(fixture.archive)) / 1e6;
 }
-BENCHMARK(BM_StoryArchiveExtract)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_StoryArchiveExtract, all_cores, false)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_StoryArchiveExtract, one_core, true)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

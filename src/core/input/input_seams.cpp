@@ -9,6 +9,11 @@ MobileWebPanel* find_mobile_web_panel(const engine::World& world) { return world
 
 bool lobby_escape_owned(const engine::World& world) { return world.find_component<LobbyEscapeOwner>() != nullptr; }
 
+bool lobby_quit_asked(const engine::World& world) {
+    const LobbyQuitQuestion* question = world.find_component<LobbyQuitQuestion>();
+    return question != nullptr && question->asks_before_quit();
+}
+
 bool close_open_web_panel(const engine::World& world) {
     MobileWebPanel* panel = find_mobile_web_panel(world);
     if (panel == nullptr || !panel->opened()) return false;

@@ -49,6 +49,18 @@ public:
 // A lobby Escape owner lives on an object active in the hierarchy.
 bool lobby_escape_owned(const engine::World& world);
 
+// A lobby control that asks before the lobby's Escape quits (the panel
+// stack's quit question): while it has one, the app's quit leaves that
+// Escape to it, and its own Quit answer quits.
+class LobbyQuitQuestion {
+public:
+    virtual ~LobbyQuitQuestion() = default;
+    virtual bool asks_before_quit() const = 0;
+};
+
+// Such a question lives on an object active in the hierarchy and asks.
+bool lobby_quit_asked(const engine::World& world);
+
 // The first mobile web panel on a live object active in the hierarchy;
 // nullptr when the scene has none.
 MobileWebPanel* find_mobile_web_panel(const engine::World& world);

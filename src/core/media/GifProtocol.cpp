@@ -37,33 +37,76 @@ Palette palette_of(const GifProtocol::ImageDescriptor& descriptor, const GifProt
     return palette;
 }
 
-// Writes image rows (top to bottom) onto the canvas, whose row 0 is the
-// bottom row. Pixels outside the canvas are not written; with `keep`, pixels
-// whose colour is fully transparent leave the canvas as it was.
+// The part of an image's rectangle that lies on the canvas, in canvas
+// columns and file rows (top to bottom). Empty when it misses the canvas.
+struct Area {
+    size_t left = 0;
+    size_t top = 0;
+    size_t width = 0;
+    size_t height = 0;
+};
+
+Area area_on_canvas(const GifProtocol::ImageDescriptor& descriptor, size_t canvas_width, size_t canvas_height) {
+    Area area;
+    area.left = descriptor.MarginLeft;
+    area.top = descriptor.MarginTop;
+    if (area.left >= canvas_width || area.top >= canvas_height) return Area{};
+    area.width = std::min<size_t>(descriptor.Width, canvas_width - area.left);
+    area.height = std::min<size_t>(descriptor.Height, canvas_height - area.top);
+    return area;
+}
+
+// Byte offset of file row `y`, column `x` on the canvas, whose row 0 is the
+// bottom row.
+size_t canvas_offset(size_t canvas_width, size_t canvas_height, size_t x, size_t y) {
+    return ((canvas_height - 1 - y) * canvas_width + x) * kBytesPerPixel;
+}
+
+// Writes image rows (top to bottom) onto the canvas. Pixels outside the
+// canvas are not written; pixels whose colour is fully transparent (the
+// transparent index, or an index no table resolves) leave the canvas as it
+// was, so earlier frames show through them.
 void draw_image(std::vector<uint8_t>& canvas, size_t canvas_width, size_t canvas_height, const uint8_t* indexes,
-                const GifProtocol::ImageDescriptor& descriptor, const Palette& palette, bool keep) {
-    // Keeping only differs where a colour is fully transparent.
+                const GifProtocol::ImageDescriptor& descriptor, const Palette& palette) {
     bool has_clear = false;
     for (const GifProtocol::Color32& color : palette) has_clear = has_clear || color.a == 0;
-    const size_t left = descriptor.MarginLeft;
-    const size_t top = descriptor.MarginTop;
-    const size_t width = descriptor.Width;
-    if (left >= canvas_width) return;
-    const size_t visible = std::min(width, canvas_width - left);
-    for (size_t row = 0; row < descriptor.Height; ++row) {
-        const size_t y = top + row;
-        if (y >= canvas_height) break;
-        const uint8_t* source = indexes + row * width;
-        uint8_t* target = canvas.data() + ((canvas_height - 1 - y) * canvas_width + left) * kBytesPerPixel;
-        if (keep && has_clear) {
-            for (size_t x = 0; x < visible; ++x) {
+    const Area area = area_on_canvas(descriptor, canvas_width, canvas_height);
+    for (size_t row = 0; row < area.height; ++row) {
+        const uint8_t* source = indexes + row * descriptor.Width;
+        uint8_t* target = canvas.data() + canvas_offset(canvas_width, canvas_height, area.left, area.top + row);
+        if (has_clear) {
+            for (size_t x = 0; x < area.width; ++x) {
                 const GifProtocol::Color32& color = palette[source[x]];
                 if (color.a != 0) std::memcpy(target + x * kBytesPerPixel, &color, kBytesPerPixel);
             }
         } else {
-            for (size_t x = 0; x < visible; ++x)
+            for (size_t x = 0; x < area.width; ++x)
                 std::memcpy(target + x * kBytesPerPixel, &palette[source[x]], kBytesPerPixel);
         }
+    }
+}
+
+// Copies the canvas pixels of `area` into `saved` (row after row), or back
+// from it with `restore`.
+void copy_area(std::vector<uint8_t>& canvas, size_t canvas_width, size_t canvas_height, const Area& area,
+               std::vector<uint8_t>& saved, bool restore) {
+    const size_t row_bytes = area.width * kBytesPerPixel;
+    if (!restore) saved.resize(row_bytes * area.height);
+    for (size_t row = 0; row < area.height; ++row) {
+        uint8_t* on_canvas = canvas.data() + canvas_offset(canvas_width, canvas_height, area.left, area.top + row);
+        uint8_t* kept = saved.data() + row * row_bytes;
+        if (restore)
+            std::memcpy(on_canvas, kept, row_bytes);
+        else
+            std::memcpy(kept, on_canvas, row_bytes);
+    }
+}
+
+void fill_area(std::vector<uint8_t>& canvas, size_t canvas_width, size_t canvas_height, const Area& area,
+               const GifProtocol::Color32& color) {
+    for (size_t row = 0; row < area.height; ++row) {
+        uint8_t* target = canvas.data() + canvas_offset(canvas_width, canvas_height, area.left, area.top + row);
+        for (size_t x = 0; x < area.width; ++x) std::memcpy(target + x * kBytesPerPixel, &color, kBytesPerPixel);
     }
 }
 
@@ -181,52 +224,41 @@ base::Result<GifProtocol::FrameList> compose(const GifProtocol::GraphicsIntercha
                                 "GIF: graphic control extension " + std::to_string(gif.ImageDescriptors.size() + 1) +
                                     " has no image");
 
+    // One canvas carries over from frame to frame, as GIF89a composes: each
+    // image is drawn over what the frames before it left, and after its frame
+    // is taken only the image's own rectangle is disposed of. Methods 0, 1 and
+    // 4 to 7 leave the canvas as it is; 2 clears the rectangle to the
+    // background colour (transparent without a global table); 3 puts back
+    // what was under the rectangle before the image was drawn.
     const size_t canvas_size = static_cast<size_t>(canvas_bytes);
-    std::vector<uint8_t> background;  // made when a disposal first asks for it
     std::vector<uint8_t> canvas(canvas_size, 0);
     std::vector<uint8_t> indexes;
     std::vector<uint8_t> scratch;
-    bool keep = false;
+    std::vector<uint8_t> under;  // the rectangle's pixels before a disposal-3 image
+    const Color32 background = GifProtocol::GetColor(gif, gif.BgColorIndex);
     frames.reserve(count);
 
     for (size_t a = 0; a < count; ++a) {
         const GraphicControlExtension& control = gif.GraphicControlExtensions[a];
         const ImageDescriptor& descriptor = gif.ImageDescriptors[a];
+        if (control.DisposalMethod == DisposalMethod::Previous && a == 0)
+            return base::make_error(base::ErrorKind::Malformed, "GIF: the first frame asks for the previous frame");
         if (base::Status s = decode_indexes(descriptor, limits, source, indexes, scratch); !s) return s.error();
-        draw_image(canvas, width, height, indexes.data(), descriptor, palette_of(descriptor, control, gif), keep);
-
-        // The frame takes the canvas; the next canvas starts as the disposal
-        // says (after the last frame there is none to make, only the check).
+        const Area area = area_on_canvas(descriptor, width, height);
         const bool last_frame = a + 1 == count;
+        const bool restore = control.DisposalMethod == DisposalMethod::Previous && !last_frame;
+        if (restore) copy_area(canvas, width, height, area, under, false);
+        draw_image(canvas, width, height, indexes.data(), descriptor, palette_of(descriptor, control, gif));
+
+        // The frame takes the canvas; the next starts as a copy of it, then
+        // disposed of (after the last frame there is none to make).
         std::vector<uint8_t> next;
-        switch (last_frame && control.DisposalMethod != DisposalMethod::Previous ? DisposalMethod::Normal
-                                                                                   : control.DisposalMethod) {
-            case DisposalMethod::Last:
-                next = canvas;
-                keep = true;
-                break;
-            case DisposalMethod::Bg: {
-                if (background.empty()) {
-                    background.resize(canvas_size);
-                    const Color32 color = GifProtocol::GetColor(gif, gif.BgColorIndex);
-                    for (size_t i = 0; i < canvas_size; i += kBytesPerPixel)
-                        std::memcpy(background.data() + i, &color, kBytesPerPixel);
-                }
-                next = background;
-                keep = false;
-                break;
-            }
-            case DisposalMethod::Previous:
-                if (a == 0)
-                    return base::make_error(base::ErrorKind::Malformed,
-                                            "GIF: the first frame asks for the previous frame");
-                if (!last_frame) next = frames[a - 1].texture()->pixels;
-                keep = true;
-                break;
-            default:
-                if (!last_frame) next.assign(canvas_size, 0);
-                keep = false;
-                break;
+        if (!last_frame) {
+            next = canvas;
+            if (control.DisposalMethod == DisposalMethod::Bg)
+                fill_area(next, width, height, area, background);
+            else if (restore)
+                copy_area(next, width, height, area, under, true);
         }
         engine::TextureHandle texture = make_texture(static_cast<int>(a + 1), width, height, std::move(canvas));
         frames.push_back(GifProtocol::DecodedGifFrame{

@@ -26,7 +26,7 @@ struct GifLimits {
     // One image's width x height: its LZW output is that many indexes, even
     // when the image lies outside the screen.
     uint64_t max_image_pixels = uint64_t{4096} * 4096;
-    // Every frame's canvas plus the background canvas, at 4 bytes a pixel.
+    // Every frame's canvas plus the one being drawn, at 4 bytes a pixel.
     uint64_t max_total_bytes = uint64_t{1} << 30;
 };
 

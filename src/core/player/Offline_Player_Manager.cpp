@@ -237,10 +237,31 @@ void Offline_Player_Manager::show_missing_video() {
 
 // ---- Video state machine ----
 
+void Offline_Player_Manager::Hold_For_Hotspot() {
+    if (!vp) return;
+    if (!vp->is_playing() && !finished) held_for_hotspot = true;
+    vp->pause();
+    auto_paused = true;
+}
+
 void Offline_Player_Manager::Play_Video() {
     if (!vp || gave_up_preparing_ || !video_given_) return;
+    // The automatic start of a scene held by a stop-auto-play hotspot: once
+    // the video is ready it stands at its start, paused, and this retry ends.
+    // The viewer's play (the hotspot's click, the play control) starts it.
+    if (held_for_hotspot && vp->is_prepared()) {
+        held_for_hotspot = false;
+        ScenesManager* session = ScenesManager::ins.get();
+        const float jump = session ? session->jump_time_for_next_scene : 0.0f;
+        const double length = vp->length();
+        vp->set_time(jump > 0.0f ? platform::clamp_video_time(jump, length) : 0.0);
+        vp->pause();
+        if (total_time_label) total_time_label->text = BeautifulTime(length);
+        show_play_control(true);
+        return;
+    }
     if (!vp->is_prepared() || auto_paused || paused) {
-        if (!paused && !auto_paused) {
+        if (held_for_hotspot || (!paused && !auto_paused)) {
             // A prepare that failed (a corrupt file, an unsupported codec) or
             // never ends is an error for the viewer, not a retry for ever.
             if (vp->prepare_error() || prepare_waited_ >= kPrepareGiveUpSeconds) {

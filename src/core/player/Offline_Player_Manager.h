@@ -82,6 +82,7 @@ public:
     float buffer_seconds = 0.0f;
     bool finished = false;
     bool media_paused = false;
+    bool held_for_hotspot = false;  // the automatic start waits for the viewer
 
     // The scene's video frame as the sphere's texture (pixels copied from the
     // player's frame when it changes).
@@ -94,6 +95,10 @@ public:
     void Load_Media_File();
     void Play_Video();
     void Pause_Video();
+    // A stop-auto-play hotspot of the scene: the video is paused (and
+    // auto_paused set); one that has not started yet does not start by
+    // itself, but stands at its start until the viewer plays it.
+    void Hold_For_Hotspot();
     void Pause_Sphere_Media();
     void Resume_Sphere_Media();
     void Load_Next_Scene(int _next_scene_id);

@@ -24,4 +24,8 @@ private:
     std::uint64_t copied_revision_ = 0;
 };
 
+// The frame's pixels, size and layout into `texture` (emptied when the pixels
+// do not fill the size), raising its revision.
+void copy_video_frame(const platform::VideoFrame& frame, engine::Texture& texture);
+
 }  // namespace player

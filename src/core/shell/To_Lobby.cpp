@@ -54,7 +54,7 @@ void To_Lobby::update() {
         if (back) Go_To_Lobby();
     } else if (scene == kLobbyScene && escape) {
         // Where a quit panel lives, it opens on this press and its buttons quit.
-        if (!QuitOculus::ins) Quit_App();
+        if (!QuitOculus::ins && !input::lobby_quit_asked(world())) Quit_App();
     }
 }
 

@@ -58,6 +58,7 @@ void PanelSlider::Close_Panel() {
     left = false;
     right = true;
     std::erase_if(all_opened_panels, [](const engine::Weak<engine::RectTransform>& p) { return !p; });
+    const bool closes_one = !all_opened_panels.empty();
     if (all_opened_panels.size() <= 2)
         if (CardboardSwitcher* switcher = CardboardSwitcher::ins.get()) switcher->Set_Portrait_Orientation();
     if (!all_opened_panels.empty()) {
@@ -69,12 +70,22 @@ void PanelSlider::Close_Panel() {
         if (engine::Object* close = close_button.get()) close->set_active(false);
         if (engine::Object* quit = quit_panel.get()) quit->set_active(can_open_quit_panel);
         can_open_quit_panel = true;
-        if (PreviewDownloadControls* controls = PreviewDownloadControls::ins.get())
-            controls->Set_UI_State(false, false, false, false, true, false, true, false);
+        // The preview panel just slid out: its controls start over. With
+        // nothing closed (the lobby's preview is no panel of the stack) they
+        // stay as they are.
+        if (closes_one)
+            if (PreviewDownloadControls* controls = PreviewDownloadControls::ins.get())
+                controls->Set_UI_State(false, false, false, false, true, false, true, false);
     }
 }
 
 void PanelSlider::update() {
+    slide();
+    // Also before any panel opened: the lobby's Escape asks whether to quit.
+    if (world().input().key_down(engine::Key::Escape)) Close_Panel();
+}
+
+void PanelSlider::slide() {
     engine::RectTransform* panel = current_rect_transform.get();
     if (!panel) return;
     engine::RectTransform* centre = center_anchor.get();
@@ -110,7 +121,6 @@ void PanelSlider::update() {
             if (other->world_position().x < centre->world_position().x) set_x(*other, centre->world_position().x);
         }
     }
-    if (world().input().key_down(engine::Key::Escape)) Close_Panel();
 }
 
 void PanelSlider::On_Enter() {
@@ -127,13 +137,13 @@ void PanelSlider::GO_TO_LANDSCAPE() {
     if (CardboardSwitcher* switcher = CardboardSwitcher::ins.get()) switcher->GO_TO_LANDSCAPE();
 }
 
+// As the desktop's quit: the app's quit sends the story's events first.
 void PanelSlider::Windows_Quit() {
-    // The app's quit: the story's pending analytics are uploaded first, as
-    // on Escape (the events would wait for a later run otherwise).
-    if (To_Lobby* shell = To_Lobby::ins.get())
+    if (To_Lobby* shell = To_Lobby::ins.get()) {
         shell->Quit_App();
-    else
+    } else {
         world().request_quit();
+    }
 }
 
 void PanelSlider::Close_Quit_Panel() {

@@ -5,13 +5,14 @@
 
 #include <vector>
 
+#include "core/input/input_seams.h"
 #include "engine/component.h"
 #include "engine/object.h"
 #include "engine/rect_transform.h"
 #include "engine/weak.h"
 #include "engine/widgets.h"
 
-class PanelSlider : public engine::Component {
+class PanelSlider : public engine::Component, public input::LobbyQuitQuestion {
 public:
     static engine::Weak<PanelSlider> ins;
 
@@ -44,9 +45,14 @@ public:
     void Windows_Quit();
     void Close_Quit_Panel();
 
+    bool asks_before_quit() const override { return quit_panel.get() != nullptr; }
+
 protected:
     void awake() override;
     void update() override;
+
+private:
+    void slide();
 };
 
 struct UISetExtensions {

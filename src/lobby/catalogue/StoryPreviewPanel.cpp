@@ -4,6 +4,7 @@
 #include "core/input/GazeProtocol.h"
 #include "core/input/Oculus_Check.h"
 #include "core/shell/AnalyticsManager.h"
+#include "core/shell/InfoLabel.h"
 #include "core/story/ScenesManager.h"
 #include "engine/singleton.h"
 #include "engine/world.h"
@@ -63,6 +64,13 @@ void StoryPreviewPanel::ReOpen_Story_Panel() {
 void StoryPreviewPanel::Call_Back_Function_Start_Download() {
     PreviewDownloadControls* session = PreviewDownloadControls::ins.get();
     if (!session) return;
+    // Offline a download cannot start: say so rather than open the chooser
+    // for a start that would do nothing.
+    if (session->hooks.online && !session->hooks.online()) {
+        if (InfoLabel* label = InfoLabel::ins.get())
+            label->Activate_Info_Label(kNeedsConnection, kNeedsConnectionSeconds, engine::Color::red());
+        return;
+    }
     if (session->hooks.spawn_resolution_thumbs && session->hooks.spawn_resolution_thumbs() > 0) {
         if (session->hooks.show_resolution_panel) session->hooks.show_resolution_panel();
         return;

@@ -30,6 +30,10 @@ public:
     engine::Weak<KeshTAD> kesh_tad;                         // texts of the 2D panel
     float enter_player_delay_seconds = 1.0f;
 
+    // Download pressed while offline.
+    static constexpr const char* kNeedsConnection = "Downloading a story needs an internet connection.";
+    static constexpr float kNeedsConnectionSeconds = 4.0f;
+
     void Open_Story_Panel(const std::string& _story_title, const std::string& _story_author,
                           const std::string& _story_desc, int _current_index, StoryThumbnail* _storyThumbnail);
     void ReOpen_Story_Panel();

@@ -118,12 +118,22 @@ void StoryThumbnail::Call_Back_Function() {
     if (ScenesManager* scenes = ScenesManager::ins.get()) scenes->Initialize_Scenes(story_path, story_metadata);
     if (session) {
         if (session->hooks.check_for_update) session->hooks.check_for_update();
+        // Only this story's own download is cancelled from its preview.
         const catalogue::Download_State state = session->download_state();
-        if (state == catalogue::Download_State::DOWNLOADING || state == catalogue::Download_State::EXTRACTING) {
+        const std::string downloading = session->hooks.currently_downloading_story_guid
+                                            ? session->hooks.currently_downloading_story_guid()
+                                            : std::string();
+        if ((state == catalogue::Download_State::DOWNLOADING || state == catalogue::Download_State::EXTRACTING) &&
+            downloading == guid) {
             if (engine::Object* button = session->download_button.get()) button->set_active(false);
             if (engine::Object* button = session->cancel_download_button.get()) button->set_active(true);
         }
-        if (engine::Object* checking = session->checking_for_update.get()) {
+        // The indicator stands while a check runs on a downloaded story,
+        // the only kind it can offer an update for; a story to download
+        // keeps its Download control through the check.
+        engine::Object* checking = session->checking_for_update.get();
+        if (checking && session->download_state() == catalogue::Download_State::DOWNLOADING_XML &&
+            downloading.empty() && platform::directory_exists(story_path + "/media")) {
             checking->set_active(true);
             if (engine::Object* button = session->download_button.get()) button->set_active(false);
         }

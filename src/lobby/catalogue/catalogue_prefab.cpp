@@ -60,6 +60,8 @@ constexpr float kStripY = -70.0f;
 // buttons' row under them.
 constexpr float kSegmentY = kStripSize.y / 2 - 35 - 240;
 constexpr float kButtonsY = -265.0f;
+constexpr Vec2 kStripButton{260.0f, 90.0f};
+constexpr float kStripPlayX = -585.0f;
 
 engine::Object& rect(engine::World& world, const char* name, engine::Object* parent, Vec2 size, Vec2 position,
                      Vec2 pivot = {0.5f, 0.5f}) {
@@ -281,7 +283,8 @@ struct DownloadControlsLayout {
 };
 
 // Play, Download, Cancel and Delete with the progress bar, the "another story"
-// label and the delete confirmation, bound to the preview panel.
+// label and the delete confirmation, bound to the preview panel. The buttons
+// carry the names the headset controller's actions know them by.
 PreviewDownloadControls& build_download_controls(engine::World& world, engine::Object& owner, engine::Object& body,
                                                  engine::Object* root, StoryPreviewPanel& preview,
                                                  DownloadSessionHooks hooks, const std::string& data_path,
@@ -298,7 +301,7 @@ PreviewDownloadControls& build_download_controls(engine::World& world, engine::O
                &StoryPreviewPanel::On_Exit_Any)
             .weak();
     controls.cancel_download_button =
-        button(world, "Cancel Download", &buttons, at.button_size, {at.cancel_x, 0}, "Cancel", kDanger, preview,
+        button(world, "Cancel_Downloading", &buttons, at.button_size, {at.cancel_x, 0}, "Cancel", kDanger, preview,
                &StoryPreviewPanel::On_Enter_CancelDownload, &StoryPreviewPanel::Call_Back_Function_CancelDownload,
                &StoryPreviewPanel::On_Exit_Any)
             .weak();
@@ -327,6 +330,11 @@ PreviewDownloadControls& build_download_controls(engine::World& world, engine::O
         trigger.add(engine::PointerEvent::Click, run(&DownloadSessionHooks::update_story));
         update.set_active(false);
         controls.update_button = update.weak();
+        // Where the update control would stand, while the check runs.
+        engine::Text& checking = label(world, "Checking For Update", &buttons, at.button_size, *at.update_position,
+                                       "Checking for updates...", 24, kSoftText, engine::TextAnchor::MiddleCenter);
+        checking.object().set_active(false);
+        controls.checking_for_update = checking.object().weak();
     }
     engine::Object& progress = rect(world, "Downloading Panel", &buttons, at.bar_size, at.bar_position);
     panel(progress, kThumbBack);
@@ -355,10 +363,10 @@ PreviewDownloadControls& build_download_controls(engine::World& world, engine::O
           Color{0.16f, 0.17f, 0.22f, 1.0f});
     label(world, "Question", &confirm, at.question_size, {0, at.question_y}, "Delete this story's media?",
           at.question_font, kText, engine::TextAnchor::MiddleCenter);
-    button(world, "Delete Yes", &confirm, at.answer_size, {-at.answer_position.x, at.answer_position.y}, "Delete",
+    button(world, "DeleteBtn", &confirm, at.answer_size, {-at.answer_position.x, at.answer_position.y}, "Delete",
            kDanger, preview, &StoryPreviewPanel::On_Enter_Delete_Story_Data,
            &StoryPreviewPanel::Call_Back_Function_Delete_Story_Data, &StoryPreviewPanel::On_Exit_Any);
-    button(world, "Delete No", &confirm, at.answer_size, at.answer_position, "Keep", kThumbBack, preview,
+    button(world, "CancelBtn", &confirm, at.answer_size, at.answer_position, "Keep", kThumbBack, preview,
            &StoryPreviewPanel::On_Enter_Close_Delete_Panel, &StoryPreviewPanel::Call_Back_Function_Close_Delete_Panel,
            &StoryPreviewPanel::On_Exit_Any);
     confirm.set_active(false);
@@ -590,11 +598,11 @@ LobbyUi build_lobby_story_ui(engine::World& world, engine::Object* parent, Catal
     strip.segment_1 = strip.segments[0];
     strip.segment_2 = strip.segments[1];
     segment_1.is_current_segment = true;
-    strip.left_arrow = button(world, "Previous Story", &strip_body, {70, 200}, {-800, kSegmentY}, "<", kThumbBack, strip,
+    strip.left_arrow = button(world, "L_Arrow", &strip_body, {70, 200}, {-800, kSegmentY}, "<", kThumbBack, strip,
                               &HorizontalThumbPreview::On_Left_Arrow, &HorizontalThumbPreview::Left_Arrow_Action,
                               &HorizontalThumbPreview::On_Exit)
                            .weak();
-    strip.right_arrow = button(world, "Next Story", &strip_body, {70, 200}, {800, kSegmentY}, ">", kThumbBack, strip,
+    strip.right_arrow = button(world, "R_Arrow", &strip_body, {70, 200}, {800, kSegmentY}, ">", kThumbBack, strip,
                                &HorizontalThumbPreview::On_Right_Arrow, &HorizontalThumbPreview::Right_Arrow_Action,
                                &HorizontalThumbPreview::On_Exit)
                             .weak();
@@ -610,9 +618,10 @@ LobbyUi build_lobby_story_ui(engine::World& world, engine::Object* parent, Catal
     preview.thumbnail = engine::Weak<engine::Image>(preview_image.add_component<engine::Image>());
     preview_image.set_active(false);  // holds the opened story's sprite; the segments show it
 
+    // The downloaded layout's row: Play, the two view modes, Delete, Update.
     const DownloadControlsLayout strip_layout{.buttons_size = {1500, 120}, .buttons_position = {0, kButtonsY},
-                                              .button_size = {300, 90}, .play_x = -350, .cancel_x = 300,
-                                              .delete_x = 0, .update_position = Vec2{350, 0}, .bar_size = {500, 60},
+                                              .button_size = kStripButton, .play_x = kStripPlayX, .cancel_x = 300,
+                                              .delete_x = 240, .update_position = Vec2{515, 0}, .bar_size = {500, 60},
                                               .bar_position = {-150, 0},
                                               .bar_text_width = 460, .bar_font = 28, .another_size = {900, 60},
                                               .another_position = {-200, 0}, .another_font = 30,
@@ -625,15 +634,39 @@ LobbyUi build_lobby_story_ui(engine::World& world, engine::Object* parent, Catal
         build_download_controls(world, strip_object, strip_body, root, preview, std::move(hooks), data_path, strip_layout);
     controls.Not_Downloaded_Layout();
 
+    // The view modes: the story in VR (a view per eye, the reticle's gaze) or
+    // as a panorama. They enter the player, so they ride on Play and show
+    // only with it.
+    engine::Object& stack = world.create_object("PanelSlider", root);
+    PanelSlider& panels = stack.add_component<PanelSlider>();
+    stack.add_component<ScrollDragging>();
+    engine::Object& play = *controls.play_button.get();
+    const float pitch = kStripButton.x + 15.0f;
+    button(world, "VR", &play, kStripButton, {pitch, 0}, "VR", kThumbBack, panels, nullptr, &PanelSlider::GO_TO_VR,
+           nullptr);
+    button(world, "Panorama", &play, kStripButton, {2 * pitch, 0}, "Panorama", kThumbBack, panels, nullptr,
+           &PanelSlider::GO_TO_LANDSCAPE, nullptr);
+
     // Closing the strip brings the bar back.
     button(world, "Close Preview", &strip_body, {80, 80}, {790, kStripSize.y / 2 - 55}, "X", kThumbBack, strip,
            &HorizontalThumbPreview::On_Enter_Open_Close_Story_Preview, &HorizontalThumbPreview::Open_Close_Story_Preview,
            &HorizontalThumbPreview::On_Exit);
 
-    // The 2D lobby's panel stack and the scroll holder the preview reads.
-    engine::Object& stack = world.create_object("PanelSlider", root);
-    PanelSlider& panels = stack.add_component<PanelSlider>();
-    stack.add_component<ScrollDragging>();
+    // The quit question: Escape in the lobby (the back key) asks it, over
+    // everything else.
+    engine::Object& quit = rect(world, "Quit Panel", root, {800, 300}, {0, 0});
+    hang(quit, {0, kStripY}, kLayoutHeight);
+    panel(quit, kFrame);
+    panel(rect(world, "Back", &quit, Vec2{800, 300} - Vec2{2 * kFrameWidth, 2 * kFrameWidth}, {0, 0}),
+          Color{0.16f, 0.17f, 0.22f, 1.0f});
+    label(world, "Question", &quit, {740, 80}, {0, 70}, "Quit the viewer?", 36, kText, engine::TextAnchor::MiddleCenter);
+    button(world, "Quit Yes", &quit, {260, 80}, {-150, -70}, "Quit", kDanger, panels, nullptr, &PanelSlider::Windows_Quit,
+           nullptr);
+    button(world, "Quit No", &quit, {260, 80}, {150, -70}, "Stay", kThumbBack, panels, nullptr,
+           &PanelSlider::Close_Quit_Panel, nullptr);
+    quit.set_active(false);
+    panels.quit_panel = quit.weak();
+    panels.can_open_quit_panel = true;
 
     return LobbyUi{canvas_object, listing, bar, preview, strip, controls, panels};
 }

@@ -124,7 +124,11 @@ void PreviewDownloadControls::Delete_Story() {
         base::log_error("PreviewDownloadControls: \"" + previewing_story_path + "\" is not a story folder; not deleted");
     } else {
         std::error_code error;
-        std::filesystem::remove(persistent_data_path_ + "/Zarn360Data/story.zip", error);
+        // The buffer belongs to a download while one runs (another story's:
+        // this one's preview offers no delete then).
+        const bool buffer_in_use = hooks.currently_downloading_story_guid &&
+                                   !hooks.currently_downloading_story_guid().empty();
+        if (!buffer_in_use) std::filesystem::remove(persistent_data_path_ + "/Zarn360Data/story.zip", error);
         std::filesystem::remove_all(previewing_story_path + "/media", error);
         if (error) base::log_error("PreviewDownloadControls: delete of " + guid + ": " + error.message());
     }

@@ -1,6 +1,8 @@
 #include "platform/files/file_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,6 +62,60 @@ std::string temporary_name_for(const std::string& path) {
     thread_local std::mt19937_64 random{std::random_device{}()};
     return path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) + "-" +
            std::to_string(random() & 0xffffff);
+}
+
+bool all_digits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A name temporary_name_for made: "<name>.tmp-<pid>-<n>-<r>" with a name before it.
+bool is_temporary_name(std::string_view name) {
+    const size_t marker = name.rfind(".tmp-");
+    if (marker == std::string_view::npos || marker == 0) return false;
+    std::string_view rest = name.substr(marker + 5);
+    for (int part = 0; part < 3; ++part) {
+        const size_t dash = rest.find('-');
+        const std::string_view digits = part < 2 ? rest.substr(0, dash) : rest;
+        if (!all_digits(digits)) return false;
+        if (part < 2) {
+            if (dash == std::string_view::npos) return false;
+            rest = rest.substr(dash + 1);
+        }
+    }
+    return true;
+}
+
+// Folders deeper than this below the swept one are not visited (the data
+// folder's deepest tree, a story's media, is a few levels).
+constexpr int kMaxSweepDepth = 32;
+
+int remove_temporaries_in(int folder, bool recursive, int depth) {
+    FileDescriptor listing(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    if (listing.get() < 0) return 0;
+    DIR* directory = ::fdopendir(listing.get());
+    if (directory == nullptr) return 0;
+    (void)listing.release();  // the DIR owns it now
+    std::vector<std::string> temporaries, folders;
+    while (const dirent* item = ::readdir(directory)) {
+        const std::string_view name = item->d_name;
+        if (name == "." || name == "..") continue;
+        if (is_temporary_name(name)) temporaries.emplace_back(name);
+        else if (recursive && (item->d_type == DT_DIR || item->d_type == DT_UNKNOWN)) folders.emplace_back(name);
+    }
+    ::closedir(directory);
+    int removed = 0;
+    for (const std::string& name : temporaries) {
+        FileDescriptor file(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        // A write still running holds the lock on its temporary: it stays.
+        if (file.get() >= 0 && ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) continue;
+        if (::unlinkat(folder, name.c_str(), 0) == 0) ++removed;
+    }
+    if (depth >= kMaxSweepDepth) return removed;
+    for (const std::string& name : folders) {
+        FileDescriptor child(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (child.get() >= 0) removed += remove_temporaries_in(child.get(), recursive, depth + 1);
+    }
+    return removed;
 }
 
 base::Status write_all(int fd, const uint8_t* data, size_t size, const std::string& path) {
@@ -219,11 +275,29 @@ base::Status write_bytes_atomic(const std::string& path, const void* data, size_
                                 Durability durability) {
     if (path.empty()) return make_error(ErrorKind::InvalidArgument, "empty path");
     if (directory_exists(path)) return make_error(ErrorKind::InvalidArgument, "a folder is in the way: " + path);
-    const std::string temporary = temporary_name_for(path);
-    // The umask applies, as for any new file; it can only take bits away.
-    FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                               static_cast<mode_t>(mode & 0777)));
-    if (file.get() < 0) return io_error("cannot create", temporary, errno);
+    // The temporary is locked until the rename (through a second descriptor,
+    // as the first is closed before it to learn of late write errors), so a
+    // sweep of a killed run's temporaries leaves it alone. A sweep can take a
+    // new file in the moment before its lock: then it is locked elsewhere or
+    // already unlinked, and the write starts again under another name.
+    constexpr int kCreateAttempts = 8;
+    std::string temporary;
+    int locked = -1;
+    for (int attempt = 0; attempt < kCreateAttempts && locked < 0; ++attempt) {
+        temporary = temporary_name_for(path);
+        // The umask applies, as for any new file; it can only take bits away.
+        FileDescriptor created(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                                      static_cast<mode_t>(mode & 0777)));
+        if (created.get() < 0) return io_error("cannot create", temporary, errno);
+        struct stat info {};
+        if (::flock(created.get(), LOCK_EX | LOCK_NB) == 0 && ::fstat(created.get(), &info) == 0 && info.st_nlink > 0)
+            locked = created.release();
+        else
+            ::unlink(temporary.c_str());
+    }
+    if (locked < 0) return make_error(ErrorKind::Io, "cannot keep a temporary file beside " + path);
+    FileDescriptor file(locked);
+    const FileDescriptor lock_holder(::fcntl(file.get(), F_DUPFD_CLOEXEC, 0));
     auto fail = [&](base::Error error) -> base::Status {
         ::unlink(temporary.c_str());
         return error;
@@ -248,6 +322,48 @@ base::Status write_bytes_atomic(const std::string& path, const std::vector<uint8
 
 base::Status write_text_atomic(const std::string& path, std::string_view text, Durability durability) {
     return write_bytes_atomic(path, text.data(), text.size(), kOrdinaryFileMode, durability);
+}
+
+base::Result<int> remove_interrupted_writes(const std::string& folder, bool recursive) {
+    FileDescriptor root(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (root.get() < 0) return io_error("cannot open folder", folder, errno);
+    return remove_temporaries_in(root.get(), recursive, 0);
+}
+
+base::Result<FileLock> FileLock::try_lock(const std::string& path) {
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (file.get() < 0) return io_error("cannot open", path, errno);
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) return io_error("cannot inspect", path, errno);
+    if (!S_ISREG(info.st_mode)) return make_error(ErrorKind::InvalidArgument, "not a regular file: " + path);
+    if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) return make_error(ErrorKind::Io, path + " is in use");
+        return io_error("cannot lock", path, errno);
+    }
+    return FileLock(file.release());
+}
+
+FileLock::FileLock(FileLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+    if (this != &other) {
+        release();
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+FileLock::~FileLock() { release(); }
+
+void FileLock::release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+bool file_lock_held(const std::string& path) {
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (file.get() < 0) return false;
+    return ::flock(file.get(), LOCK_EX | LOCK_NB) != 0;
 }
 
 base::Status create_directories(const std::string& path) {

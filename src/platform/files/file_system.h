@@ -86,6 +86,39 @@ base::Status write_bytes_atomic(const std::string& path, const std::vector<uint8
 base::Status write_text_atomic(const std::string& path, std::string_view text,
                                Durability durability = Durability::Flushed);
 
+// Removes what a killed write_bytes_atomic left: files named as its
+// temporaries ("<name>.tmp-<pid>-<n>-<r>") in `folder` and, when `recursive`,
+// in every folder below it (links are never followed). A temporary a running
+// write still holds stays. The number removed.
+base::Result<int> remove_interrupted_writes(const std::string& folder, bool recursive);
+
+// An exclusive advisory lock (flock) on an existing regular file, held while
+// the object lives, telling other processes the file is in use. The lock is
+// on the file itself: a file renamed over its name is not held.
+class FileLock {
+public:
+    FileLock() = default;
+    // Without waiting: a file another holder has is Io ("in use"), a missing
+    // one NotFound. A link is refused, never followed.
+    static base::Result<FileLock> try_lock(const std::string& path);
+    FileLock(FileLock&& other) noexcept;
+    FileLock& operator=(FileLock&& other) noexcept;
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    ~FileLock();
+
+    bool held() const { return fd_ >= 0; }
+    void release();
+
+private:
+    explicit FileLock(int fd) : fd_(fd) {}
+    int fd_ = -1;
+};
+
+// True while some open file description (this process's or another's) holds
+// a FileLock or a running write's lock on the file at `path`.
+bool file_lock_held(const std::string& path);
+
 // Creates the folder and any missing parents; an existing folder is success.
 base::Status create_directories(const std::string& path);
 

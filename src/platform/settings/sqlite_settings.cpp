@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <set>
 
@@ -18,15 +20,24 @@ using base::make_error;
 // The type column: how the value column is to be read back.
 enum StoredType : int { kStoredInt = 0, kStoredFloat = 1, kStoredString = 2 };
 
+// How a failure reads when SQLite found the file damaged, as opposed to a
+// sound database that is not ours ("not a settings database").
+constexpr std::string_view kDamaged = "damaged: ";
+
+bool is_damage(const base::Error& error) {
+    return error.kind == ErrorKind::Malformed && error.reason.find(kDamaged) != std::string::npos;
+}
+
 base::Error sqlite_error(sqlite3* database, std::string_view what, const std::string& path) {
     const int code = sqlite3_errcode(database);
-    const ErrorKind kind = (code == SQLITE_NOTADB || code == SQLITE_CORRUPT) ? ErrorKind::Malformed : ErrorKind::Io;
+    const bool damaged = code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+    const ErrorKind kind = damaged ? ErrorKind::Malformed : ErrorKind::Io;
     // SQLite reports a full disk met while writing its journal as a plain
     // "disk I/O error"; the operating system's error tells the cause.
     const int system_error = sqlite3_system_errno(database);
     const bool full = code == SQLITE_FULL || system_error == ENOSPC || system_error == EDQUOT;
     const std::string detail = full ? std::string("disk full") : std::string(sqlite3_errmsg(database));
-    return make_error(kind, std::string(what) + " " + path + ": " + detail);
+    return make_error(kind, std::string(what) + " " + path + ": " + (damaged ? std::string(kDamaged) : "") + detail);
 }
 
 class Statement {
@@ -127,6 +138,30 @@ base::Result<std::unique_ptr<SqliteSettings>> SqliteSettings::open(const std::st
         return status.error();
     if (base::Status loaded = settings->load(); !loaded.ok()) return loaded.error();
     return settings;
+}
+
+base::Result<SqliteSettings::Opened> SqliteSettings::open_setting_aside_damaged(const std::string& path,
+                                                                                std::string_view stamp) {
+    base::Result<std::unique_ptr<SqliteSettings>> first = open(path);
+    if (first.ok()) return Opened{std::move(*first), {}};
+    if (!is_damage(first.error())) return first.error();
+    std::string aside = path + ".damaged-" + std::string(stamp);
+    for (int n = 2; path_exists(aside) || path_exists(aside + "-wal"); ++n) {
+        if (n > 1000) return make_error(ErrorKind::Io, "no free name beside " + path + " to keep the damaged settings");
+        aside = path + ".damaged-" + std::string(stamp) + "-" + std::to_string(n);
+    }
+    // The journal goes with the file: left behind, it would be replayed into
+    // the fresh one.
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        const std::string from = path + suffix;
+        if (!path_exists(from)) continue;
+        if (std::rename(from.c_str(), (aside + suffix).c_str()) != 0)
+            return make_error(ErrorKind::Io, "cannot move the damaged settings " + from + " aside: " +
+                                                 std::strerror(errno));
+    }
+    base::Result<std::unique_ptr<SqliteSettings>> fresh = open(path);
+    if (!fresh.ok()) return fresh.error();
+    return Opened{std::move(*fresh), aside};
 }
 
 base::Status SqliteSettings::load() {

@@ -24,6 +24,17 @@ public:
     // is changed. A file that can only be read is refused (Io) at once
     // rather than at the first write.
     static base::Result<std::unique_ptr<SqliteSettings>> open(const std::string& path);
+
+    // open(), and when the file is damaged (not SQLite at all, or a database
+    // whose pages are corrupt) it is moved aside, with its journal files, to
+    // "<path>.damaged-<stamp>" (a number added when that is taken), kept for
+    // the user, and a fresh file is opened in its place. A foreign database
+    // and every other failure are refused as open() refuses them.
+    struct Opened {
+        std::unique_ptr<SqliteSettings> settings;
+        std::string set_aside;  // where the damaged file went; empty when none was
+    };
+    static base::Result<Opened> open_setting_aside_damaged(const std::string& path, std::string_view stamp);
     ~SqliteSettings() override;
     SqliteSettings(const SqliteSettings&) = delete;
     SqliteSettings& operator=(const SqliteSettings&) = delete;

@@ -11,6 +11,7 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -18,6 +19,7 @@ extern "C" {
 #include <algorithm>
 #include <atomic>
 #include <cstdarg>
+#include <cstring>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -60,8 +62,17 @@ bool is_network_address(const std::string& address) {
 struct Frame {
     double pts = 0.0;
     std::uint64_t generation = 0;
-    std::vector<std::uint8_t> rgba;  // width * height * 4, rows bottom-up
+    VideoColor color;
+    std::vector<std::uint8_t> pixels;  // Yuv420 planes, rows bottom-up
 };
+
+// Copies `rows` rows of `width` bytes from a plane with any line size
+// (negative too) into a tight plane, last row first.
+void copy_plane_bottom_up(const std::uint8_t* from, int line_size, int width, int rows, std::uint8_t* to) {
+    for (int y = 0; y < rows; ++y)
+        std::memcpy(to + static_cast<std::size_t>(rows - 1 - y) * static_cast<std::size_t>(width),
+                    from + static_cast<std::ptrdiff_t>(y) * line_size, static_cast<std::size_t>(width));
+}
 
 struct AudioChunk {
     double pts = 0.0;
@@ -136,6 +147,7 @@ public:
           limits_(options.limits),
           threads_(options.decoder_threads),
           ca_file_(options.ca_file),
+          queue_bytes_(options.frame_queue_bytes),
           want_audio_(want_audio) {}
 
     void run(std::stop_token stop) {
@@ -224,6 +236,14 @@ private:
         else if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
             info.length = static_cast<double>(stream->duration) * video_time_base_;
         frame_duration_ = info.frame_rate > 0.0 ? 1.0 / info.frame_rate : 1.0 / 30.0;
+        {
+            // The queue and its spares (capacity + 2 buffers) within the
+            // byte budget: an 8K picture is 44 MB.
+            const std::size_t bytes = video_frame_bytes(VideoPixels::Yuv420, info.width, info.height);
+            const auto by_bytes = static_cast<int>(std::min<std::size_t>(queue_bytes_ / bytes, 1 << 20)) - 2;
+            std::lock_guard lock(session_->mutex);
+            session_->frame_capacity = std::min(session_->frame_capacity, std::max(2, by_bytes));
+        }
 
         if (want_audio_) open_audio();
         info.audio = audio_ != nullptr;
@@ -412,8 +432,11 @@ private:
         }
     }
 
-    // Converts a picture into the queue, waiting for room first; false to
-    // stop. A picture made stale by a seek meanwhile is dropped.
+    // Copies a picture into the queue as Yuv420 planes, waiting for room
+    // first; false to stop. A picture made stale by a seek meanwhile is
+    // dropped. 4:2:0 pictures are copied as decoded; any other layout is
+    // first converted into a frame the library allocates with its own padding
+    // and alignment (its converters write past the last pixel of a row).
     bool push(AVFrame* picture, double pts) {
         std::vector<std::uint8_t> buffer;
         {
@@ -429,18 +452,29 @@ private:
                 session_->spare.pop_back();
             }
         }
-        int width = picture->width;
-        int height = picture->height;
-        scaler_.reset(sws_getCachedContext(scaler_.release(), width, height,
-                                           static_cast<AVPixelFormat>(picture->format), width, height,
-                                           AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr));
-        if (!scaler_) return true;  // an unknown pixel format: skip the picture
-        buffer.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-        // Bottom-up rows: write from the last row with a negative stride.
-        std::uint8_t* planes[4] = {buffer.data() + static_cast<std::size_t>(height - 1) * static_cast<std::size_t>(width) * 4,
-                                   nullptr, nullptr, nullptr};
-        int strides[4] = {-width * 4, 0, 0, 0};
-        sws_scale(scaler_.get(), picture->data, picture->linesize, 0, height, planes, strides);
+        const int width = picture->width;
+        const int height = picture->height;
+        const auto format = static_cast<AVPixelFormat>(picture->format);
+        VideoColor color;
+        color.bt709 = picture->colorspace == AVCOL_SPC_BT709;
+        const AVFrame* planes = picture;
+        if (format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P) {
+            color.full_range = format == AV_PIX_FMT_YUVJ420P || picture->color_range == AVCOL_RANGE_JPEG;
+        } else {
+            if (!convert_to_yuv420(picture)) return true;  // an unknown pixel format: skip the picture
+            planes = converted_.get();
+            const AVPixFmtDescriptor* described = av_pix_fmt_desc_get(format);
+            if (described && (described->flags & AV_PIX_FMT_FLAG_RGB)) color.bt709 = false;
+        }
+        const int chroma_width = (width + 1) / 2;
+        const int chroma_height = (height + 1) / 2;
+        buffer.resize(video_frame_bytes(VideoPixels::Yuv420, width, height));
+        std::uint8_t* y_plane = buffer.data();
+        std::uint8_t* u_plane = y_plane + static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+        std::uint8_t* v_plane = u_plane + static_cast<std::size_t>(chroma_width) * static_cast<std::size_t>(chroma_height);
+        copy_plane_bottom_up(planes->data[0], planes->linesize[0], width, height, y_plane);
+        copy_plane_bottom_up(planes->data[1], planes->linesize[1], chroma_width, chroma_height, u_plane);
+        copy_plane_bottom_up(planes->data[2], planes->linesize[2], chroma_width, chroma_height, v_plane);
 
         std::lock_guard lock(session_->mutex);
         if (generation_ != session_->generation || session_->seek_to) return true;
@@ -453,8 +487,38 @@ private:
         } else if (width != session_->info.width || height != session_->info.height) {
             return true;  // a size change part-way is not shown
         }
-        session_->frames.push_back(Frame{pts, generation_, std::move(buffer)});
+        session_->frames.push_back(Frame{pts, generation_, color, std::move(buffer)});
         return true;
+    }
+
+    // `picture` into converted_ as 4:2:0 (limited range, the matrix kept);
+    // false when the library cannot convert its layout.
+    bool convert_to_yuv420(const AVFrame* picture) {
+        const int width = picture->width;
+        const int height = picture->height;
+        const auto format = static_cast<AVPixelFormat>(picture->format);
+        if (!converted_ || converted_->width != width || converted_->height != height) {
+            converted_.reset(av_frame_alloc());
+            if (!converted_) return false;
+            converted_->format = AV_PIX_FMT_YUV420P;
+            converted_->width = width;
+            converted_->height = height;
+            if (av_frame_get_buffer(converted_.get(), 0) < 0) {
+                converted_.reset();
+                return false;
+            }
+        }
+        scaler_.reset(sws_getCachedContext(scaler_.release(), width, height, format, width, height, AV_PIX_FMT_YUV420P,
+                                           SWS_BILINEAR, nullptr, nullptr, nullptr));
+        if (!scaler_) return false;
+        const AVPixFmtDescriptor* described = av_pix_fmt_desc_get(format);
+        const bool rgb = described && (described->flags & AV_PIX_FMT_FLAG_RGB);
+        const bool full = !rgb && picture->color_range == AVCOL_RANGE_JPEG;
+        const int matrix = !rgb && picture->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT;
+        const int* table = sws_getCoefficients(matrix);
+        sws_setColorspaceDetails(scaler_.get(), table, full ? 1 : 0, table, 0, 0, 1 << 16, 1 << 16);
+        return sws_scale(scaler_.get(), picture->data, picture->linesize, 0, height, converted_->data,
+                         converted_->linesize) == height;
     }
 
     void receive_audio() {
@@ -505,6 +569,7 @@ private:
     VideoLimits limits_;
     int threads_ = 0;
     std::string ca_file_;
+    std::size_t queue_bytes_ = 0;
     bool want_audio_ = false;
 
     std::unique_ptr<AVFormatContext, FormatCloser> format_;
@@ -512,6 +577,7 @@ private:
     std::unique_ptr<AVCodecContext, CodecCloser> audio_;
     std::unique_ptr<AVFrame, FrameFree> frame_;
     std::unique_ptr<AVFrame, FrameFree> held_;
+    std::unique_ptr<AVFrame, FrameFree> converted_;  // a picture of another layout, as 4:2:0
     std::unique_ptr<AVPacket, PacketFree> packet_;
     std::unique_ptr<SwsContext, SwsFree> scaler_;
     std::unique_ptr<SwrContext, SwrFree> resampler_;
@@ -654,7 +720,7 @@ struct FfmpegVideoPlayer::Impl {
         generation = session->generation;
         session->seek_to = target;
         session->eof = false;
-        for (auto& frame : session->frames) recycle(*session, std::move(frame.rgba));
+        for (auto& frame : session->frames) recycle(*session, std::move(frame.pixels));
         session->frames.clear();
         session->audio.clear();
         session->audio_pending = 0.0;
@@ -765,6 +831,16 @@ bool FfmpegVideoPlayer::has_audio() const { return impl_->info.audio && impl_->s
 double FfmpegVideoPlayer::frame_rate() const { return impl_->info.frame_rate; }
 std::int64_t FfmpegVideoPlayer::frames_shown() const { return impl_->frames_shown; }
 
+std::size_t FfmpegVideoPlayer::frame_bytes_held() const {
+    if (!impl_->session) return 0;
+    Session& s = *impl_->session;
+    std::lock_guard lock(s.mutex);
+    std::size_t bytes = 0;
+    for (const Frame& frame : s.frames) bytes += frame.pixels.capacity();
+    for (const auto& buffer : s.spare) bytes += buffer.capacity();
+    return bytes;
+}
+
 void FfmpegVideoPlayer::set_audio_gain(float gain) {
     impl_->audio_gain = gain;
     if (impl_->stream) impl_->stream->set_gain(gain);
@@ -819,7 +895,12 @@ void FfmpegVideoPlayer::update() {
         m.media_time = clamp_video_time(m.media_time, m.info.length);
         m.texture->width = m.info.width;
         m.texture->height = m.info.height;
-        m.texture->pixels.assign(static_cast<std::size_t>(m.info.width) * m.info.height * 4, 0);
+        m.texture->format = VideoPixels::Yuv420;
+        m.texture->color = VideoColor{};
+        // Black until the first picture: no luma, neutral chroma.
+        const std::size_t luma = static_cast<std::size_t>(m.info.width) * static_cast<std::size_t>(m.info.height);
+        m.texture->pixels.assign(video_frame_bytes(VideoPixels::Yuv420, m.info.width, m.info.height), 128);
+        std::fill_n(m.texture->pixels.begin(), luma, std::uint8_t{16});
         m.texture->revision += 1;
         if (!m.info.audio && m.stream) m.stream.reset();
         fire_prepared();
@@ -842,23 +923,24 @@ void FfmpegVideoPlayer::update() {
         while (!s.frames.empty()) {
             Frame& next = s.frames.front();
             if (next.generation != m.generation) {
-                Impl::recycle(s, std::move(next.rgba));
+                Impl::recycle(s, std::move(next.pixels));
                 s.frames.pop_front();
                 continue;
             }
             bool first = !m.frame_shown && !due;
             if (!first && next.pts > now_time + 1e-6) break;
-            if (due) Impl::recycle(s, std::move(due->rgba));
+            if (due) Impl::recycle(s, std::move(due->pixels));
             due = std::move(next);
             s.frames.pop_front();
         }
         if (due) {
-            if (m.texture->pixels.size() == due->rgba.size()) {
-                std::swap(m.texture->pixels, due->rgba);
+            if (m.texture->pixels.size() == due->pixels.size()) {
+                std::swap(m.texture->pixels, due->pixels);
+                m.texture->color = due->color;
                 m.texture->revision += 1;
                 m.frames_shown += 1;
             }
-            Impl::recycle(s, std::move(due->rgba));
+            Impl::recycle(s, std::move(due->pixels));
             m.frame_shown = true;
             m.shown_pts = due->pts;
             s.wake.notify_all();

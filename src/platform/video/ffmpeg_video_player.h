@@ -1,11 +1,13 @@
 // The FFmpeg adapter of VideoPlayer. A worker thread opens the address,
-// decodes video (with libavcodec's own frame threads) and sound, converts
-// frames to RGBA and keeps them in a bounded queue; update() takes only the
+// decodes video (with libavcodec's own frame threads) and sound, copies
+// pictures out as Yuv420 planes (the renderer converts them to RGB on the GPU)
+// and keeps them in a queue bounded in bytes; update() takes only the
 // frame due now and never waits for the worker. With sound, the clock follows
 // the audio stream's clock; without (no audio track, or the null output) it
 // follows the injected clock. No FFmpeg header leaks from here.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -32,8 +34,11 @@ struct FfmpegVideoOptions {
     std::function<double()> clock;
     // libavcodec's decoding threads; 0 = one per core.
     int decoder_threads = 0;
-    // Decoded frames kept ahead (each width * height * 4 bytes).
+    // Decoded frames kept ahead at most (each width * height * 3 / 2 bytes),
+    // and fewer for large pictures: the queue and its spare buffers stay
+    // within frame_queue_bytes (but hold two pictures at least).
     int frame_queue = 4;
+    std::size_t frame_queue_bytes = std::size_t{160} << 20;
     VideoLimits limits;
     // Certificates (PEM) trusted for https addresses; empty = the system's.
     // The server's certificate is always checked.
@@ -74,6 +79,8 @@ public:
     double frame_rate() const;
     // Frames taken from the queue and shown since prepared.
     std::int64_t frames_shown() const;
+    // Bytes of the pictures decoded ahead and of the spare buffers now.
+    std::size_t frame_bytes_held() const;
 
     struct Impl;
 

@@ -8,6 +8,7 @@
 // scripted fake. Sound plays on an AudioStream the player is given.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,10 +23,27 @@ namespace platform {
 
 // The picture a player shows, in the platform's own terms: the player side
 // turns it into whatever its renderer draws (it must not see the engine).
+enum class VideoPixels : std::uint8_t {
+    Rgba8,   // width * height * 4 bytes
+    Yuv420,  // planes Y (width x height), then U and V (each half the size, rounded up)
+};
+
+// How Yuv420 samples turn into RGB.
+struct VideoColor {
+    bool bt709 = false;       // else BT.601
+    bool full_range = false;  // 0-255 samples, else 16-235 (chroma 16-240)
+};
+
+// Bytes of one picture of that size in that layout (0 for a size <= 0).
+std::size_t video_frame_bytes(VideoPixels format, int width, int height);
+
 struct VideoFrame {
     int width = 0;   // pixels; 0 until prepared
     int height = 0;
-    // RGBA8, rows bottom-up, width * height * 4 bytes; empty until prepared.
+    VideoPixels format = VideoPixels::Rgba8;
+    VideoColor color;  // for Yuv420
+    // Rows bottom-up in every plane, video_frame_bytes(format, width, height)
+    // bytes; empty until prepared.
     std::vector<std::uint8_t> pixels;
     // Rises whenever the pixels or the size change; 0 = never written.
     std::uint64_t revision = 0;

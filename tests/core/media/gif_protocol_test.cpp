@@ -229,15 +229,16 @@ TEST(GifDecoder, InterlacedRowsLandInDisplayOrder) {
 
 TEST(GifDecoder, TransparencyWithEachDisposal) {
     // Frame 1 paints the 2 x 1 screen red; frame 2 paints index 3, the
-    // transparent index, over it after the first frame's disposal.
+    // transparent index, at (0, 0) after the first frame's disposal. A
+    // transparent pixel never writes: what the disposal left shows through.
     const struct {
         int disposal;
         Color32 expected;
     } cases[] = {
-        {1, rgba(kRed)},    // Last: the previous frame shows through
-        {0, kClear},        // Normal: a fresh transparent canvas
-        {2, rgba(kGreen)},  // Bg: the background colour (index 1) replaces the canvas ...
-        {4, kClear},        // an undefined method composes like Normal
+        {1, rgba(kRed)},    // Last: the canvas stays
+        {0, rgba(kRed)},    // Normal: the canvas stays too
+        {2, rgba(kGreen)},  // Bg: the background colour (index 1) over the first image's rectangle
+        {4, rgba(kRed)},    // an undefined method composes like Normal
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("disposal " + std::to_string(c.disposal));
@@ -250,15 +251,87 @@ TEST(GifDecoder, TransparencyWithEachDisposal) {
                                                .bytes();
         const GifProtocol::FrameList frames = decode(bytes);
         ASSERT_EQ(frames.size(), 2u);
-        // ... but after Bg nothing is kept, so the transparent index writes alpha 0.
-        EXPECT_EQ(pixel(frames[1], 0, 0), c.disposal == 2 ? kClear : c.expected);
-        EXPECT_EQ(pixel(frames[1], 1, 0), c.disposal == 1 ? rgba(kRed) : c.disposal == 2 ? rgba(kGreen) : kClear);
-        if (c.disposal != 4) expect_same_as_giflib(bytes);
+        EXPECT_EQ(pixel(frames[1], 0, 0), c.expected);
+        EXPECT_EQ(pixel(frames[1], 1, 0), c.expected);
+        expect_same_as_giflib(bytes);
     }
     // The transparent index on the first frame gives alpha 0.
     const GifProtocol::FrameList first =
         decode(GifBuilder(1, 1, {kRed, kGreen}).control(1, 10, 0).image(0, 0, 1, 1, {0}).trailer().bytes());
     EXPECT_EQ(pixel(first[0], 0, 0), kClear);
+}
+
+TEST(GifDecoder, DisposalActsOnTheImagesOwnRectangle) {
+    // A 4 x 1 screen, background index 3 (white): frame 1 paints it red,
+    // frame 2 paints blue over (1, 0)-(2, 0) with the method under test,
+    // frame 3 paints green at (3, 0). Only frame 2's rectangle is disposed of.
+    const Color32 r = rgba(kRed), g = rgba(kGreen), b = rgba(kBlue), w = rgba(kWhite);
+    const struct {
+        int disposal;
+        std::vector<Color32> third;
+    } cases[] = {
+        {0, {r, b, b, g}},  // nothing disposed of
+        {1, {r, b, b, g}},
+        {2, {r, w, w, g}},  // the rectangle cleared to the background, the rest kept
+        {3, {r, r, r, g}},  // what was under the rectangle put back
+        {5, {r, b, b, g}},  // an undefined method leaves the canvas too
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("disposal " + std::to_string(c.disposal));
+        const std::vector<uint8_t> bytes = GifBuilder(4, 1, {kRed, kGreen, kBlue, kWhite}, 3)
+                                               .control(0, 10)
+                                               .image(0, 0, 4, 1, solid(4, 0))
+                                               .control(c.disposal, 10)
+                                               .image(1, 0, 2, 1, solid(2, 2))
+                                               .control(1, 10)
+                                               .image(3, 0, 1, 1, {1})
+                                               .trailer()
+                                               .bytes();
+        const GifProtocol::FrameList frames = decode(bytes);
+        ASSERT_EQ(frames.size(), 3u);
+        for (int x = 0; x < 4; ++x) {
+            SCOPED_TRACE("x " + std::to_string(x));
+            EXPECT_EQ(pixel(frames[0], x, 0), r);
+            EXPECT_EQ(pixel(frames[1], x, 0), x == 1 || x == 2 ? b : r);
+            EXPECT_EQ(pixel(frames[2], x, 0), c.third[static_cast<size_t>(x)]);
+        }
+        expect_same_as_giflib(bytes);
+    }
+}
+
+TEST(GifDecoder, SubRectangleAnimationsMatchGiflibWithEachDisposal) {
+    // The way encoders write animations: a full first frame, then only the
+    // rectangle that changed, often with a transparent index for the pixels
+    // that stay. Each run uses one method for every frame (and one mixes
+    // them), with rectangles that overlap, touch the edges and run off the
+    // screen; every frame must equal the standard decoder's.
+    std::vector<Rgb> palette(16);
+    for (size_t i = 0; i < palette.size(); ++i)
+        palette[i] = Rgb{static_cast<uint8_t>(i * 16), static_cast<uint8_t>(255 - i * 9), static_cast<uint8_t>(i * 5)};
+    const struct {
+        uint16_t left, top, width, height;
+    } rects[] = {{5, 4, 20, 12}, {15, 10, 30, 20}, {0, 0, 8, 8}, {40, 25, 20, 15}, {10, 2, 25, 25}, {0, 20, 48, 16}};
+    const std::vector<std::vector<int>> runs = {
+        {0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1}, {2, 2, 2, 2, 2, 2}, {1, 3, 3, 3, 3, 3},
+        {6, 7, 4, 5, 6, 7}, {1, 2, 3, 0, 3, 2}, {2, 3, 1, 2, 0, 3},
+    };
+    for (size_t run = 0; run < runs.size(); ++run) {
+        for (const bool with_transparency : {false, true}) {
+            SCOPED_TRACE("run " + std::to_string(run) + (with_transparency ? " with transparency" : ""));
+            GifBuilder gif(48, 36, palette, 9);
+            gif.control(runs[run][0], 5).image(0, 0, 48, 36, noise(48 * 36, 16, 40));
+            for (size_t f = 0; f < std::size(rects); ++f) {
+                const auto& rect = rects[f];
+                const std::optional<uint8_t> transparent =
+                    with_transparency ? std::optional<uint8_t>(static_cast<uint8_t>(f + 3)) : std::nullopt;
+                const int disposal = f + 1 < runs[run].size() ? runs[run][f + 1] : 1;
+                gif.control(disposal, 5, transparent)
+                    .image(rect.left, rect.top, rect.width, rect.height,
+                           noise(size_t{rect.width} * rect.height, 16, static_cast<unsigned>(50 + f)));
+            }
+            expect_same_as_giflib(gif.trailer().bytes());
+        }
+    }
 }
 
 TEST(GifDecoder, PreviousDisposalRestoresTheFrameBefore) {

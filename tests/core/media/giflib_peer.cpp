@@ -52,50 +52,47 @@ std::optional<PeerFrames> giflib_frames(const std::vector<uint8_t>& bytes) {
     const size_t h = static_cast<size_t>(gif->SHeight);
     const size_t canvas_bytes = w * h * 4;
     std::vector<uint8_t> canvas(canvas_bytes, 0);
-    bool keep = false;
+    uint8_t background[4];
+    rgba_of(gif->SColorMap, gif->SBackGroundColor, false, background);
     for (int i = 0; i < gif->ImageCount; ++i) {
         const SavedImage& image = gif->SavedImages[i];
         GraphicsControlBlock control{};
         control.TransparentColor = NO_TRANSPARENT_COLOR;
         DGifSavedExtensionToGCB(gif, i, &control);
+        if (control.DisposalMode == DISPOSE_PREVIOUS && i == 0) {  // refused, as the viewer does
+            DGifCloseFile(gif, &error);
+            return std::nullopt;
+        }
+        const GifImageDesc& d = image.ImageDesc;
+        // The canvas as it was, for a disposal that puts it back.
+        std::vector<uint8_t> before;
+        if (control.DisposalMode == DISPOSE_PREVIOUS) before = canvas;
         const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
         uint8_t palette[256][4];
         for (int k = 0; k < 256; ++k) rgba_of(map, k, k == control.TransparentColor, palette[k]);
-        const GifImageDesc& d = image.ImageDesc;
-        for (int row = 0; row < d.Height; ++row) {
-            const size_t y = static_cast<size_t>(d.Top + row);
-            if (y >= h) break;
-            for (int col = 0; col < d.Width; ++col) {
-                const size_t x = static_cast<size_t>(d.Left + col);
-                if (x >= w) break;
-                const uint8_t* color = palette[image.RasterBits[row * d.Width + col]];
-                if (keep && color[3] == 0) continue;
-                std::memcpy(canvas.data() + (y * w + x) * 4, color, 4);
+        const auto on_canvas = [&](int col, int row) {
+            return static_cast<size_t>(d.Left + col) < w && static_cast<size_t>(d.Top + row) < h;
+        };
+        const auto at = [&](int col, int row) {
+            return (static_cast<size_t>(d.Top + row) * w + static_cast<size_t>(d.Left + col)) * 4;
+        };
+        const int columns = static_cast<size_t>(d.Left) < w ? std::min(d.Width, static_cast<int>(w) - d.Left) : 0;
+        for (int row = 0; row < d.Height && static_cast<size_t>(d.Top + row) < h; ++row) {
+            const GifByteType* indexes = image.RasterBits + static_cast<size_t>(row) * d.Width;
+            uint8_t* target = canvas.data() + at(0, row);
+            for (int col = 0; col < columns; ++col) {
+                const uint8_t* color = palette[indexes[col]];
+                if (color[3] != 0) std::memcpy(target + col * 4, color, 4);
             }
         }
         result.frames.push_back(canvas);
         result.delays.push_back(control.DelayTime);
-        switch (control.DisposalMode) {
-            case DISPOSE_DO_NOT: keep = true; break;
-            case DISPOSE_BACKGROUND: {
-                uint8_t color[4];
-                rgba_of(gif->SColorMap, gif->SBackGroundColor, false, color);
-                for (size_t p = 0; p < canvas_bytes; p += 4) std::memcpy(canvas.data() + p, color, 4);
-                keep = false;
-                break;
-            }
-            case DISPOSE_PREVIOUS:
-                canvas = result.frames.size() >= 2 ? result.frames[result.frames.size() - 2] : std::vector<uint8_t>();
-                keep = true;
-                break;
-            default:
-                std::fill(canvas.begin(), canvas.end(), 0);
-                keep = false;
-                break;
-        }
-        if (canvas.empty()) {  // the first frame asked for the one before it
-            DGifCloseFile(gif, &error);
-            return std::nullopt;
+        if (control.DisposalMode == DISPOSE_BACKGROUND) {
+            for (int row = 0; row < d.Height; ++row)
+                for (int col = 0; col < d.Width; ++col)
+                    if (on_canvas(col, row)) std::memcpy(canvas.data() + at(col, row), background, 4);
+        } else if (control.DisposalMode == DISPOSE_PREVIOUS) {
+            canvas = before;
         }
     }
     DGifCloseFile(gif, &error);

@@ -1,8 +1,11 @@
 // The second decoder the tests and the benchmark compare against: Debian's
-// giflib (DGifSlurp) for parsing, LZW and de-interlacing, and a composer of
-// our own with the viewer's frame rules (one frame per image with its control
-// block; keep/background/previous disposals; alpha 0 for transparent and
-// unresolvable indexes). Test and benchmark code only.
+// giflib (DGifSlurp) for parsing, LZW and de-interlacing, and a plain
+// composer of GIF89a's rules written apart from the viewer's (one frame per
+// image with its control block; transparent and unresolvable indexes leave
+// the canvas alone; disposal acts on the image's own rectangle after its
+// frame: 2 clears it to the background colour, 3 puts back the whole canvas
+// as it was before the image, the rest leave the canvas). Test and benchmark
+// code only.
 #pragma once
 
 #include <cstdint>

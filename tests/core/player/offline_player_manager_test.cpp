@@ -294,6 +294,36 @@ TEST_F(VideoScene, AVideoHeldFromItsStartShowsItsLengthOnceItPlays) {
     EXPECT_EQ(opm.total_time_label->text, "1:15");
 }
 
+// A stop-auto-play hotspot built as the scene opens: the video does not
+// start by itself but stands at its start with the play control shown, and
+// the viewer's play starts it with the hotspots that follow it.
+TEST_F(VideoScene, AHotspotsHoldKeepsTheVideoAtItsStartUntilTheViewerPlays) {
+    touch(scene_folder() + "7_720.mp4");
+    add_scene(7, "VIDEO", "7_720.mp4");
+    vp_.set_stream_length(75.0);
+    Offline_Player_Manager& opm = load();
+    world_.run_for(0.6f, kFrame);  // the set-up has run and asked for the play
+    opm.Hold_For_Hotspot();
+    world_.run_for(3.0f, kFrame);
+    EXPECT_FALSE(vp_.is_playing());
+    EXPECT_NEAR(vp_.time(), 0.0, 1e-6);
+    EXPECT_TRUE(active(opm.play_btn));
+    EXPECT_FALSE(active(opm.pause_btn));
+    EXPECT_EQ(opm.total_time_label->text, "1:15");
+    const int resumes = count("Resume_Dynamic_Hotspots");
+    opm.Play_Video();
+    EXPECT_TRUE(vp_.is_playing());
+    EXPECT_TRUE(active(opm.pause_btn));
+    EXPECT_EQ(count("Resume_Dynamic_Hotspots"), resumes + 1);
+    world_.run_for(1.0f, kFrame);
+    EXPECT_GT(vp_.time(), 0.5);
+    // A hold on a video already playing pauses it, and the next play resumes it.
+    opm.Hold_For_Hotspot();
+    EXPECT_FALSE(vp_.is_playing());
+    opm.Play_Video();
+    EXPECT_TRUE(vp_.is_playing());
+}
+
 TEST_F(VideoScene, SamplesFeedTheDynamicHotspotsAboutEveryHalfSecond) {
     start_video();
     time_states.clear();

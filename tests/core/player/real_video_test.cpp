@@ -39,12 +39,13 @@ protected:
         return false;
     }
 
-    // The frame index the sphere's texture shows (its centre pixel's grey).
+    // The frame index the sphere's texture shows (its centre pixel's luma:
+    // the pictures reach the texture as decoded, Yuv420).
     int texture_frame() {
         const auto& texture = *player().video_texture();
-        if (texture.pixels.empty()) return -1;
-        std::size_t centre = (static_cast<std::size_t>(texture.height / 2) * texture.width + texture.width / 2) * 4;
-        return test_support::frame_index_from_grey(texture.pixels[centre]);
+        if (texture.pixels.empty() || texture.format != engine::TextureFormat::Yuv420) return -1;
+        std::size_t centre = static_cast<std::size_t>(texture.height / 2) * texture.width + texture.width / 2;
+        return test_support::frame_index_from_luma(texture.pixels[centre]);
     }
 
     bool error_12_shown() { return Notify::ins && Notify::ins->info_txt->text.find("(12)") != std::string::npos; }

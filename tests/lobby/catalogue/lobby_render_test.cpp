@@ -113,7 +113,7 @@ TEST_F(LobbyRenderTest, BarWithThumbnailsThenAnOpenPreview) {
     EXPECT_TRUE(near(at(preview, 600, 420), {40, 170, 90})) << "the preview's image is the story's";
     EXPECT_GT(bright_pixels(preview, 1060, 275, 1420, 335), 200) << "the title, level with the image's top";
     EXPECT_EQ(bright_pixels(preview, 1060, 240, 1700, 272), 0) << "and nothing above it";
-    EXPECT_GT(bright_pixels(preview, 520, 855, 700, 895), 20) << "the download control's caption";
+    EXPECT_GT(bright_pixels(preview, 300, 855, 450, 895), 20) << "the download control's caption";
 }
 
 // The bar's arrows slide it only while there is more to see: with every

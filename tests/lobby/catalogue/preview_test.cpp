@@ -169,9 +169,10 @@ TEST_F(PreviewTest, ControlsPerDownloadState) {
         {Download_State::DOWNLOADING_XML, "", true, 0, {true, true, false, false, false, false, true}},
         {Download_State::NONE, "", true, 1, {false, false, false, false, true, false, true}},
         {Download_State::DOWNLOADING, "story1", true, 1, {false, false, true, true, false, false, false}},
-        // Another story downloading: its label, and the cancel control that
-        // opening any preview during a download shows.
-        {Download_State::DOWNLOADING, "story0", true, 1, {false, false, true, false, false, true, true}},
+        // Another story downloading: its label and no control of that
+        // download (its cancel belongs on its own story's preview).
+        {Download_State::DOWNLOADING, "story0", true, 1, {false, false, false, false, false, true, true}},
+        {Download_State::EXTRACTING, "story0", true, 1, {false, false, false, false, false, true, true}},
         {Download_State::EXTRACTING, "story1", true, 1, {false, false, true, true, false, false, false}},
     };
     for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 // A download killed (SIGKILL) at random moments, 50 times, each followed by
-// the start-up clean-up a restarted viewer runs: the story is then either
-// complete or not downloaded at all, never half.
+// the start-up sweep a restarted viewer runs: the story is then either
+// complete or not downloaded at all, never half, and no archive, partial
+// transfer or temporary file is left anywhere in the data folder.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,12 +11,15 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/world.h"
 #include "lobby/MediaDownload.h"
 #include "lobby/MediaExtraction.h"
 #include "lobby/StoryDownloadingManager.h"
+#include "lobby/start_up_sweep.h"
 #include "platform/archive/zip_extractor.h"
 #include "platform/archive/zip_fixtures.h"
 #include "platform/files/file_system.h"
@@ -62,12 +66,17 @@ constexpr const char* kStory = "story-k";
     ::_exit(finished ? 0 : 4);
 }
 
-// What a restarted viewer does first (app context): partial transfers,
-// extraction temporaries and unfinished stories go.
-void restart_clean_up(const platform::DataFolder& p, const std::string& story) {
-    (void)platform::remove_partial_download(p.path() + "/Zarn360Data/story.zip");
-    (void)platform::remove_extraction_leftovers(story + "/media");
-    downloads::remove_unfinished_downloads(p);
+// What a kill may leave behind that a restart must not keep: the archive,
+// a partial transfer, the extractor's and the atomic writer's temporaries.
+std::vector<std::string> leftovers_in(const std::string& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name == "story.zip" || name.ends_with(".part") || name.find(".tmp-") != std::string::npos ||
+            name.starts_with(".viewer-part-"))
+            found.push_back(entry.path().string());
+    }
+    return found;
 }
 
 TEST(DownloadKillTest, KilledAtRandomMomentsTheStoryIsWholeOrAbsent) {
@@ -98,15 +107,16 @@ TEST(DownloadKillTest, KilledAtRandomMomentsTheStoryIsWholeOrAbsent) {
                     .ok());
 
     test_support::TempFolder data;
+    test_support::TempFolder settings;
     auto p = platform::DataFolder::open(data.path());
     ASSERT_TRUE(p.ok());
     const std::string story = data.path() + "/Zarn360Data/Users/" + kStory;
     std::mt19937 moments(2026);
     std::uniform_int_distribution<int> delay_ms(0, 600);
-    int complete = 0, absent = 0;
+    int complete = 0, absent = 0, with_archive = 0;
     for (int round = 0; round < 50; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        restart_clean_up(*p, story);
+        downloads::remove_killed_run_leftovers(*p, settings.path());
         std::error_code ignored;
         std::filesystem::remove_all(story + "/media", ignored);
         ASSERT_TRUE(platform::create_directories(story).ok());
@@ -120,7 +130,10 @@ TEST(DownloadKillTest, KilledAtRandomMomentsTheStoryIsWholeOrAbsent) {
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
 
-        restart_clean_up(*p, story);
+        // Killed with the archive whole on disk: before or during its extraction.
+        if (platform::path_exists(data.path() + "/Zarn360Data/story.zip")) ++with_archive;
+        downloads::remove_killed_run_leftovers(*p, settings.path());
+        EXPECT_EQ(leftovers_in(data.path()), std::vector<std::string>{});
         if (downloads::looks_downloaded(story)) {
             ++complete;
             EXPECT_EQ(platform::file_size(story + "/media/Scene/s2.mp4").value_or(0), 200000u);
@@ -132,12 +145,13 @@ TEST(DownloadKillTest, KilledAtRandomMomentsTheStoryIsWholeOrAbsent) {
             ++absent;
             EXPECT_FALSE(platform::path_exists(story + "/media"));
         }
-        EXPECT_FALSE(platform::path_exists(data.path() + "/Zarn360Data/story.zip.part"));
     }
     // The moments spread over the whole download: some rounds ended before
-    // it finished, some after.
+    // it finished, some after, and some with the archive on disk.
     EXPECT_GT(absent, 0);
-    std::printf("killed 50 downloads: %d complete, %d not downloaded\n", complete, absent);
+    EXPECT_GT(with_archive, 0);
+    std::printf("killed 50 downloads: %d complete, %d not downloaded, %d with the archive on disk\n", complete,
+                absent, with_archive);
 }
 
 }  // namespace

@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <set>
 #include <thread>
 
 #include "download_fixture.h"
+#include "lobby/start_up_sweep.h"
+#include "platform/files/file_system.h"
+#include "support/temp_folder.h"
 #include "platform/archive/fake_archive_extractor.h"
 #include "platform/http/fake_http_client.h"
 
@@ -349,6 +353,33 @@ TEST_F(DownloadSessionTest, ACancelledExtractionCannotFinishTheNextOne) {
     ASSERT_TRUE(run_until([&] { return lobby->gif_starts > 0; }));
     EXPECT_TRUE(downloads::looks_downloaded(lobby->story_path("story-b")));
     EXPECT_FALSE(platform::path_exists(lobby->story_path() + "/media"));
+}
+
+// The arrived archive is held from its arrival until its extraction ends, so
+// a second viewer starting meanwhile leaves it; a finished or cancelled
+// extraction lets it go with the file.
+TEST_F(DownloadSessionTest, TheArrivedArchiveIsHeldUntilItsExtractionEnds) {
+    test_support::TempFolder settings;
+    for (const bool cancelled : {false, true}) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "finished");
+        extractor->set_gated(true);
+        start_direct(false);
+        ASSERT_TRUE(run_until([&] { return extractor->running(); }));
+        EXPECT_TRUE(platform::file_lock_held(lobby->buffer()));
+        downloads::remove_killed_run_leftovers(*lobby->services->data_folder, settings.path());
+        EXPECT_TRUE(platform::file_exists(lobby->buffer()));
+        if (cancelled) {
+            lobby->manager->Cancel_Downloading();
+        } else {
+            extractor->set_gated(false);
+            ASSERT_TRUE(run_until([&] { return lobby->gif_starts > 0; }));
+        }
+        EXPECT_FALSE(platform::path_exists(lobby->buffer()));
+        // A new archive under the same name is not held by the old download.
+        std::ofstream(lobby->buffer()) << "another archive";
+        EXPECT_FALSE(platform::file_lock_held(lobby->buffer()));
+        ASSERT_TRUE(lobby->services->data_folder->delete_file(lobby->buffer()).ok());
+    }
 }
 
 TEST_F(DownloadSessionTest, ASecondStartWhileOneRunsIsRefused) {

@@ -102,6 +102,10 @@ private:
     }
 
     void blit(const engine::Texture& texture, float x, float y, float w, float h) {
+        if (texture.format == engine::TextureFormat::Yuv420) {
+            blit_yuv(texture, x, y, w, h);
+            return;
+        }
         if (texture.width <= 0 || texture.height <= 0 || texture.pixels.size() < static_cast<std::size_t>(texture.width) * texture.height * 4) return;
         for (int py = std::max(0, static_cast<int>(y)); py < std::min(kHeight, static_cast<int>(y + h)); ++py) {
             for (int px = std::max(0, static_cast<int>(x)); px < std::min(kWidth, static_cast<int>(x + w)); ++px) {
@@ -109,6 +113,29 @@ private:
                 const int ty = std::min(texture.height - 1, static_cast<int>((py - y) / h * texture.height));
                 const std::size_t at = (static_cast<std::size_t>(ty) * texture.width + tx) * 4;
                 pixels_[static_cast<std::size_t>(py) * kWidth + px] = {texture.pixels[at], texture.pixels[at + 1], texture.pixels[at + 2], 255};
+            }
+        }
+    }
+
+    // A video picture as decoded (limited-range BT.601; the GL renderer
+    // converts by the texture's own colour details).
+    void blit_yuv(const engine::Texture& texture, float x, float y, float w, float h) {
+        const int cw = (texture.width + 1) / 2, ch = (texture.height + 1) / 2;
+        const std::size_t luma = static_cast<std::size_t>(texture.width) * texture.height;
+        if (texture.width <= 0 || texture.height <= 0 ||
+            texture.pixels.size() < luma + 2 * static_cast<std::size_t>(cw) * ch)
+            return;
+        auto byte = [](double v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0, 255.0) + 0.5); };
+        for (int py = std::max(0, static_cast<int>(y)); py < std::min(kHeight, static_cast<int>(y + h)); ++py) {
+            for (int px = std::max(0, static_cast<int>(x)); px < std::min(kWidth, static_cast<int>(x + w)); ++px) {
+                const int tx = std::min(texture.width - 1, static_cast<int>((px - x) / w * texture.width));
+                const int ty = std::min(texture.height - 1, static_cast<int>((py - y) / h * texture.height));
+                const std::size_t c = static_cast<std::size_t>(ty / 2) * cw + tx / 2;
+                const double l = (texture.pixels[static_cast<std::size_t>(ty) * texture.width + tx] - 16) * 255.0 / 219.0;
+                const double u = (texture.pixels[luma + c] - 128) * 255.0 / 224.0;
+                const double v = (texture.pixels[luma + static_cast<std::size_t>(cw) * ch + c] - 128) * 255.0 / 224.0;
+                pixels_[static_cast<std::size_t>(py) * kWidth + px] = {byte(l + 1.402 * v), byte(l - 0.344 * u - 0.714 * v),
+                                                                       byte(l + 1.772 * u), 255};
             }
         }
     }

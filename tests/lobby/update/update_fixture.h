@@ -29,6 +29,7 @@ inline std::string document(const std::string& title, const std::string& date = 
 class RecordingSession final : public story_update::UpdateSession {
 public:
     int state = story_update::kNone;
+    bool running = false;  // a story download under way
     std::string previewed = "s1", downloading, preview_path, downloading_path, xml_url, status;
     std::map<Control, bool> shown;
     std::vector<bool> options_menu;  // each call's "offered"
@@ -38,6 +39,7 @@ public:
 
     int download_state() const override { return state; }
     void set_download_state(int s) override { state = s; }
+    bool download_running() const override { return running; }
     std::string guid() const override { return previewed; }
     std::string currently_downloading_story_guid() const override { return downloading; }
     void set_currently_downloading_story_guid(const std::string& g) override { downloading = g; }
@@ -50,6 +52,8 @@ public:
     void set_status_text(const std::string& t) override { status = t; }
     void refresh_thumbnail(const story_update::UpdatedStory& s) override { refreshed.push_back(s); }
     void start_update_download(const std::string& g) override { update_downloads.push_back(g); }
+    std::vector<std::string> adopted;  // each call's story id
+    void adopt_document(const std::string& g, const std::string&) override { adopted.push_back(g); }
 };
 
 class UpdateFixture : public signin_test::SignInFixture {

@@ -49,8 +49,11 @@ TEST_P(UpdateCheckTable, OffersAnUpdateOnlyForAChangedStoryDocument) {
     if (c.button_touched) {
         EXPECT_EQ(session->shown[Control::update_button], c.button_shown) << c.what;
     }
-    // The downloaded story is never touched by a check.
-    EXPECT_EQ(read(folder() + "/Story.xml"), document("Old title")) << c.what;
+    // A downloaded story is never touched by a check; a story that is not
+    // downloaded keeps the server's changed document instead of its old copy.
+    const bool fresh = !c.media && c.status == 200 && c.body != document("Old title");
+    EXPECT_EQ(read(folder() + "/Story.xml"), fresh ? c.body : document("Old title")) << c.what;
+    EXPECT_EQ(session->adopted, fresh ? std::vector<std::string>{"s1"} : std::vector<std::string>{}) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -60,23 +63,39 @@ INSTANTIATE_TEST_SUITE_P(
                                 false, true},
                       CheckCase{"title changed", 200, document("New title"), true, true, true, true},
                       CheckCase{"changed, not downloaded", 200, document("New title"), false, false, false, false},
+                      CheckCase{"unchanged, not downloaded", 200, document("Old title"), false, false, false, true},
+                      CheckCase{"error page, not downloaded", 500,
+                                "<html><body>Server Error " + std::string(200, '.') + "</body></html>", false, false,
+                                false, true},
                       CheckCase{"error page", 500, "<html><body>Server Error " + std::string(200, '.') + "</body></html>",
                                 true, false, false, true},
                       CheckCase{"short reply", 200, "<export/>", true, false, false, true},
                       CheckCase{"empty reply", 200, "", true, false, false, true}));
 
+// Offline the skipped check lays out the preview by its folder; while a
+// download runs (in a phase, or between phases where the state reads idle)
+// the download owns the controls and the check leaves them alone.
 TEST_F(UpdateFixture, CheckIsSkippedOfflineOrBusyAndStillEndsTheIndicator) {
     downloaded_story("s1", document("Old title"));
-    for (int round = 0; round < 2; ++round) {
-        online = round != 0;
-        session->state = round == 0 ? story_update::kNone : story_update::kDownloading;
+    struct Round {
+        bool online;
+        int state;
+        bool running;
+        std::vector<bool> layouts;
+    };
+    for (const Round& r : {Round{false, story_update::kNone, false, {true}},
+                           Round{true, story_update::kDownloading, true, {}},
+                           Round{true, story_update::kNone, true, {}}}) {
+        online = r.online;
+        session->state = r.state;
+        session->running = r.running;
         session->shown[Control::checking_for_update] = true;
         session->layouts.clear();
         update->Check_For_Avaiable_Update();
         run(0.3f);
         EXPECT_TRUE(http->sent().empty());
         EXPECT_FALSE(session->shown[Control::checking_for_update]);
-        EXPECT_EQ(session->layouts, std::vector<bool>{true});
+        EXPECT_EQ(session->layouts, r.layouts);
     }
 }
 

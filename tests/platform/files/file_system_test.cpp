@@ -4,9 +4,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/files/file_system.h"
@@ -176,6 +179,104 @@ TEST(FileSystem, ListingIsSortedAndDoesNotFollowLinks) {
     base::Result<std::vector<platform::FolderEntry>> missing = platform::list_folder(folder / "none");
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error().kind, base::ErrorKind::NotFound);
+}
+
+// What a killed atomic write leaves is a file named as its temporary; the
+// sweep takes those, in every folder below when asked, and nothing else: not
+// a name that only looks alike, not one a running write holds, not what a
+// link points to.
+TEST(FileSystem, TheSweepRemovesOnlyTemporariesOfKilledWrites) {
+    TempFolder folder;
+    TempFolder elsewhere;
+    ASSERT_TRUE(platform::create_directories(folder / "sub/deeper").ok());
+    const std::vector<std::string> leftovers = {"Story.xml.tmp-123-0-4567", "sub/thumb.jpg.tmp-9-12-1",
+                                                "sub/deeper/a.json.tmp-1-2-3"};
+    const std::vector<std::string> kept = {"Story.xml",   "notes.tmp-abc",   "x.tmp-1-2",       ".tmp-1-2-3",
+                                           "report.tmp",  "a.tmp-1-2-3-",    "a.tmp-1-2-3x",    "b.tmp--2-3",
+                                           "sub/c.tmp-", "sub/deeper/d.tmp-1-2-3.png"};
+    for (const std::string& name : leftovers) std::ofstream(folder / name) << "half";
+    for (const std::string& name : kept) std::ofstream(folder / name) << "mine";
+    // A write still running holds its temporary.
+    const std::string running = folder / "sub/held.json.tmp-5-6-7";
+    std::ofstream(running) << "being written";
+    base::Result<platform::FileLock> writer = platform::FileLock::try_lock(running);
+    ASSERT_TRUE(writer.ok()) << writer.error().describe();
+    // Links: one to a folder outside holding a temporary, one named as a
+    // temporary pointing at a file outside.
+    std::ofstream(elsewhere / "x.tmp-1-2-3") << "outside";
+    std::ofstream(elsewhere / "target") << "outside";
+    std::filesystem::create_directory_symlink(elsewhere.path(), folder / "outside");
+    std::filesystem::create_symlink(elsewhere / "target", folder / "y.tmp-1-2-3");
+
+    base::Result<int> top = platform::remove_interrupted_writes(folder.path(), false);
+    ASSERT_TRUE(top.ok()) << top.error().describe();
+    EXPECT_EQ(*top, 2);  // Story.xml's and the link named as one
+    EXPECT_FALSE(platform::path_exists(folder / leftovers[0]));
+    EXPECT_TRUE(platform::file_exists(folder / leftovers[1]));
+
+    base::Result<int> all = platform::remove_interrupted_writes(folder.path(), true);
+    ASSERT_TRUE(all.ok()) << all.error().describe();
+    EXPECT_EQ(*all, 2);
+    for (const std::string& name : leftovers) EXPECT_FALSE(platform::path_exists(folder / name)) << name;
+    for (const std::string& name : kept) EXPECT_EQ(platform::read_text(folder / name).value_or(""), "mine") << name;
+    EXPECT_TRUE(platform::file_exists(running));
+    EXPECT_EQ(platform::read_text(elsewhere / "x.tmp-1-2-3").value_or(""), "outside");
+    EXPECT_EQ(platform::read_text(elsewhere / "target").value_or(""), "outside");
+    EXPECT_FALSE(platform::remove_interrupted_writes(folder / "none", true).ok());
+
+    writer->release();
+    EXPECT_EQ(platform::remove_interrupted_writes(folder.path(), true).value_or(-1), 1);
+    EXPECT_FALSE(platform::path_exists(running));
+}
+
+// Writes that run while another process sweeps (a second viewer starting on
+// the same data folder) all succeed: the sweep never takes a temporary that
+// is still being written.
+TEST(FileSystem, WritesBesideASweepAllSucceed) {
+    TempFolder folder;
+    const std::vector<uint8_t> bytes(256 * 1024, 0x5a);
+    std::atomic<bool> writing{true};
+    std::thread sweeper([&] {
+        while (writing.load()) (void)platform::remove_interrupted_writes(folder.path(), false);
+    });
+    int failed = 0;
+    for (int i = 0; i < 300; ++i) {
+        if (!platform::write_bytes_atomic(folder / "Story.xml", bytes, platform::kOrdinaryFileMode,
+                                          platform::Durability::Unflushed)
+                 .ok())
+            ++failed;
+    }
+    writing = false;
+    sweeper.join();
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(platform::file_size(folder / "Story.xml").value_or(0), bytes.size());
+}
+
+// The lock tells a file in use from a leftover: one holder at a time, across
+// open files of the same process too, and gone with its holder.
+TEST(FileSystem, AFileLockHasOneHolderAndEndsWithIt) {
+    TempFolder folder;
+    const std::string path = folder / "story.zip";
+    EXPECT_EQ(platform::FileLock::try_lock(path).error().kind, base::ErrorKind::NotFound);
+    EXPECT_FALSE(platform::file_lock_held(path));
+    std::ofstream(path) << "archive";
+    EXPECT_FALSE(platform::file_lock_held(path));
+    {
+        base::Result<platform::FileLock> first = platform::FileLock::try_lock(path);
+        ASSERT_TRUE(first.ok()) << first.error().describe();
+        EXPECT_TRUE(first->held());
+        EXPECT_TRUE(platform::file_lock_held(path));
+        base::Result<platform::FileLock> second = platform::FileLock::try_lock(path);
+        ASSERT_FALSE(second.ok());
+        EXPECT_EQ(second.error().kind, base::ErrorKind::Io);
+        platform::FileLock moved = std::move(*first);
+        EXPECT_TRUE(moved.held());
+        EXPECT_TRUE(platform::file_lock_held(path));
+    }
+    EXPECT_FALSE(platform::file_lock_held(path));
+    std::filesystem::create_symlink(path, folder / "link");
+    EXPECT_FALSE(platform::FileLock::try_lock(folder / "link").ok());
+    EXPECT_FALSE(platform::FileLock::try_lock(folder.path()).ok());
 }
 
 }  // namespace

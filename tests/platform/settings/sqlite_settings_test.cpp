@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/files/file_system.h"
 #include "platform/settings/sqlite_settings.h"
@@ -131,6 +132,77 @@ TEST(SqliteSettings, AForeignDatabaseIsRefusedAndLeftByteForByte) {
     ASSERT_FALSE(other_opened.ok());
     EXPECT_EQ(other_opened.error().kind, base::ErrorKind::Malformed);
     EXPECT_EQ(platform::read_bytes(other).value(), other_before);
+}
+
+// A damaged file (not SQLite, or a database whose pages are corrupt) is kept
+// byte for byte under a dated name, and fresh settings
+// open in its place; a name already taken gets a number. Another program's
+// sound database is still refused and left where it is.
+TEST(SqliteSettings, ADamagedFileIsKeptAsideAndFreshSettingsOpen) {
+    const std::string junk(4096, 'J');
+    // A settings database whose table page is overwritten: SQLite reads the
+    // schema, then finds the table's page malformed.
+    const auto corrupt_table = [](const std::string& path) {
+        {
+            auto settings = platform::SqliteSettings::open(path);
+            ASSERT_TRUE(settings.ok());
+            for (int i = 0; i < 50; ++i) ASSERT_TRUE((*settings)->set_string("key " + std::to_string(i), "value").ok());
+        }
+        std::vector<uint8_t> bytes = platform::read_bytes(path).value();
+        ASSERT_GE(bytes.size(), 8192u);
+        for (size_t i = 4096; i < 8192; ++i) bytes[i] = static_cast<uint8_t>(i * 7);
+        ASSERT_TRUE(platform::write_bytes_atomic(path, bytes).ok());
+    };
+    struct Case {
+        const char* name;
+        bool corrupt_pages;   // else junk text
+        bool name_taken;      // the dated name exists already
+    };
+    for (const Case& c : {Case{"not a database", false, false}, Case{"corrupt pages", true, false},
+                          Case{"dated name taken", false, true}}) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::string path = folder / "settings.sqlite3";
+        if (c.corrupt_pages) corrupt_table(path);
+        else ASSERT_TRUE(platform::write_text_atomic(path, junk).ok());
+        if (c.name_taken) {
+            ASSERT_TRUE(platform::write_text_atomic(path + ".damaged-20270103-101500", "older").ok());
+        }
+        const std::vector<uint8_t> before = platform::read_bytes(path).value();
+        ASSERT_FALSE(platform::SqliteSettings::open(path).ok());
+
+        auto opened = platform::SqliteSettings::open_setting_aside_damaged(path, "20270103-101500");
+        ASSERT_TRUE(opened.ok()) << opened.error().describe();
+        const std::string aside = path + ".damaged-20270103-101500" + (c.name_taken ? "-2" : "");
+        EXPECT_EQ(opened->set_aside, aside);
+        EXPECT_EQ(platform::read_bytes(aside).value_or(std::vector<uint8_t>{}), before);
+        if (c.name_taken) {
+            EXPECT_EQ(platform::read_text(path + ".damaged-20270103-101500").value_or(""), "older");
+        }
+        ASSERT_TRUE(opened->settings);
+        EXPECT_FALSE(opened->settings->has("key 1"));
+        ASSERT_TRUE(opened->settings->set_string("fresh", "yes").ok());
+        opened->settings.reset();
+        auto again = platform::SqliteSettings::open(path);
+        ASSERT_TRUE(again.ok()) << again.error().describe();
+        EXPECT_EQ((*again)->get_string("fresh"), "yes");
+    }
+
+    TempFolder folder;
+    const std::string foreign = folder / "settings.sqlite3";
+    {
+        sqlite3* database = nullptr;
+        ASSERT_EQ(sqlite3_open(foreign.c_str(), &database), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(database, "CREATE TABLE notes(id INTEGER PRIMARY KEY)", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(database);
+    }
+    const std::vector<uint8_t> mine = platform::read_bytes(foreign).value();
+    auto refused = platform::SqliteSettings::open_setting_aside_damaged(foreign, "20270103-101500");
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().kind, base::ErrorKind::Malformed);
+    EXPECT_EQ(platform::read_bytes(foreign).value(), mine);
+    EXPECT_FALSE(platform::path_exists(foreign + ".damaged-20270103-101500"));
 }
 
 // A settings file the viewer may only read stops the start with a clear

@@ -43,7 +43,7 @@ TEST(FfmpegVideoHttp, AVideoOverHttpPreparesAndPlays) {
     now += 0.5;
     const auto& texture = *player.frame();
     ASSERT_TRUE(pump_until(player, [&] {
-        return !texture.pixels.empty() && test_support::frame_index_from_grey(texture.pixels[(16 * 64 + 32) * 4]) == 5;
+        return !texture.pixels.empty() && test_support::frame_index_from_luma(texture.pixels[16 * 64 + 32]) == 5;
     }));
 
     platform::FfmpegVideoPlayer missing(options);

@@ -52,12 +52,12 @@ protected:
         return false;
     }
 
-    // The index of the frame on the texture (its centre pixel's grey).
+    // The index of the frame on the texture (its centre pixel's luma).
     static int shown_frame(const platform::VideoPlayer& player) {
         const auto& texture = *player.frame();
-        if (texture.pixels.empty()) return -1;
-        std::size_t centre = (static_cast<std::size_t>(texture.height / 2) * texture.width + texture.width / 2) * 4;
-        return test_support::frame_index_from_grey(texture.pixels[centre]);
+        if (texture.pixels.empty() || texture.format != platform::VideoPixels::Yuv420) return -1;
+        std::size_t centre = static_cast<std::size_t>(texture.height / 2) * texture.width + texture.width / 2;
+        return test_support::frame_index_from_luma(texture.pixels[centre]);
     }
 
     bool prepare(FfmpegVideoPlayer& player, const std::string& address) {
@@ -85,8 +85,13 @@ TEST_F(FfmpegVideoPlayerTest, PrepareGivesLengthSizeAndTheFirstFrameWithoutPlayi
     ASSERT_EQ(player->frame()->width, 64);
     ASSERT_EQ(player->frame()->height, 32);
     ASSERT_TRUE(pump_until(*player, [&] { return shown_frame(*player) == 0; }));
-    // Rows are bottom-up RGBA: the whole frame is one grey, alpha opaque.
-    EXPECT_EQ(player->frame()->pixels[3], 255);
+    // The picture as decoded: Y then half-size U and V planes; a grey has
+    // neutral chroma (128) and the mpeg4 file is limited-range BT.601.
+    const auto& frame = *player->frame();
+    ASSERT_EQ(frame.pixels.size(), 64u * 32 + 2 * 32 * 16);
+    EXPECT_NEAR(frame.pixels[64 * 32], 128, 2);
+    EXPECT_NEAR(frame.pixels.back(), 128, 2);
+    EXPECT_FALSE(frame.color.full_range);
     EXPECT_FALSE(player->has_audio());
 }
 
@@ -269,6 +274,89 @@ TEST_F(FfmpegVideoPlayerTest, AFrameAboveTheSizeCapIsRefusedBeforeDecoding) {
     ASSERT_TRUE(pump_until(*player, [&] { return !errors.empty(); }));
     EXPECT_EQ(player->prepare_error()->kind, base::ErrorKind::TooLarge);
     EXPECT_TRUE(player->frame()->pixels.empty());
+}
+
+// Tiny and odd sizes once made the copy out of the decoder write past its
+// buffer (the converter's padding); under the sanitizers any such write fails
+// the test. Each plays (or would be refused with an error, never a crash).
+TEST_F(FfmpegVideoPlayerTest, TinyAndOddSizesPlayWholeWithinTheirPlanes) {
+    struct Case {
+        const char* codec;
+        int width;
+        int height;
+        const char* pixel_format;
+        const char* file;
+    };
+    for (const Case& c : {Case{"mpeg4", 2, 2, "", "a.mp4"}, Case{"libx264", 2, 2, "", "b.mp4"},
+                          Case{"libx264", 6, 6, "", "c.mp4"}, Case{"mpeg4", 30, 30, "", "d.mp4"},
+                          Case{"libx264", 30, 30, "", "e.mp4"}, Case{"mpeg4", 16, 2, "", "f.avi"},
+                          Case{"libx264", 9, 7, "yuv444p", "g.mkv"}, Case{"libx264", 6, 6, "yuv422p", "h.mkv"},
+                          Case{"mjpeg", 7, 5, "", "i.avi"}}) {
+        const std::string what = std::string(c.codec) + " " + std::to_string(c.width) + "x" +
+                                 std::to_string(c.height) + " " + c.pixel_format;
+        SCOPED_TRACE(what);
+        test_support::TestVideo clip;
+        clip.codec = c.codec;
+        clip.width = c.width;
+        clip.height = c.height;
+        clip.pixel_format = c.pixel_format;
+        ASSERT_EQ(test_support::write_test_video(folder / c.file, clip), "");
+        errors.clear();
+        auto player = make_player();
+        ASSERT_TRUE(prepare(*player, folder / c.file)) << (errors.empty() ? "" : errors.front().describe());
+        const auto& frame = *player->frame();
+        EXPECT_EQ(frame.width, c.width);
+        EXPECT_EQ(frame.height, c.height);
+        EXPECT_EQ(frame.pixels.size(), platform::video_frame_bytes(platform::VideoPixels::Yuv420, c.width, c.height));
+        player->set_time(0.75);
+        ASSERT_TRUE(pump_until(*player, [&] { return shown_frame(*player) == 7; })) << shown_frame(*player);
+        // Chroma of a grey is neutral everywhere, the last odd row and column too.
+        const std::size_t luma = static_cast<std::size_t>(c.width) * c.height;
+        for (std::size_t i = luma; i < frame.pixels.size(); ++i) ASSERT_NEAR(frame.pixels[i], 128, 3) << i;
+        player->play();
+        now += 5.0;
+        ASSERT_TRUE(pump_until(*player, [&] { return end_events > 0; }));
+        end_events = 0;
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
+// Pictures decoded ahead and their spare buffers stay within the byte budget,
+// whatever queue length is asked for.
+TEST_F(FfmpegVideoPlayerTest, TheFrameQueueIsBoundedInBytes) {
+    const std::size_t picture = platform::video_frame_bytes(platform::VideoPixels::Yuv420, 64, 32);
+    struct Case {
+        int frame_queue;
+        std::size_t budget;
+        std::size_t most;  // bytes held at most
+    };
+    for (const Case& c : {Case{12, 6 * picture, 4 * picture}, Case{12, 1, 4 * picture},
+                          Case{3, 100 * picture, 5 * picture}}) {
+        SCOPED_TRACE(std::to_string(c.frame_queue) + " frames, " + std::to_string(c.budget) + " bytes");
+        FfmpegVideoOptions options;
+        options.frame_queue = c.frame_queue;
+        options.frame_queue_bytes = c.budget;
+        auto player = make_player(std::move(options));
+        ASSERT_TRUE(prepare(*player, video_path()));
+        std::size_t most = 0;
+        // Paused on the first picture while the worker fills what room there is, then playing through.
+        for (int i = 0; i < 300; ++i) {
+            player->update();
+            most = std::max(most, player->frame_bytes_held());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        player->play();
+        for (int i = 0; i < 40 && end_events == 0; ++i) {
+            now += 0.05;
+            for (int j = 0; j < 5; ++j) {
+                player->update();
+                most = std::max(most, player->frame_bytes_held());
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        EXPECT_GE(most, 2 * picture);
+        EXPECT_LE(most, c.most);
+    }
 }
 
 TEST_F(FfmpegVideoPlayerTest, OtherCodecsAndContainersPlay) {

@@ -1,8 +1,12 @@
 // The local content server's own rules, checked through the real HTTP
 // client: route precedence and conditions, limited routes, folder routes that
-// refuse to leave their folder, refused route scripts, and the ports a port
-// file keeps across starts.
+// refuse to leave their folder, refused route scripts, requests whose body
+// cannot be framed, and the ports a port file keeps across starts.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -77,6 +81,58 @@ TEST_F(ContentServerTest, RefusesRouteScriptsItDoesNotUnderstand) {
     EXPECT_FALSE(server->route({{"path", "/x"}, {"file", "relative.txt"}}).ok());
     EXPECT_TRUE(server->route({{"path", "/x"}, {"body", "fine"}}).ok());  // still serving after refusals
     EXPECT_EQ(get("x").body, "fine");
+}
+
+// What the server answers to `request` sent as is on a fresh connection: the
+// bytes it writes until it closes (or 10 s pass).
+std::string raw_exchange(int port, const std::string& request) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return "no socket";
+    timeval limit{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string reply;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+        char buffer[4096];
+        for (ssize_t got; (got = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) reply.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    return reply;
+}
+
+// A body whose length or chunking cannot be read gets a 400, not a dropped
+// connection; a body framed well still reaches its route.
+TEST_F(ContentServerTest, ABodyWhoseFramingCannotBeReadIsAnsweredWith400) {
+    ASSERT_TRUE(server->route({{"method", "POST"}, {"path", "/post"}, {"body", "taken"}}).ok());
+    const std::string head = "POST /post HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+    struct Case {
+        const char* name;
+        std::string framing;  // header lines and the body after them
+        const char* status;
+    };
+    const Case cases[] = {
+        {"a word", "Content-Length: abc\r\n\r\n", "HTTP/1.1 400"},
+        {"digits and more", "Content-Length: 12abc\r\n\r\n", "HTTP/1.1 400"},
+        {"hexadecimal", "Content-Length: 0x10\r\n\r\n", "HTTP/1.1 400"},
+        {"negative", "Content-Length: -5\r\n\r\n", "HTTP/1.1 400"},
+        {"empty", "Content-Length: \r\n\r\n", "HTTP/1.1 400"},
+        {"two that disagree", "Content-Length: 3\r\nContent-Length: 4\r\n\r\nabcd", "HTTP/1.1 400"},
+        {"a chunk size that is not hexadecimal", "Transfer-Encoding: chunked\r\n\r\nzz\r\nab\r\n0\r\n\r\n",
+         "HTTP/1.1 400"},
+        {"a number", "Content-Length: 3\r\n\r\nabc", "HTTP/1.1 200"},
+        {"the same number twice", "Content-Length: 3\r\nContent-Length: 3\r\n\r\nabc", "HTTP/1.1 200"},
+        {"chunks", "Transfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n", "HTTP/1.1 200"},
+    };
+    for (const Case& c : cases) {
+        const std::string reply = raw_exchange(server->http_port(), head + c.framing);
+        EXPECT_TRUE(reply.starts_with(c.status)) << c.name << ": " << reply.substr(0, 200);
+    }
+    // The server carries on after each of them.
+    EXPECT_EQ(get("elsewhere").status, 404);
 }
 
 // A later start with the same port file listens where the last one did; a

@@ -5,6 +5,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 }
 
 #include <algorithm>
@@ -94,6 +95,8 @@ void fill_tone(AVFrame* frame, std::int64_t first, int rate, const double* hz, i
 
 int frame_luma(int index) { return 20 + 10 * (index % 22); }
 
+int frame_index_from_luma(int luma) { return static_cast<int>(std::lround((luma - 20.0) / 10.0)); }
+
 int frame_index_from_grey(int red) {
     double luma = red * 219.0 / 255.0 + 16.0;
     return static_cast<int>(std::lround((luma - 20.0) / 10.0));
@@ -115,6 +118,13 @@ std::string write_test_video(const std::string& path, const TestVideo& video) {
     picture.context->gop_size = video.key_interval;
     picture.context->max_b_frames = 0;
     picture.context->pix_fmt = video.codec == "mjpeg" ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUV420P;
+    if (!video.pixel_format.empty()) {
+        picture.context->pix_fmt = av_get_pix_fmt(video.pixel_format.c_str());
+        if (picture.context->pix_fmt == AV_PIX_FMT_NONE) return "no pixel format " + video.pixel_format;
+    }
+    const AVPixFmtDescriptor* layout = av_pix_fmt_desc_get(picture.context->pix_fmt);
+    const int chroma_width = AV_CEIL_RSHIFT(video.width, layout->log2_chroma_w);
+    const int chroma_height = AV_CEIL_RSHIFT(video.height, layout->log2_chroma_h);
     picture.context->thread_count = 1;
     if (video.codec == "mpeg4" || video.codec == "mjpeg") {
         picture.context->flags |= AV_CODEC_FLAG_QSCALE;
@@ -173,8 +183,8 @@ std::string write_test_video(const std::string& path, const TestVideo& video) {
                 frame->data[0][y * frame->linesize[0] + x] = static_cast<std::uint8_t>(std::clamp(luma, 16, 235));
             }
         for (int plane = 1; plane < 3; ++plane)
-            for (int y = 0; y < video.height / 2; ++y)
-                for (int x = 0; x < video.width / 2; ++x)
+            for (int y = 0; y < chroma_height; ++y)
+                for (int x = 0; x < chroma_width; ++x)
                     frame->data[plane][y * frame->linesize[plane] + x] =
                         video.textured ? static_cast<std::uint8_t>(128 + 40 * std::sin((x + y + 2 * i) * 0.03 + plane))
                                        : 128;

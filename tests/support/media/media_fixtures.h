@@ -20,6 +20,9 @@ struct TestVideo {
     // Instead of flat greys: a moving pattern with grain, so a decoder has
     // real work (for benchmarks; frame_index_from_grey does not apply).
     bool textured = false;
+    // The encoder's pixel format ("yuv444p", "yuv422p", ...); empty = the
+    // codec's usual 4:2:0.
+    std::string pixel_format;
 };
 
 // Luma of frame i: 20 + 10 * (i % 22); the decoded RGB value is about
@@ -27,6 +30,8 @@ struct TestVideo {
 int frame_luma(int index);
 // The frame index a decoded grey value stands for (nearest level).
 int frame_index_from_grey(int red);
+// The frame index a decoded luma sample stands for (nearest level).
+int frame_index_from_luma(int luma);
 
 // Writes `video` to `path` (the container from its extension: .mp4, .mkv,
 // .avi); an empty string when done, else the reason.
