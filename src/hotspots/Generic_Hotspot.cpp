@@ -607,8 +607,14 @@ void Generic_Hotspot::Initialize_Fade_System() {
 
 void Generic_Hotspot::Fade_In() {
     if (engine::Object* body = first_child()) body->set_active(true);
-    if (engine::BoxCollider* collider = my_collider.get())
-        collider->set_enabled(hotspot_type != Hotspot_Type::IMAGE_ONLY);
+    // What takes no click by its icon stays so: the kinds that show none (a
+    // guide standing where its finish is would take the finish's clicks)
+    // and a polygon hotspot, whose area takes them.
+    const bool clicked_elsewhere =
+        hotspot_type == Hotspot_Type::IMAGE_ONLY || hotspot_type == Hotspot_Type::GUID_POINT ||
+        hotspot_type == Hotspot_Type::POV || hotspot_type == Hotspot_Type::AUTO_TRANSITION ||
+        hotspot_type == Hotspot_Type::VIDEO_LOOP || custom_mesh_collider.alive();
+    if (engine::BoxCollider* collider = my_collider.get()) collider->set_enabled(!clicked_elsewhere);
     if (engine::Object* second = second_child()) second->set_active(true);
     if (auto_open == 1) {
         // Open first: the open refuses a hotspot already marked faded in.
