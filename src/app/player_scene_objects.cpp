@@ -295,8 +295,11 @@ PlayerDriver build_player_driver(engine::World& world, platform::AudioOutput* au
     bind(button(world, player_button, "Video"), opm, &Offline_Player_Manager::Open_Video_Controls,
          &Offline_Player_Manager::On_Hover_Open_Video_Controls, &Offline_Player_Manager::Off_Hovering);
     opm.player_button = &player_button;
+    // Shown by the set-up where the scene has video controls: until then the
+    // bar shows the navigation button alone, where it stays in an image scene.
+    player_button.object().set_active(false);
     auto& navigation_button = rect(world, "Navigation Button", &bar.object(), {80.0f, 80.0f});
-    navigation_button.set_anchored_position({-120.0f, 0.0f});
+    navigation_button.set_anchored_position({-160.0f, 0.0f});
     bind(button(world, navigation_button, "Map"), opm, &Offline_Player_Manager::Open_Navigation,
          &Offline_Player_Manager::On_Hover_Open_Nav, &Offline_Player_Manager::Off_Hovering);
     opm.navigation_button = &navigation_button;
