@@ -70,7 +70,8 @@ void build_player_scene(engine::World& world, AppContext& context) {
     // come with the player's art, which has not landed.
     show_notification_on_screen(shell::build_notification_panel(world, &player, shell::NotificationIcons{}));
     shell::build_analytics_manager(world, analytics_services(context));
-    PlayerDriver driver = build_player_driver(world, context.audio.get(), context.make_video_player);
+    PlayerDriver driver =
+        build_player_driver(world, context.audio.get(), context.make_video_player, &rigs.follower.object());
     // The sounds that outlive the scene (kept from an earlier load when there is one).
     if (!AudioManager::ins && context.audio)
         world.create_object("AudioManager").add_component<AudioManager>().AS_misc = context.audio->create_source();

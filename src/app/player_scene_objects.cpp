@@ -4,6 +4,9 @@
 // on the follower's, which the navigation panels move to when they open.
 #include "app/player_scene_objects.h"
 
+#include <string>
+#include <utility>
+
 #include "app/loading_curtain.h"
 #include "app/lobby_sphere.h"
 #include "app/player_wiring.h"
@@ -14,6 +17,7 @@
 #include "core/player/NavigationList.h"
 #include "core/player/NavigationMap.h"
 #include "core/player/Offline_Player_Manager.h"
+#include "core/shell/BackButtons.h"
 #include "engine/canvas.h"
 #include "engine/collider.h"
 #include "engine/event_trigger.h"
@@ -32,12 +36,46 @@ public:
     std::unique_ptr<platform::VideoPlayer> player;
 };
 
+// The headset controller's click on a player control: the ray sends
+// "OculusAction" to what it hits tagged "Oculus_Controller", and this runs
+// what a mouse click there runs - the control's click entries, or the
+// method `message` names (a pin's or a row's own click) - or `action` where
+// the controller's click differs from the mouse's (the slider's seek along
+// the controller's own ray).
+class ControllerClick : public engine::Component {
+public:
+    std::string message;
+    Callback_Delegate action;
+
+    static void register_methods(engine::MethodTable& table) {
+        table.add("OculusAction", &ControllerClick::OculusAction);
+    }
+    const engine::MethodTable& methods() const override { return engine::methods_of<ControllerClick>(); }
+
+    void OculusAction() {
+        if (action) {
+            action();
+        } else if (!message.empty()) {
+            object().send_message(message);
+        } else if (auto* trigger = object().get_component<engine::EventTrigger>()) {
+            trigger->raise(engine::PointerEvent::Click);
+        }
+    }
+};
+
+void controller_clicks(engine::Object& object, std::string message = {}) {
+    object.set_tag("Oculus_Controller");
+    object.add_component<ControllerClick>().message = std::move(message);
+}
+
 engine::RectTransform& rect(engine::World& world, const char* name, engine::Object* parent, engine::Vec2 size) {
     engine::Object& object = world.create_object(name, parent);
     auto& r = object.add_component<engine::RectTransform>();
     r.set_size(size);
     return r;
 }
+
+constexpr float kBarY = -470.0f;  // canvas units below its middle
 
 const engine::Color kPanelColour = engine::Color::from_bytes(0x1E, 0x24, 0x2E, 0xE6);
 const engine::Color kButtonColour = engine::Color::from_bytes(0x2F, 0x80, 0xED);
@@ -72,6 +110,7 @@ engine::Text& caption(engine::World& world, engine::Object& parent, const char* 
 engine::EventTrigger& control(engine::RectTransform& r) {
     auto& collider = r.object().add_component<engine::BoxCollider>();
     collider.size = {r.rect_width(), r.rect_height(), 1.0f};
+    controller_clicks(r.object());
     return r.object().add_component<engine::EventTrigger>();
 }
 
@@ -98,6 +137,7 @@ void build_map_panel(engine::World& world, NavigationMap& map, engine::Object& p
     header.set_anchored_position({0.0f, 250.0f});
     picture(header, kRowColour);
     map.dropdown_collider = &header.object().add_component<engine::BoxCollider>();
+    controller_clicks(header.object());
     map.dropdown_label = &header.object().add_component<engine::Text>();
     map.dropdown_label->font_size = 24;
     map.dropdown_label->alignment = engine::TextAnchor::MiddleCenter;
@@ -122,6 +162,7 @@ void build_map_panel(engine::World& world, NavigationMap& map, engine::Object& p
         // measure from there (NavigationMap::Change_Nodes).
         r.anchor_min = r.anchor_max = {0.0f, 0.0f};
         root.add_component<engine::BoxCollider>().size = {30.0f, 30.0f, 1.0f};
+        controller_clicks(root, "Transit_To_Scene");
         auto& node = root.add_component<NavMapNode>();
         auto& disc = w.create_object("Disc", &root);
         disc.add_component<engine::RectTransform>().set_size({30.0f, 30.0f});
@@ -139,6 +180,7 @@ void build_map_panel(engine::World& world, NavigationMap& map, engine::Object& p
         picture(r, kRowColour);
         auto& thumb = root.add_component<ThumbNavigationMap>();
         thumb.collider = &root.add_component<engine::BoxCollider>();
+        controller_clicks(root, "Select_Nav_Map");
         thumb.text_label = &caption(w, root, "", 24);
         return root;
     };
@@ -171,6 +213,8 @@ void build_list_panel(engine::World& world, NavigationList& list, engine::Object
         trigger.add(engine::PointerEvent::Click, slide);
         trigger.add(engine::PointerEvent::Exit, Callback_Delegate(list, &NavigationList::On_Pointer_Exit));
         arrow.object().add_component<NavListArrow>().nav_list = &list;
+        // The controller ray slides the list while it rests on an arrow.
+        arrow.object().set_tag(up ? "Up_Navlist_arrow" : "Down_Navlist_arrow");
     }
     auto& close = rect(world, "Close List", &panel, {40.0f, 40.0f});
     close.set_anchored_position({180.0f, 180.0f});
@@ -182,6 +226,7 @@ void build_list_panel(engine::World& world, NavigationList& list, engine::Object
         r.set_size({400.0f, 40.0f});
         picture(r, kRowColour);
         root.add_component<engine::BoxCollider>().size = {400.0f, 40.0f, 1.0f};
+        controller_clicks(root, "Transit_To_Scene");
         auto& thumb = root.add_component<ThumbNavigationList>();
         thumb.text_label = &caption(w, root, "", 24);
         return root;
@@ -191,7 +236,8 @@ void build_list_panel(engine::World& world, NavigationList& list, engine::Object
 }  // namespace
 
 PlayerDriver build_player_driver(engine::World& world, platform::AudioOutput* audio,
-                                 const std::function<std::unique_ptr<platform::VideoPlayer>()>& make_video_player) {
+                                 const std::function<std::unique_ptr<platform::VideoPlayer>()>& make_video_player,
+                                 engine::Object* head_follower) {
     engine::Object& sphere = world.create_object("Sphere");
     // The image sphere: one panorama as the main texture of its material,
     // drawn once an image has loaded. Put together inactive, so the splitter
@@ -238,20 +284,37 @@ PlayerDriver build_player_driver(engine::World& world, platform::AudioOutput* au
     canvas.transform().set_local_scale({0.002f, 0.002f, 0.002f});
     canvas.object().add_component<engine::Canvas>().render_mode = engine::CanvasRenderMode::WorldSpace;
     auto& panel = rect(world, "Controls Panel", &canvas.object(), {1200.0f, 200.0f});
-    panel.set_anchored_position({0.0f, -400.0f});
+    // The bar: 25 degrees below the horizon, at the foot of the view and
+    // below the hotspots that stand low in front of the viewer.
+    panel.set_anchored_position({0.0f, kBarY});
     auto& bar = rect(world, "Button Bar", &panel.object(), {1200.0f, 80.0f});
     auto& player_button = rect(world, "Player Button", &bar.object(), {80.0f, 80.0f});
+    // Left of the middle, where an image scene's navigation button takes its
+    // place: the middle is the off-screen indicator's and the low hotspots'.
+    player_button.set_anchored_position({-160.0f, 0.0f});
     bind(button(world, player_button, "Video"), opm, &Offline_Player_Manager::Open_Video_Controls,
          &Offline_Player_Manager::On_Hover_Open_Video_Controls, &Offline_Player_Manager::Off_Hovering);
     opm.player_button = &player_button;
+    // Shown by the set-up where the scene has video controls: until then the
+    // bar shows the navigation button alone, where it stays in an image scene.
+    player_button.object().set_active(false);
     auto& navigation_button = rect(world, "Navigation Button", &bar.object(), {80.0f, 80.0f});
-    navigation_button.set_anchored_position({-120.0f, 0.0f});
+    navigation_button.set_anchored_position({-160.0f, 0.0f});
     bind(button(world, navigation_button, "Map"), opm, &Offline_Player_Manager::Open_Navigation,
          &Offline_Player_Manager::On_Hover_Open_Nav, &Offline_Player_Manager::Off_Hovering);
     opm.navigation_button = &navigation_button;
     auto& right_anchor = rect(world, "Right Icon Anchor", &canvas.object(), {80.0f, 80.0f});
-    right_anchor.set_anchored_position({700.0f, -400.0f});
+    right_anchor.set_anchored_position({700.0f, kBarY});
     opm.right_icon_anchor = &right_anchor;
+    // The way back to the lobby on the screen (Escape is the key's): at the
+    // bar's left end, turned to the viewer as the bar's other buttons are.
+    auto& back = rect(world, "Back Button", &canvas.object(), {80.0f, 80.0f});
+    back.set_anchored_position({-700.0f, kBarY});
+    auto& back_to_lobby = back.object().add_component<PanoramaBackButton>();
+    button(world, back, "Back").add(engine::PointerEvent::Click,
+                                    Callback_Delegate(back_to_lobby, &PanoramaBackButton::To_Main_Menu));
+    back.transform().look_at({0.0f, 0.0f, 0.0f});
+    back.transform().rotate({0.0f, 1.0f, 0.0f}, 180.0f);
 
     // The video controls: play, pause, the time slider and the labels.
     auto& controls = rect(world, "Video Controls", &canvas.object(), {1200.0f, 160.0f});
@@ -278,6 +341,8 @@ PlayerDriver build_player_driver(engine::World& world, platform::AudioOutput* au
     bind(slide_trigger, opm, &Offline_Player_Manager::Change_Video_Time, &Offline_Player_Manager::On_Hovering,
          &Offline_Player_Manager::Off_Hovering);
     opm.handle_slide_area_rect = &slide_area;
+    slide_area.object().get_component<ControllerClick>()->action =
+        Callback_Delegate(opm, &Offline_Player_Manager::Change_Video_Time_Controller);
     // What the slider shows of the time: a red fill from the left edge and a
     // white handle at the playing point. Both lie inside the slide area, so a
     // click on them is the slide area's.
@@ -314,7 +379,7 @@ PlayerDriver build_player_driver(engine::World& world, platform::AudioOutput* au
     // The head follower and the navigation panels. The panels move to the
     // follower when the player sets up (Offline_Player_Manager::Setup_Positions), where
     // they are drawn on its canvas at the player canvas's scale.
-    engine::Object& follower = world.create_object("Rotate Follower");
+    engine::Object& follower = head_follower ? *head_follower : world.create_object("Rotate Follower");
     follower.transform().set_local_scale({0.002f, 0.002f, 0.002f});
     follower.add_component<engine::Canvas>().render_mode = engine::CanvasRenderMode::WorldSpace;
     opm.rotate_follower = follower.weak();

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "engine/material.h"
+#include "engine/object.h"
 #include "platform/audio/audio_output.h"
 #include "platform/video/video_player.h"
 
@@ -30,9 +31,12 @@ struct PlayerDriver {
 // Builds the driver with every object it is given (the image and video
 // spheres with their meshes among them), its navigation panels and the
 // scene's fader. The video player is `make_video_player`'s when it is set,
-// else the FFmpeg player on `audio` (null: videos play silent).
+// else the FFmpeg player on `audio` (null: videos play silent). `follower`
+// is the view rig's head follower, which the navigation panels hang from in
+// an image scene (null: an object of its own that follows nothing).
 PlayerDriver build_player_driver(
     engine::World& world, platform::AudioOutput* audio,
-    const std::function<std::unique_ptr<platform::VideoPlayer>()>& make_video_player = {});
+    const std::function<std::unique_ptr<platform::VideoPlayer>()>& make_video_player = {},
+    engine::Object* follower = nullptr);
 
 }  // namespace app

@@ -2,6 +2,7 @@
 #include "app/view_rig.h"
 
 #include "core/input/CardboardSwitcher.h"
+#include "core/input/ControllerRotator.h"
 #include "core/input/GeneralSettings.h"
 #include "core/input/GyroCam.h"
 #include "core/input/head_tracking.h"
@@ -55,6 +56,13 @@ HeadsetRig build_headset_rig(engine::World& world, const std::shared_ptr<platfor
     OculusControllers& controllers = holder.add_component<OculusControllers>();
     engine::Object& go = world.create_object("Oculus Go Controller", &holder);
     engine::Object& quest = world.create_object("Oculus Quest Controller", &holder);
+    // The standalone headsets' controller models ease back to their hand's
+    // start pose when they drift from it.
+    for (engine::Object* model : {&go, &quest}) {
+        ControllerRotator& back = model->add_component<ControllerRotator>(device);
+        back.right_hand_start_position = right_hand.weak();
+        back.left_hand_start_position = left_hand.weak();
+    }
     go.set_active(false);
     quest.set_active(false);
     controllers.oculus_go_ctr = go.weak();

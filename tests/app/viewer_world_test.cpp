@@ -39,6 +39,7 @@
 #include "lobby/DirectoryStructureCreation.h"
 #include "lobby/InternetConnectionCheck.h"
 #include "lobby/UserLogin.h"
+#include "lobby/catalogue/PanelSlider.h"
 #include "support/demo_content.h"
 #include "support/content_server/content_server.h"
 #include "support/content_server/start_for_test.h"
@@ -476,6 +477,42 @@ TEST_F(ViewerUploadTest, UploadCarriesTheStoredPinsAndFinishesAcrossASceneLoad) 
         }
         EXPECT_EQ(uploads, c.uploaded ? 1 : 0);
     }
+}
+
+// The lobby's quit panel: its Quit sends the story's pending events first
+// and quits once they are uploaded.
+TEST_F(ViewerUploadTest, TheQuitPanelsQuitUploadsThePendingEventsThenQuits) {
+    ASSERT_TRUE(server_);
+    ASSERT_NO_FATAL_FAILURE(open_online("quit-panel"));
+    ASSERT_TRUE(context_->settings->set_string("ignore_ssl", "True").ok());
+    ASSERT_TRUE(world_->load_scene_now(app::kLobbyScene).ok());
+    world_->run_frames(2, kDt);
+    ASSERT_TRUE(InternetConnectionCheck::Last_Decision());
+    AnalyticsManager& recorder = *AnalyticsManager::ins.get();
+    ScenesManager::ins.get()->last_opened_guid = "story-q";
+    recorder.Generate_Session_ID();
+    recorder.current_domain = server_->https_base();
+    recorder.Add_Action("PLAY_STORY", "ID", "story-q");
+    recorder.story_guid = "story-q";
+    const std::string file = context_->data_folder.path() + "/Analytics/" + recorder.session_id + "&story-q.json";
+    ASSERT_TRUE(std::filesystem::exists(file));
+
+    ASSERT_NE(PanelSlider::ins.get(), nullptr);
+    PanelSlider::ins->Windows_Quit();  // the panel's Quit button
+    EXPECT_FALSE(world_->quit_requested()) << "the events go first";
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!world_->quit_requested() && std::chrono::steady_clock::now() < deadline) {
+        world_->run_frame(kDt);
+        context_->http->wait(10ms);
+    }
+    EXPECT_TRUE(world_->quit_requested());
+    EXPECT_FALSE(std::filesystem::exists(file)) << "uploaded, the events leave their file";
+    auto received = server_->requests();
+    ASSERT_TRUE(received.ok());
+    int uploads = 0;
+    for (const auto& request : *received)
+        if (request.path == kUploadRoute && request.form_value("storyGuid") == "story-q") ++uploads;
+    EXPECT_EQ(uploads, 1);
 }
 
 }  // namespace

@@ -416,6 +416,27 @@ TEST_F(HotspotScene, TimeWindowHidesShowsAndOpens) {
     EXPECT_FALSE(all[2]->first_child()->active_self());
 }
 
+// Turned on with the video time (every hotspot of a keyframed story is),
+// a kind that shows no icon still takes no click: a guide standing where its
+// finish is would take the finish's clicks.
+TEST_F(HotspotScene, FadingInLeavesTheIconlessKindsUnclicked) {
+    struct Case {
+        const char* code;
+        const char* kind;
+        bool clicked;
+    };
+    const Case cases[] = {{"1", "transition", true}, {"6", "guide", false}, {"3", "point of view", false}};
+    for (const Case& c : cases) add(c.code, c.kind)->fade_in_start = "2";
+    build();
+    auto all = built();
+    ASSERT_EQ(all.size(), std::size(cases));
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        SCOPED_TRACE(cases[i].kind);
+        all[i]->Fade_In();
+        EXPECT_EQ(all[i]->my_collider->enabled(), cases[i].clicked);
+    }
+}
+
 TEST(Fade_Elements, StepsOvershootAndCaptureOnce) {
     engine::World world;
     engine::Object& o = world.create_object("w");

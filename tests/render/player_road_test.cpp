@@ -24,6 +24,7 @@
 #include "app/open_story.h"
 #include "app/player_scene.h"
 #include "app/viewer_world.h"
+#include "core/input/ControllerRotator.h"
 #include "core/player/NavigationList.h"
 #include "core/player/NavigationMap.h"
 #include "core/player/Offline_Player_Manager.h"
@@ -247,6 +248,19 @@ protected:
         click(hs->my_collider->object(), "hotspot " + std::to_string(id));
     }
 
+    // The first object of that name, shown or not.
+    static engine::Object* find_below(engine::Object& root, std::string_view name) {
+        if (root.name() == name) return &root;
+        for (engine::Object* child : root.children())
+            if (engine::Object* found = find_below(*child, name)) return found;
+        return nullptr;
+    }
+    engine::Object* find_any(std::string_view name) const {
+        for (engine::Object* root : world_->root_objects())
+            if (engine::Object* found = find_below(*root, name)) return found;
+        return nullptr;
+    }
+
     float field_of_view() const {
         const engine::Camera* camera = world_->main_camera();
         return camera != nullptr ? camera->field_of_view : -1.0f;
@@ -426,6 +440,17 @@ TEST_F(PlayerRoadTest, TheSceneListTakesTheViewerToTheSceneItNames) {
     ASSERT_TRUE(frames_until([&] { return showing(3); })) << "the list took the viewer to FLOOR";
     frames_for(2.5f);
     EXPECT_GT(brightness(picture("list_jumped")), 0.12f);
+
+    // The bar's Back button, in the view looking ahead, leads to the lobby.
+    world_->main_camera()->transform().set_rotation(engine::Quat::identity());
+    frame();
+    engine::Object* back = world_->find_object("Back Button");
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(point_over(*back)) << "the Back button is in the view looking ahead";
+    picture("bar_back_button");
+    click(*back, "the Back button");
+    ASSERT_TRUE(frames_until([&] { return world_->active_scene() == app::kLobbyScene; }, 5.0f))
+        << "Back leads to the lobby";
 }
 
 TEST_F(PlayerRoadTest, TheFinishLeadsToTheLobbyAndTheStoryEnteredAgainStartsBlackAndStillZooms) {
@@ -453,6 +478,91 @@ TEST_F(PlayerRoadTest, TheFinishLeadsToTheLobbyAndTheStoryEnteredAgainStartsBlac
     frames_for(1.2f);
     EXPECT_LT(field_of_view(), kViewerFieldOfView - 15.0f) << "the zoom-out starts narrow";
     expect_arrived(kMediaRoom, "media_room_zoomed_again");
+}
+
+// The map follows the viewer's head while it is closed: turned any way, the
+// viewer opens it in front of them, inside the scene's sphere, readable.
+TEST_F(PlayerRoadTest, TheMapOpensInFrontOfTheViewerWhereverTheyLook) {
+    enter();
+    ASSERT_TRUE(frames_until([&] { return showing(kSkyDeck); }));
+    frames_for(2.5f);
+    Offline_Player_Manager* opm = Offline_Player_Manager::ins.get();
+    ASSERT_NE(opm, nullptr);
+    engine::Camera* camera = world_->main_camera();
+    ASSERT_NE(camera, nullptr);
+    for (float yaw : {0.0f, 90.0f, -150.0f}) {
+        SCOPED_TRACE(yaw);
+        camera->transform().set_rotation(engine::Quat::euler(0.0f, yaw, 0.0f));
+        frames_for(1.5f);
+        // The bar turns with the view only as far as its canvas does; the
+        // test opens the map as the button's click does.
+        opm->Open_Navigation();
+        frames_for(0.3f);
+        engine::Object& panel = opm->nav_map_rect_transform->object();
+        ASSERT_TRUE(panel.active_in_hierarchy());
+        const Vec3 at = panel.transform().position();
+        EXPECT_LT(at.magnitude(), 50.0f) << "inside the sphere";
+        const Vec3 forward = camera->transform().forward();
+        const Vec3 flat_forward = Vec3{forward.x, 0.0f, forward.z}.normalized();
+        const Vec3 flat_at = Vec3{at.x, 0.0f, at.z}.normalized();
+        EXPECT_GT(engine::dot(flat_forward, flat_at), 0.9f) << "in front of the viewer";
+        const Vec3 right = panel.transform().transform_vector({1.0f, 0.0f, 0.0f});
+        EXPECT_GT(engine::dot(right, camera->transform().right()), 0.0f) << "its words run left to right";
+        camera->transform().set_rotation(
+            engine::Quat::look_rotation((at - camera->transform().position()).normalized()));
+        picture("map_at_yaw_" + std::to_string(static_cast<int>(yaw)));
+        opm->navigation_map->Close_Navigation_Map();
+        opm->Close_Navigation();
+        frames_for(0.3f);
+    }
+}
+
+// A headset controller's ray acts on what is tagged for it: the player's
+// controls answer its "OculusAction" as they answer a mouse click, and the
+// list's arrows slide while the ray rests on them.
+TEST_F(PlayerRoadTest, TheControllerRayReachesThePlayersControls) {
+    enter();
+    ASSERT_TRUE(frames_until([&] { return showing(kSkyDeck); }));
+    frames_for(2.5f);
+    Offline_Player_Manager* opm = Offline_Player_Manager::ins.get();
+    ASSERT_NE(opm, nullptr);
+    engine::Object& navigation = opm->navigation_button->object();
+    ASSERT_TRUE(navigation.compare_tag("Oculus_Controller"));
+    navigation.send_message("OculusAction");
+    frame();
+    ASSERT_TRUE(opm->nav_map_rect_transform->object().active_in_hierarchy()) << "the controller opened the map";
+    NavMapNode* grid_pin = nullptr;
+    for (const engine::Weak<NavMapNode>& node : opm->navigation_map->navMapNodes)
+        if (node && node->scene_id == kGridRoom) grid_pin = node.get();
+    ASSERT_NE(grid_pin, nullptr);
+    ASSERT_TRUE(grid_pin->object().compare_tag("Oculus_Controller"));
+    grid_pin->object().send_message("OculusAction");
+    ASSERT_TRUE(frames_until([&] { return showing(kGridRoom); })) << "the controller's click on a pin went there";
+    frames_for(1.0f);
+
+    // Every drawn player control with a collider is the controller's too.
+    opm = Offline_Player_Manager::ins.get();
+    for (engine::Object* control : {&opm->navigation_button->object(), opm->pause_btn.get(), opm->play_btn.get(),
+                                    &opm->player_button->object(), find_any("Back Button"),
+                                    find_any("Close Map"), find_any("Close List"),
+                                    &opm->handle_slide_area_rect->object()}) {
+        ASSERT_NE(control, nullptr);
+        EXPECT_TRUE(control->compare_tag("Oculus_Controller")) << control->name();
+    }
+    // The standalone headsets' controller models return to their hands.
+    for (const char* model : {"Oculus Go Controller", "Oculus Quest Controller"}) {
+        engine::Object* found = find_any(model);
+        ASSERT_NE(found, nullptr) << model;
+        const ControllerRotator* back = found->get_component<ControllerRotator>();
+        ASSERT_NE(back, nullptr) << model;
+        EXPECT_TRUE(back->right_hand_start_position && back->left_hand_start_position) << model;
+    }
+    for (const char* arrow : {"Up Arrow", "Down Arrow"}) {
+        engine::Object* found = find_any(arrow);
+        ASSERT_NE(found, nullptr) << arrow;
+        EXPECT_TRUE(found->compare_tag(std::string(arrow) == "Up Arrow" ? "Up_Navlist_arrow" : "Down_Navlist_arrow"))
+            << arrow;
+    }
 }
 
 }  // namespace
