@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <functional>
+#include <new>
 #include <random>
 #include <utility>
 
@@ -415,20 +417,43 @@ TEST_F(RendererTest, AFrameIsDrawnAgainOnlyWhenWhatItShowsChanged) {
     EXPECT_FALSE(renderer().render_changed_frame(world, ui, target));
 }
 
-// A texture freed and a new one made in its place (the allocator may give it
-// the same address and it may carry the same revision) is drawn.
-TEST_F(RendererTest, ATextureReplacedInPlaceIsDrawn) {
+// One block of storage that every texture of the test below lives in, so
+// that each one made after a freed one has the freed one's address (its
+// handle's bookkeeping lives elsewhere, as with any separately made object).
+alignas(engine::Texture) unsigned char g_texture_slot[sizeof(engine::Texture)];
+
+// A texture freed and a new one made at its address with the same revision
+// is drawn, and shows its own texels: on a material (whose revision rises) and
+// in a UI list (which holds nothing but the handle).
+TEST_F(RendererTest, ATextureReplacedAtTheSameAddressIsDrawn) {
     engine::World world;
     render_test::add_camera(world, Vec3::forward(), 60.0f);
     auto material = std::make_shared<engine::Material>("Unlit/Texture");
     add_quad(world, {0, 0, 2}, 4.0f, material);
+    std::vector<render::UiDrawList> ui(1);
+    add_ui_rect(ui[0], {0, 0, 0}, {2, 2, 0}, Color::white());
     render::RenderTarget target(8, 8);
-    for (Color c : {Color::red(), Color::green(), Color::blue()}) {
-        material->set_main_texture(nullptr);
-        material->set_main_texture(texture_of(1, 1, {c}));
-        EXPECT_TRUE(renderer().render_changed_frame(world, {}, target));
-        EXPECT_TRUE(near(pixel(target.read_pixels(), 4, 4), c));
+    auto in_slot = [](Color c) {
+        return std::shared_ptr<engine::Texture>(new (g_texture_slot) engine::Texture(*texture_of(1, 1, {c})),
+                                                [](engine::Texture* t) { t->~Texture(); });
+    };
+    for (bool on_material : {true, false}) {
+        for (Color c : {Color::red(), Color::green(), Color::blue()}) {
+            material->set_main_texture(nullptr);
+            ui[0].commands[0].texture = nullptr;
+            engine::TextureHandle texture = in_slot(c);
+            ASSERT_EQ(static_cast<void*>(texture.get()), static_cast<void*>(g_texture_slot));
+            if (on_material)
+                material->set_main_texture(texture);
+            else
+                ui[0].commands[0].texture = texture;
+            EXPECT_TRUE(renderer().render_changed_frame(world, ui, target)) << on_material;
+            const engine::Texture seen = target.read_pixels();
+            EXPECT_TRUE(near(pixel(seen, on_material ? 4 : 0, on_material ? 4 : 0), c)) << on_material;
+        }
     }
+    material->set_main_texture(nullptr);
+    ui[0].commands[0].texture = nullptr;
 }
 
 // A texture that only the GPU needs gives its pixels up once uploaded, and
