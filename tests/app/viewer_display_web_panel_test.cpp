@@ -17,7 +17,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -502,6 +504,11 @@ namespace {
 // shows the turned view as a full draw does.
 TEST_F(ViewerOnADisplay, AStillSceneIsDrawnAgainOnlyWhenTheViewChanges) {
     frames_for(2.0f);
+    // No web panel has opened: the browser engine is not even loaded.
+    std::ifstream maps("/proc/self/maps");
+    const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(mapped.find("libwebkit2gtk"), std::string::npos) << "WebKit is loaded before any web panel opened";
+
     auto changed_frame = [&] {
         EXPECT_TRUE(app::draw_viewer_frame(*display_, *world_, ui_, 1.0f / 60.0f, app::Redraw::WhenChanged));
         return app::present_viewer_frame(*display_);
