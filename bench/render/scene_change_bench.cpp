@@ -6,7 +6,12 @@
 //
 // Ratio measured: scene change time divided by tjDecompress2 time, the median
 // of the per-change ratios (counter "ratio", its range beside it; the two
-// alternate, see side_by_side.h). Goal: ratio <= 1.2. Also reported: the GPU textures alive after
+// alternate, see side_by_side.h). Goal: ratio <= 1.2. The first change of the
+// process (the one a user waits for after opening a story: nothing to reuse
+// yet) is reported on its own as "first_ratio" (goal <= 1.3), with
+// "first_ms", "first_upload_frame_ms" and "first_vs_floor_median" (the first
+// change against the floor's median round, whose first round also pays for
+// fresh memory). Also reported: the GPU textures alive after
 // the last change (goal: 1, the earlier scenes' freed), the resident memory
 // after the first change and after the last (goal: the same), the peak, and ours split
 // into the load (scene build, file read, decode) and the upload with the frame.
@@ -143,6 +148,16 @@ void BM_SceneChange(benchmark::State& state) {
         tjDestroy(handle);
         rounds.report(state);
         uploads.report(state, "upload_frame_");
+        if (!rounds.ratios.empty()) {
+            state.counters["first_ratio"] = rounds.ratios.front();
+            state.counters["first_ms"] = rounds.ours_seconds.front() * 1e3;
+            state.counters["first_floor_ms"] = rounds.peer_seconds.front() * 1e3;
+            state.counters["first_upload_frame_ms"] = uploads.ours_seconds.front() * 1e3;
+            // The floor's own first round also pays for fresh memory; against
+            // its usual (median) time the first change shows what it adds.
+            state.counters["first_vs_floor_median"] =
+                rounds.ours_seconds.front() / side_by_side::median(rounds.peer_seconds);
+        }
         textures_after = renderer.gpu_texture_count();
         world.reset();
     }

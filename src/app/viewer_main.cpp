@@ -99,17 +99,18 @@ int main(int argc, char** argv) {
         Clock::time_point now = Clock::now();
         double dt = std::min(std::chrono::duration<double>(now - last).count(), kMaxFrameSeconds);
         last = now;
-        if (!app::draw_viewer_frame(display, world, ui, static_cast<float>(dt))) break;
+        if (!app::draw_viewer_frame(display, world, ui, static_cast<float>(dt), app::Redraw::WhenChanged)) break;
         ++frame;
-        app::present_viewer_frame(display);
+        const bool shown = app::present_viewer_frame(display);
 
         // A vsynced window paces itself in present(); the sleep to three
         // quarters of a refresh below keeps a loop whose swap does not wait
-        // (some X servers) from spinning. Otherwise sleep to the rate a
+        // (some X servers) from spinning. Otherwise (and for a frame that
+        // showed nothing new, so was not presented) sleep to the rate a
         // component asked for, or 60 fps.
         int rate = world.clock().target_frame_rate();
         double period = 1.0 / (rate > 0 ? rate : kDefaultFrameRate);
-        if (rate <= 0 && window && !window->offscreen() && window->vsync()) {
+        if (rate <= 0 && shown && window && !window->offscreen() && window->vsync()) {
             int refresh = window->refresh_rate() > 0 ? window->refresh_rate() : kDefaultFrameRate;
             period = 0.75 / refresh;
         }

@@ -5,6 +5,7 @@
 // handle to the material, releases it (and its GPU copy at the next frame).
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -26,16 +27,23 @@ inline constexpr int kTransparentQueue = 3000;
 
 class Material {
 public:
-    explicit Material(std::string shader_name) : shader_(std::move(shader_name)) {}
+    explicit Material(std::string shader_name);
 
     const std::string& shader() const { return shader_; }
     int render_queue = kGeometryQueue;
 
-    void set_int(const std::string& name, int value) { ints_[name] = value; }
-    void set_float(const std::string& name, float value) { floats_[name] = value; }
-    void set_color(const std::string& name, Color value) { colors_[name] = value; }
+    // Setting a property to the value it holds changes nothing (the revision stays).
+    void set_int(const std::string& name, int value);
+    void set_float(const std::string& name, float value);
+    void set_color(const std::string& name, Color value);
     // A null texture removes the property.
     void set_texture(const std::string& name, TextureHandle texture);
+
+    // Changes with every change of a property (not of a texture's own pixels:
+    // see Texture::revision). Taken from one counter for all materials, so no
+    // two states of any two materials share a revision: the renderer can tell
+    // a frame that shows what the last one showed without comparing values.
+    std::uint64_t revision() const { return revision_; }
 
     std::optional<int> get_int(const std::string& name) const;
     std::optional<float> get_float(const std::string& name) const;
@@ -51,7 +59,10 @@ public:
     const std::map<std::string, TextureHandle>& textures() const { return textures_; }
 
 private:
+    void changed();
+
     std::string shader_;
+    std::uint64_t revision_ = 0;
     std::map<std::string, int> ints_;
     std::map<std::string, float> floats_;
     std::map<std::string, Color> colors_;

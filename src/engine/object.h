@@ -137,10 +137,17 @@ public:
     std::vector<T*> get_components_in_children(bool include_inactive = false) {
         std::vector<T*> found;
         visit_tree(include_inactive, [&](Object& o) {
-            for (T* c : o.get_components<T>()) found.push_back(c);
+            o.append_components(found);
             return true;
         });
         return found;
+    }
+    // Appends this object's components of type T (as get_components).
+    template <typename T>
+    void append_components(std::vector<T*>& found) const {
+        for (const auto& c : components_)
+            if (!c->destroying())
+                if (T* typed = dynamic_cast<T*>(c.get())) found.push_back(typed);
     }
     // Self first, then each ancestor up to the root.
     template <typename T>
@@ -170,9 +177,18 @@ private:
     template <typename F>
     bool visit_tree(bool include_inactive, F&& visit) {
         if (!include_inactive && !active_in_hierarchy()) return true;
+        return visit_active_tree(include_inactive, visit);
+    }
+    // The same below an object known to be visited: a child is active in the
+    // hierarchy when it is active itself (its parent is), so no walk to the
+    // root per object.
+    template <typename F>
+    bool visit_active_tree(bool include_inactive, F& visit) {
         if (!visit(*this)) return false;
-        for (Object* child : children_)
-            if (!child->visit_tree(include_inactive, visit)) return false;
+        for (Object* child : children_) {
+            if (!include_inactive && !child->active_self_) continue;
+            if (!child->visit_active_tree(include_inactive, visit)) return false;
+        }
         return true;
     }
 

@@ -51,6 +51,11 @@ struct Texture {
     bool mipmaps = false;  // mip levels are built at upload
     FilterMode filter = FilterMode::Bilinear;
     WrapMode wrap = WrapMode::Clamp;
+    // The renderer empties `pixels` once it holds them on the GPU (a
+    // panorama's hundreds of megabytes are not kept twice). Whoever changes
+    // the picture then sets new pixels and raises `revision`; nothing may
+    // read the old ones back from here.
+    bool free_pixels_after_upload = false;
 };
 using TextureHandle = std::shared_ptr<Texture>;
 

@@ -188,8 +188,11 @@ private:
     }
 
     static bool nested_canvas(const Object& object) {
-        for (const Canvas* canvas : object.get_components<Canvas>())
-            if (canvas->enabled() && !canvas->destroying()) return true;
+        for (int i = 0; i < object.component_count(); ++i) {
+            const Component* c = object.component(i);
+            if (!c || c->destroying()) continue;
+            if (const auto* canvas = dynamic_cast<const Canvas*>(c); canvas && canvas->enabled()) return true;
+        }
         return false;
     }
 

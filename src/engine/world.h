@@ -112,8 +112,7 @@ public:
     std::vector<T*> find_components() const {
         std::vector<T*> found;
         for (Object* o : objects_)
-            if (!o->destroying() && o->active_in_hierarchy())
-                for (T* c : o->get_components<T>()) found.push_back(c);
+            if (!o->destroying() && o->active_in_hierarchy()) o->append_components(found);
         return found;
     }
     int object_count() const { return static_cast<int>(objects_.size()); }

@@ -236,6 +236,51 @@ void release(GpuMesh& m) {
     m.vao = m.vbo = m.ibo = 0;
 }
 
+// What one frame's picture depends on, as plain words: two frames with the
+// same key into the same place draw the same pixels (objects are keyed by
+// address, which the renderer's weak handles keep from being mistaken for a
+// dead object's successor: see Impl::release_dead).
+class FrameKey {
+public:
+    void clear() { words_.clear(); }
+    void add(std::uint32_t value) { words_.push_back(value); }
+    void add(std::uint64_t value) {
+        words_.push_back(static_cast<std::uint32_t>(value));
+        words_.push_back(static_cast<std::uint32_t>(value >> 32));
+    }
+    void add(int value) { add(static_cast<std::uint32_t>(value)); }
+    void add(bool value) { add(static_cast<std::uint32_t>(value)); }
+    void add(float value) { add(std::bit_cast<std::uint32_t>(value)); }
+    void add(const void* pointer) { add(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(pointer))); }
+    void add(engine::Vec3 v) {
+        add(v.x);
+        add(v.y);
+        add(v.z);
+    }
+    // `bytes` of plain floats and integers (a multiple of four bytes).
+    void add_words(const void* data, std::size_t bytes) {
+        const std::size_t at = words_.size();
+        words_.resize(at + bytes / sizeof(std::uint32_t));
+        if (bytes > 0) std::memcpy(words_.data() + at, data, bytes);
+    }
+    bool operator==(const FrameKey&) const = default;
+
+private:
+    std::vector<std::uint32_t> words_;
+};
+
+void add_texture_key(FrameKey& key, const engine::Texture* texture) {
+    key.add(texture);
+    if (!texture) return;
+    key.add(texture->revision);
+    key.add(texture->width);
+    key.add(texture->height);
+    key.add(static_cast<int>(texture->format));
+    key.add(texture->mipmaps);
+    key.add(static_cast<int>(texture->filter));
+    key.add(static_cast<int>(texture->wrap));
+}
+
 struct DrawItem {
     const GpuMesh* mesh = nullptr;
     int sub_mesh = 0;
@@ -282,6 +327,8 @@ struct Renderer::Impl {
     GLuint yuv_vao = 0;
     GLuint ui_vbo = 0;
     GLuint ui_ibo = 0;
+    FrameKey last_key;  // the frame drawn last
+    FrameKey key;       // the frame being judged (kept to reuse its storage)
 
     void report_once(const std::string& key, const std::string& text) {
         if (reported.insert(key).second) base::log_warning("renderer: " + text);
@@ -323,8 +370,10 @@ struct Renderer::Impl {
     }
 
     // Drops the GPU copies whose engine object is gone; the storage of large
-    // ones waits among the spares for a while.
-    void release_dead() {
+    // ones waits among the spares for a while. True when one was dropped: a
+    // new object may then live at a dead one's address.
+    bool release_dead() {
+        bool released = false;
         for (auto it = spares.begin(); it != spares.end();) {
             if (--it->frames_left <= 0) {
                 glDeleteTextures(1, &it->name);
@@ -338,6 +387,7 @@ struct Renderer::Impl {
                 keep_spare_tiles(it->second);
                 release(it->second);
                 it = textures.erase(it);
+                released = true;
             } else {
                 ++it;
             }
@@ -346,10 +396,12 @@ struct Renderer::Impl {
             if (it->second.source.expired()) {
                 release(it->second);
                 it = meshes.erase(it);
+                released = true;
             } else {
                 ++it;
             }
         }
+        return released;
     }
 
     // Moves the single-level RGBA8 tiles of `t` that are worth keeping to
@@ -623,6 +675,7 @@ struct Renderer::Impl {
             convert_yuv(t, *handle);
         } else if (!same_shape || t.revision != handle->revision) {
             upload(t, *handle);
+            if (t.valid && handle->free_pixels_after_upload) std::vector<std::uint8_t>().swap(handle->pixels);
         } else if (t.filter != handle->filter || t.wrap != handle->wrap) {
             t.filter = handle->filter;
             t.wrap = handle->wrap;
@@ -840,9 +893,74 @@ struct Renderer::Impl {
         glBindVertexArray(0);
     }
 
-    void frame(const engine::World& world, const std::vector<UiDrawList>& ui_lists, GLuint framebuffer, int width,
-               int height, StereoView stereo) {
-        release_dead();
+    // The key of a frame of `items` and `ui_lists` through the cameras into
+    // `framebuffer`. False when a camera draws per eye: a headset's view is
+    // drawn every frame whatever it shows.
+    bool make_key(const engine::World& world, const std::vector<DrawItem>& items,
+                  const std::vector<UiDrawList>& ui_lists, GLuint framebuffer, int width, int height,
+                  StereoView stereo) {
+        static_assert(sizeof(UiVertex) == 9 * sizeof(float), "UI vertices are keyed as plain floats");
+        key.clear();
+        key.add(static_cast<std::uint32_t>(framebuffer));
+        key.add(width);
+        key.add(height);
+        key.add(stereo.enabled);
+        key.add(stereo.eye_separation);
+        for (const engine::Camera* camera : world.cameras()) {
+            if (stereo.enabled && camera->target_eye != engine::TargetEye::None) return false;
+            const engine::Transform& t = camera->transform();
+            const engine::Quat rotation = t.rotation();
+            key.add(t.position());
+            key.add(rotation.x);
+            key.add(rotation.y);
+            key.add(rotation.z);
+            key.add(rotation.w);
+            key.add(camera->field_of_view);
+            key.add(camera->near_clip);
+            key.add(camera->far_clip);
+            key.add(static_cast<int>(camera->target_eye));
+        }
+        key.add(static_cast<std::uint64_t>(items.size()));
+        for (const DrawItem& item : items) {
+            key.add(item.mesh);
+            key.add(item.mesh->revision);
+            key.add(item.sub_mesh);
+            key.add_words(item.model.m.data(), sizeof(float) * item.model.m.size());
+            key.add(item.queue);
+            key.add(item.material);
+            key.add(item.material->revision());
+            for (const auto& [name, texture] : item.material->textures()) add_texture_key(key, texture.get());
+        }
+        key.add(static_cast<std::uint64_t>(ui_lists.size()));
+        for (const UiDrawList& list : ui_lists) {
+            key.add(static_cast<int>(list.space));
+            key.add(list.sorting_order);
+            key.add(static_cast<std::uint64_t>(list.vertices.size()));
+            key.add_words(list.vertices.data(), list.vertices.size() * sizeof(UiVertex));
+            key.add(static_cast<std::uint64_t>(list.indices.size()));
+            key.add_words(list.indices.data(), list.indices.size() * sizeof(std::uint32_t));
+            key.add(static_cast<std::uint64_t>(list.commands.size()));
+            for (const UiDrawCommand& command : list.commands) {
+                add_texture_key(key, command.texture.get());
+                key.add(command.first_index);
+                key.add(command.index_count);
+            }
+        }
+        return true;
+    }
+
+    // Draws the frame; with `only_if_changed`, only when it would differ from
+    // the frame drawn last (true when it was drawn).
+    bool frame(const engine::World& world, const std::vector<UiDrawList>& ui_lists, GLuint framebuffer, int width,
+               int height, StereoView stereo, bool only_if_changed) {
+        const bool released = release_dead();
+        std::vector<DrawItem> items = collect(world);
+        const bool keyed = make_key(world, items, ui_lists, framebuffer, width, height, stereo);
+        const bool unchanged = keyed && !released && key == last_key;
+        std::swap(key, last_key);
+        if (!keyed) last_key.clear();
+        if (only_if_changed && unchanged) return false;
+
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glViewport(0, 0, width, height);
         glDisable(GL_SCISSOR_TEST);
@@ -860,7 +978,6 @@ struct Renderer::Impl {
         std::stable_sort(world_lists.begin(), world_lists.end(), by_order);
         std::stable_sort(screen_lists.begin(), screen_lists.end(), by_order);
 
-        std::vector<DrawItem> items = collect(world);
         for (engine::Camera* camera : world.cameras()) {
             struct Eye {
                 int x, w;
@@ -908,6 +1025,7 @@ struct Renderer::Impl {
         // Nothing presents an off-screen frame: hand its commands over now.
         if (framebuffer != 0) glFlush();
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return true;
     }
 };
 
@@ -954,13 +1072,25 @@ int Renderer::max_texture_size() const { return impl_->max_texture_size(); }
 
 void Renderer::render_frame(const engine::World& world, const std::vector<UiDrawList>& ui_lists, int width,
                             int height) {
-    impl_->frame(world, ui_lists, 0, width, height, stereo_);
+    impl_->frame(world, ui_lists, 0, width, height, stereo_, false);
 }
 
 void Renderer::render_frame(const engine::World& world, const std::vector<UiDrawList>& ui_lists,
                             RenderTarget& target) {
-    impl_->frame(world, ui_lists, target.framebuffer(), target.width(), target.height(), stereo_);
+    impl_->frame(world, ui_lists, target.framebuffer(), target.width(), target.height(), stereo_, false);
 }
+
+bool Renderer::render_changed_frame(const engine::World& world, const std::vector<UiDrawList>& ui_lists, int width,
+                                    int height) {
+    return impl_->frame(world, ui_lists, 0, width, height, stereo_, true);
+}
+
+bool Renderer::render_changed_frame(const engine::World& world, const std::vector<UiDrawList>& ui_lists,
+                                    RenderTarget& target) {
+    return impl_->frame(world, ui_lists, target.framebuffer(), target.width(), target.height(), stereo_, true);
+}
+
+void Renderer::invalidate_frame() { impl_->last_key.clear(); }
 
 int Renderer::gpu_texture_count() const {
     int count = 0;

@@ -56,6 +56,19 @@ public:
     // The same into an off-screen target.
     void render_frame(const engine::World& world, const std::vector<UiDrawList>& ui_lists, RenderTarget& target);
 
+    // The same, but only when the frame would show something other than the
+    // frame drawn last into the same place (a camera, an object, a material,
+    // a texture or the UI moved or changed); true when it was drawn. A frame
+    // with a camera that draws per eye (the VR view) is always drawn. An idle
+    // still scene then costs no drawing; the caller shows only drawn frames.
+    bool render_changed_frame(const engine::World& world, const std::vector<UiDrawList>& ui_lists, int width,
+                              int height);
+    bool render_changed_frame(const engine::World& world, const std::vector<UiDrawList>& ui_lists,
+                              RenderTarget& target);
+    // The next render_changed_frame draws whatever it shows (the window's
+    // picture was lost or is to be drawn anew).
+    void invalidate_frame();
+
     // GPU resources alive now (after the last frame's release of dead ones).
     int gpu_texture_count() const;
     std::uint64_t gpu_texture_bytes() const;

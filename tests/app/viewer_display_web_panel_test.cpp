@@ -9,13 +9,17 @@
 // "True" button where the window shows it, and the window must show the
 // page's own answer. Skips where no Xvfb binary exists.
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +44,7 @@
 #include "hotspots/Hotspot_Func_And_Interaction.h"
 #include "hotspots/HotspotsCreator.h"
 #include "hotspots/webview/WebViewZarn.h"
+#include "platform/webview/web_view_module.h"
 #include "platform/window/window_events.h"
 #include "render/renderer.h"
 #include "render/screenshot.h"
@@ -119,6 +124,20 @@ std::vector<std::pair<int, int>> flat_patches(const engine::Texture& page, Rgb c
 constexpr Rgb kRightAnswer{0x2e, 0x7d, 0x32};
 constexpr Rgb kWrongAnswer{0xa2, 0x30, 0x30};
 
+// Keeps the GL driver that the window loaded in memory to the end of the
+// process. SDL unloads it when the window closes; the leak check at exit
+// then cannot name the driver's own allocations, which its suppressions
+// match by library name. (GTK, once started, held it loaded.)
+void keep_gl_driver_loaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("_dri.so") != std::string::npos) (void)dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
 class ViewerOnADisplay : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -145,7 +164,9 @@ protected:
         platform::WindowOptions window;
         window.width = kWidth;
         window.height = kHeight;
-        display_.emplace(app::open_viewer_display(*context_, window));
+        display_.emplace(app::open_viewer_display(
+            *context_, window, [] { return platform::load_web_view_module(VIEWER_WEB_VIEW_MODULE); }));
+        keep_gl_driver_loaded();
         ASSERT_NE(display_->window, nullptr);
         ASSERT_FALSE(display_->window->offscreen()) << "the window must be on the test's display";
         ASSERT_EQ(display_->window->width(), kWidth);
@@ -472,6 +493,43 @@ TEST_F(ViewerOnADisplay, TheH5PQuestionIsAnsweredByAMouseClickOnItsTrueButton) {
     }
     EXPECT_GE(probed, 10);
     EXPECT_GE(shown * 10, probed * 9) << shown << " of " << probed << " points of the answer show on the screen";
+}
+
+}  // namespace
+
+namespace {
+
+// The demo story's first scene at rest with no input is not drawn again
+// frame after frame; turning the view draws it again, and the window then
+// shows the turned view as a full draw does.
+TEST_F(ViewerOnADisplay, AStillSceneIsDrawnAgainOnlyWhenTheViewChanges) {
+    frames_for(2.0f);
+    // No web panel has opened: the browser engine is not even loaded.
+    std::ifstream maps("/proc/self/maps");
+    const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(mapped.find("libwebkit2gtk"), std::string::npos) << "WebKit is loaded before any web panel opened";
+
+    auto changed_frame = [&] {
+        EXPECT_TRUE(app::draw_viewer_frame(*display_, *world_, ui_, 1.0f / 60.0f, app::Redraw::WhenChanged));
+        return app::present_viewer_frame(*display_);
+    };
+    int drawn = 0;
+    for (int i = 0; i < 60; ++i) drawn += changed_frame() ? 1 : 0;
+    EXPECT_LE(drawn, 1) << "of 60 frames of a still scene";
+
+    const Vec3 eye = world_->main_camera()->transform().position();
+    look_at(eye + Vec3{1.0f, 0.0f, 1.0f});
+    EXPECT_TRUE(app::draw_viewer_frame(*display_, *world_, ui_, 1.0f / 60.0f, app::Redraw::WhenChanged));
+    ASSERT_TRUE(display_->drawn) << "the turned view is drawn";
+    const engine::Texture turned = render::read_window_pixels(kWidth, kHeight);
+    app::present_viewer_frame(*display_);
+    EXPECT_FALSE(changed_frame()) << "and not again while it rests";
+    const engine::Texture full = window_picture("still_scene_turned");
+    int differing = 0;
+    for (int y = 0; y < kHeight; y += 7)
+        for (int x = 0; x < kWidth; x += 7)
+            if (!near(screen_pixel(turned, x, y), screen_pixel(full, x, y))) ++differing;
+    EXPECT_EQ(differing, 0) << "pixels where the skipped frames left another picture than a full draw";
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <functional>
+#include <new>
 #include <random>
 #include <utility>
 
@@ -345,6 +348,151 @@ TEST_F(RendererTest, DisabledRenderersUnknownShadersAndBrokenDataDrawNothing) {
     add_quad(world, {0, 0, 3}, 4.0f, material);  // drawn with the white fallback
     engine::Texture image = render(world, 8, 8);
     EXPECT_TRUE(near(pixel(image, 4, 4), Color::white()));
+}
+
+// An unchanged frame is not drawn again; each kind of change that shows is.
+TEST_F(RendererTest, AFrameIsDrawnAgainOnlyWhenWhatItShowsChanged) {
+    engine::World world;
+    engine::Camera& camera = render_test::add_camera(world, Vec3::forward(), 60.0f);
+    auto texture = texture_of(1, 1, {Color::red()});
+    auto textured = std::make_shared<engine::Material>("Unlit/Texture");
+    textured->set_main_texture(texture);
+    add_quad(world, {-0.6f, 0, 2}, 1.0f, textured);  // left of centre
+    engine::MaterialHandle coloured = add_quad(world, {0.6f, 0, 2}, 1.0f, color_material(Color::green()));
+    engine::Object& right_quad = *world.root_objects().back();
+    std::vector<render::UiDrawList> ui(1);
+    add_ui_rect(ui[0], {0, 0, 0}, {4, 4, 0}, Color::blue());
+
+    render::RenderTarget target(32, 32);
+    ASSERT_TRUE(renderer().render_changed_frame(world, ui, target)) << "the first frame is drawn";
+    EXPECT_FALSE(renderer().render_changed_frame(world, ui, target)) << "nothing changed";
+    // Setting a property to the value it has, or running a frame, changes nothing.
+    coloured->set_color("_Color", Color::green());
+    world.run_frame(1.0f / 60.0f);
+    EXPECT_FALSE(renderer().render_changed_frame(world, ui, target));
+    EXPECT_TRUE(near(pixel(target.read_pixels(), 23, 16), Color::green())) << "the picture stays";
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        int x, y;  // a pixel that shows it
+        Color want;
+    };
+    const std::vector<Change> changes = {
+        {"a texture's pixels", [&] { texture->pixels = {255, 255, 0, 255}, ++texture->revision; }, 9, 16, Color(1, 1, 0)},
+        {"a material's colour", [&] { coloured->set_color("_Color", Color::white()); }, 23, 16, Color::white()},
+        {"a material's texture", [&] { textured->set_main_texture(texture_of(1, 1, {Color::blue()})); }, 9, 16,
+         Color::blue()},
+        {"an object moved", [&] { right_quad.transform().set_position({0.6f, 5, 2}); }, 23, 16, Color::black()},
+        {"an object shown again", [&] { right_quad.transform().set_position({0.6f, 0, 2}); }, 23, 16, Color::white()},
+        {"an object hidden", [&] { right_quad.set_active(false); }, 23, 16, Color::black()},
+        {"the camera turned", [&] { camera.transform().set_rotation(engine::Quat::look_rotation({0, 0, -1})); }, 9, 16,
+         Color::black()},
+        {"the camera turned back", [&] { camera.transform().set_rotation(engine::Quat::look_rotation(Vec3::forward())); },
+         9, 16, Color::blue()},
+        {"the UI", [&] { ui[0].vertices[2].color = ui[0].vertices[1].color = ui[0].vertices[0].color =
+                             ui[0].vertices[3].color = Color::red(); }, 1, 1, Color::red()},
+        {"the camera's view", [&] { camera.field_of_view = 120.0f; }, 1, 1, Color::red()},
+    };
+    for (const Change& change : changes) {
+        change.make();
+        EXPECT_TRUE(renderer().render_changed_frame(world, ui, target)) << change.what;
+        EXPECT_TRUE(near(pixel(target.read_pixels(), change.x, change.y), change.want)) << change.what;
+        EXPECT_FALSE(renderer().render_changed_frame(world, ui, target)) << "after " << change.what;
+    }
+
+    // Another target, a lost picture, or a frame drawn in full elsewhere: drawn again.
+    render::RenderTarget other(32, 32);
+    EXPECT_TRUE(renderer().render_changed_frame(world, ui, other));
+    EXPECT_TRUE(renderer().render_changed_frame(world, ui, target));
+    renderer().invalidate_frame();
+    EXPECT_TRUE(renderer().render_changed_frame(world, ui, target));
+    // A camera that draws per eye (the VR view) draws every frame.
+    renderer().set_stereo({true, 0.064f});
+    camera.target_eye = engine::TargetEye::Both;
+    EXPECT_TRUE(renderer().render_changed_frame(world, ui, target));
+    EXPECT_TRUE(renderer().render_changed_frame(world, ui, target));
+    camera.target_eye = engine::TargetEye::None;
+    EXPECT_TRUE(renderer().render_changed_frame(world, ui, target));
+    EXPECT_FALSE(renderer().render_changed_frame(world, ui, target));
+}
+
+// One block of storage that every texture of the test below lives in, so
+// that each one made after a freed one has the freed one's address (its
+// handle's bookkeeping lives elsewhere, as with any separately made object).
+alignas(engine::Texture) unsigned char g_texture_slot[sizeof(engine::Texture)];
+
+// A texture freed and a new one made at its address with the same revision
+// is drawn, and shows its own texels: on a material (whose revision rises) and
+// in a UI list (which holds nothing but the handle).
+TEST_F(RendererTest, ATextureReplacedAtTheSameAddressIsDrawn) {
+    engine::World world;
+    render_test::add_camera(world, Vec3::forward(), 60.0f);
+    auto material = std::make_shared<engine::Material>("Unlit/Texture");
+    add_quad(world, {0, 0, 2}, 4.0f, material);
+    std::vector<render::UiDrawList> ui(1);
+    add_ui_rect(ui[0], {0, 0, 0}, {2, 2, 0}, Color::white());
+    render::RenderTarget target(8, 8);
+    auto in_slot = [](Color c) {
+        return std::shared_ptr<engine::Texture>(new (g_texture_slot) engine::Texture(*texture_of(1, 1, {c})),
+                                                [](engine::Texture* t) { t->~Texture(); });
+    };
+    for (bool on_material : {true, false}) {
+        for (Color c : {Color::red(), Color::green(), Color::blue()}) {
+            material->set_main_texture(nullptr);
+            ui[0].commands[0].texture = nullptr;
+            engine::TextureHandle texture = in_slot(c);
+            ASSERT_EQ(static_cast<void*>(texture.get()), static_cast<void*>(g_texture_slot));
+            if (on_material)
+                material->set_main_texture(texture);
+            else
+                ui[0].commands[0].texture = texture;
+            EXPECT_TRUE(renderer().render_changed_frame(world, ui, target)) << on_material;
+            const engine::Texture seen = target.read_pixels();
+            EXPECT_TRUE(near(pixel(seen, on_material ? 4 : 0, on_material ? 4 : 0), c)) << on_material;
+        }
+    }
+    material->set_main_texture(nullptr);
+    ui[0].commands[0].texture = nullptr;
+}
+
+// A texture that only the GPU needs gives its pixels up once uploaded, and
+// still draws them, frame after frame, until new ones come.
+TEST_F(RendererTest, ATextureFreedAfterUploadKeepsShowingItsTexels) {
+    engine::World world;
+    engine::Camera& camera = render_test::add_camera(world, Vec3::forward(), 60.0f);
+    auto material = std::make_shared<engine::Material>("Unlit/Texture");
+    auto texture = texture_of(2, 1, {Color::red(), Color::green()});
+    texture->format = engine::TextureFormat::Rgb8;
+    texture->pixels = {255, 0, 0, 0, 255, 0};
+    texture->filter = engine::FilterMode::Point;
+    texture->free_pixels_after_upload = true;
+    material->set_main_texture(texture);
+    add_quad(world, {0, 0, 1}, 1.0f, material);
+    engine::Texture seen = render(world, 16, 16);
+    EXPECT_TRUE(near(pixel(seen, 4, 8), Color::red()));
+    EXPECT_TRUE(near(pixel(seen, 11, 8), Color::green()));
+    EXPECT_TRUE(texture->pixels.empty());
+    EXPECT_EQ(texture->pixels.capacity(), 0u) << "the memory itself is given back";
+
+    camera.field_of_view = 61.0f;  // another frame of the same texture
+    texture->filter = engine::FilterMode::Bilinear;
+    seen = render(world, 16, 16);
+    EXPECT_TRUE(near(pixel(seen, 2, 8), Color::red()));
+    EXPECT_TRUE(near(pixel(seen, 13, 8), Color::green()));
+
+    texture->pixels = {0, 0, 255, 0, 0, 255};
+    ++texture->revision;
+    seen = render(world, 16, 16);
+    EXPECT_TRUE(near(pixel(seen, 2, 8), Color::blue()));
+    EXPECT_TRUE(texture->pixels.empty());
+    // Without the flag the pixels stay for whoever reads them.
+    texture->free_pixels_after_upload = false;
+    texture->pixels = {255, 255, 255, 255, 255, 255};
+    ++texture->revision;
+    seen = render(world, 16, 16);
+    EXPECT_TRUE(near(pixel(seen, 2, 8), Color::white()));
+    EXPECT_EQ(texture->pixels.size(), 6u);
 }
 
 }  // namespace

@@ -8,6 +8,13 @@
 // Goal, in a Release build: the cached build under 1 ms (a small part of a
 // 16.7 ms frame) and a ratio of at least 10, i.e. the text is not shaped
 // again on frames where it did not change.
+//
+// BM_FrameWithUiVsBareSphere draws: a whole 1920 x 1080 frame (build and
+// draw) of the same overlay over the panorama sphere, against the frame of
+// the bare sphere, alternately in one run, each waited for to the last
+// pixel (on whatever GL the machine offers: Mesa llvmpipe without a GPU).
+// Ratio measured: frame with the overlay / bare frame, the median of the
+// per-round ratios (counter "ratio", see side_by_side.h). Goal: <= 1.15.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -15,12 +22,19 @@
 #include <memory>
 #include <string>
 
+#include "engine/camera.h"
 #include "engine/canvas.h"
+#include "engine/material.h"
+#include "engine/mesh_renderer.h"
+#include "engine/mesh_shapes.h"
 #include "engine/object.h"
 #include "engine/rect_transform.h"
 #include "engine/widgets.h"
 #include "engine/world.h"
+#include "platform/window/offscreen_gl_context.h"
+#include "render/renderer.h"
 #include "render/ui/ui_builder.h"
+#include "side_by_side.h"
 
 namespace {
 
@@ -114,6 +128,80 @@ void BM_UiBuildCached(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(builder.build_canvas(canvas, kScreen));
 }
 BENCHMARK(BM_UiBuildCached)->Unit(benchmark::kMicrosecond);
+
+// The player's still scene: a camera inside the panorama sphere (a 4096 x
+// 2048 RGB image with grain, so sampling it costs what a photograph does).
+void build_sphere(engine::World& world) {
+    engine::Object& camera = world.create_object("Main Camera");
+    camera.set_tag("MainCamera");
+    camera.add_component<engine::Camera>().field_of_view = 60.0f;
+    camera.transform().set_rotation(engine::Quat::look_rotation({0.3f, 0.1f, 1.0f}));
+    engine::Object& sphere = world.create_object("Sphere");
+    sphere.add_component<engine::MeshFilter>().mesh = engine::make_uv_sphere(64, 32, 100.0f);
+    auto texture = std::make_shared<engine::Texture>();
+    texture->width = 4096;
+    texture->height = 2048;
+    texture->format = engine::TextureFormat::Rgb8;
+    texture->pixels.resize(static_cast<std::size_t>(texture->width) * texture->height * 3);
+    std::uint32_t seed = 360;
+    for (std::uint8_t& p : texture->pixels) {
+        seed = seed * 1664525u + 1013904223u;
+        p = static_cast<std::uint8_t>(seed >> 24);
+    }
+    auto material = std::make_shared<engine::Material>("Unlit/Texture");
+    material->set_main_texture(texture);
+    sphere.add_component<engine::MeshRenderer>().materials = {material};
+}
+
+void BM_FrameWithUiVsBareSphere(benchmark::State& state) {
+    auto context = platform::OffscreenGlContext::create();
+    if (!context.ok()) {
+        state.SkipWithError(context.error().describe().c_str());
+        return;
+    }
+    {
+        engine::World bare;
+        build_sphere(bare);
+        engine::World busy;
+        build_sphere(busy);
+        engine::Canvas& canvas = build_scene(busy);
+        render::FontRegistry fonts;
+        render::TextEngine text(fonts);
+        render::UiBuilder builder(text);
+        render::Renderer renderer;
+        render::RenderTarget target(static_cast<int>(kScreen.x), static_cast<int>(kScreen.y));
+        const std::vector<render::UiDrawList> none;
+        auto bare_frame = [&] {
+            renderer.render_frame(bare, none, target);
+            benchmark::DoNotOptimize(target.read_pixel(960, 540));
+        };
+        auto busy_frame = [&] {
+            std::vector<render::UiDrawList> lists;
+            lists.push_back(builder.build_canvas(canvas, kScreen));
+            renderer.render_frame(busy, lists, target);
+            benchmark::DoNotOptimize(target.read_pixel(960, 540));
+        };
+        for (int i = 0; i < 3; ++i) bare_frame(), busy_frame();  // uploads, shaping
+        side_by_side::Rounds rounds;
+        constexpr int kFrames = 20;  // a round: this many frames of each
+        for (auto _ : state) {
+            const double peer = side_by_side::seconds_of([&] {
+                for (int i = 0; i < kFrames; ++i) bare_frame();
+            });
+            const double ours = side_by_side::seconds_of([&] {
+                for (int i = 0; i < kFrames; ++i) busy_frame();
+            });
+            rounds.add(peer / kFrames, ours / kFrames);
+            state.SetIterationTime(ours / kFrames);
+        }
+        rounds.report(state);
+        std::printf("frame of 200 images + 50 labels over the sphere at 1920x1080: %.2f ms, bare sphere %.2f ms, "
+                    "ratio %.3f\n",
+                    side_by_side::median(rounds.ours_seconds) * 1e3, side_by_side::median(rounds.peer_seconds) * 1e3,
+                    side_by_side::median(rounds.ratios));
+    }
+}
+BENCHMARK(BM_FrameWithUiVsBareSphere)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 
 }  // namespace
 

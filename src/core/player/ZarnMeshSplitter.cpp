@@ -119,6 +119,8 @@ void ZarnMeshSplitter::Load_Image(const std::string& img_path) {
         base::log_warning("ZarnMeshSplitter: no sphere_material set; the scene image is not shown");
         return;
     }
+    // Only the GPU needs the panorama once it is drawn.
+    texture->free_pixels_after_upload = true;
     sphere_material->set_main_texture(std::move(texture));
     show_sphere();
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "base/log.h"
 #include "platform/window/offscreen_gl_context.h"
@@ -69,6 +70,7 @@ struct Window::Impl {
     std::unique_ptr<OffscreenGlContext> offscreen;
     bool sdl_started = false;
     bool vsync = false;
+    bool exposed = true;  // nothing drawn yet
     bool fullscreen = false;
     bool closing = false;
     int width = 0;
@@ -192,6 +194,8 @@ void Window::toggle_fullscreen() {
     impl_->update_size();
 }
 
+bool Window::take_exposed() { return std::exchange(impl_->exposed, false); }
+
 void Window::present() {
     if (impl_->window) SDL_GL_SwapWindow(impl_->window);
 }
@@ -236,6 +240,9 @@ bool Window::pump_events(WindowInput& input) {
             case SDL_QUIT: impl_->closing = true; break;
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) impl_->update_size();
+                if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SHOWN ||
+                    event.window.event == SDL_WINDOWEVENT_RESTORED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    impl_->exposed = true;
                 break;
             case SDL_KEYDOWN: {
                 SDL_Keycode code = event.key.keysym.sym;

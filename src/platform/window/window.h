@@ -51,6 +51,9 @@ public:
     // (on at opening already; asking again is harmless). Nothing off-screen.
     void keep_screen_awake();
     bool fullscreen() const;
+    // Whether the window was shown, uncovered or resized since the last ask
+    // (true at first): what it showed may be lost and is to be drawn anew.
+    bool take_exposed();
     // Shows the frame drawn into the window's framebuffer; nothing off-screen.
     void present();
 
