@@ -3,9 +3,7 @@
 #include "core/story/ScenesManager.h"
 
 #include <algorithm>
-#include <atomic>
 #include <string_view>
-#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -44,30 +42,6 @@ size_t bounded_count(int32_t stated, size_t listed, const char* what) {
         return listed;
     }
     return wanted;
-}
-
-// work(i) for every i below count, on two threads when there are many (a
-// small story is not worth starting a thread for), in batches. More threads
-// are slower: the hotspots share their repeated texts, whose reference
-// counts the threads would fight over.
-template <class F>
-void for_each_index(size_t count, const F& work) {
-    constexpr size_t kPerThread = 4096;
-    constexpr size_t kMaxThreads = 2;
-    constexpr size_t kBatch = 256;
-    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t threads = std::min({kMaxThreads, cores, count / kPerThread + 1});
-    std::atomic<size_t> next{0};
-    auto run = [&] {
-        for (;;) {
-            const size_t first = next.fetch_add(kBatch, std::memory_order_relaxed);
-            if (first >= count) return;
-            for (size_t i = first; i < std::min(count, first + kBatch); ++i) work(i);
-        }
-    };
-    std::vector<std::jthread> helpers;
-    for (size_t t = 1; t < threads; ++t) helpers.emplace_back(run);
-    run();
 }
 
 }  // namespace
@@ -154,8 +128,10 @@ void ScenesManager::Get_All_Scenes(const std::shared_ptr<Export>& _export) {
         if (record && record->mediaId) hotspots_by_scene[*record->mediaId].indices.push_back(static_cast<int>(h));
     }
     // The scenes first, with which of them take their group (the join bound
-    // decides that in scene order); then the groups' hotspots are made, on
-    // two threads for a large story, and handed to their scenes.
+    // decides that in scene order); then the groups' hotspots are made and
+    // handed to their scenes. One thread makes them all: the hotspots share
+    // their repeated texts, and a second thread fighting over those texts'
+    // reference counts cost more CPU than the whole build and saved no time.
     size_t joins_left = kMaxHotspotJoins;
     bool joins_exhausted = false;
     std::vector<std::pair<Scene*, Group*>> takers;
@@ -186,19 +162,10 @@ void ScenesManager::Get_All_Scenes(const std::shared_ptr<Export>& _export) {
         }
         scenes.push_back(std::move(built));
     }
-    // Each hotspot is made from its record alone, so any thread can make it.
-    struct Job {
-        Group* group;
-        size_t slot;
-    };
-    std::vector<Job> jobs;
     for (Group* group : to_make) {
-        group->made.resize(group->indices.size());
-        for (size_t slot = 0; slot < group->indices.size(); ++slot) jobs.push_back({group, slot});
+        group->made.reserve(group->indices.size());
+        for (int h : group->indices) group->made.push_back(make_hotspot(h));
     }
-    for_each_index(jobs.size(), [&](size_t j) {
-        jobs[j].group->made[jobs[j].slot] = make_hotspot(jobs[j].group->indices[jobs[j].slot]);
-    });
     for (auto& [scene, group] : takers) {
         if (scene == group->first)
             scene->hotspots = std::move(group->made);

@@ -38,7 +38,7 @@ using Parser = std::unique_ptr<xmlParserCtxt, ParserFreer>;
 // second thread for the filler, fed blocks of copied events, cost more CPU
 // than it saved and did not shorten the read on a busy machine. The
 // filler's first failure stops the parser at its next event.
-enum class Event : uint8_t { Start, StartInNamespace, End, Text, ParserError, Doctype };
+enum class Event : uint8_t { Start, StartInNamespace, End, ParserError, Doctype };
 
 // What the SAX callbacks share; libxml2 hands it back as user data.
 struct ReadState {
@@ -70,9 +70,6 @@ struct ReadState {
                 break;
             case Event::End:
                 going = filler.end_element();
-                break;
-            case Event::Text:
-                filler.characters(text);
                 break;
             case Event::Doctype:
                 filler.fail(base::make_error(base::ErrorKind::Malformed, "a story document must not carry a DOCTYPE"));
@@ -107,9 +104,12 @@ void on_end_element(void* user, const xmlChar* /*localname*/, const xmlChar* /*p
     static_cast<ReadState*>(user)->put(Event::End);
 }
 
+// Text comes in many pieces (every entity reference is one), so it goes to
+// the filler directly: it needs no line and never fails.
 void on_characters(void* user, const xmlChar* text, int length) {
-    static_cast<ReadState*>(user)->put(Event::Text,
-                                       std::string_view(reinterpret_cast<const char*>(text), static_cast<size_t>(length)));
+    auto* state = static_cast<ReadState*>(user);
+    if (state->filler_failed) return state->stop_parser();
+    state->filler.characters(std::string_view(reinterpret_cast<const char*>(text), static_cast<size_t>(length)));
 }
 
 // A story document has no use for a DTD; refusing it rules out external
