@@ -352,6 +352,30 @@ protected:
             << "its top bar is drawn";
     }
 
+    // Whether `close` reads as a close on the screen: a white X over its
+    // square, the strokes crossing at its middle, the square's own colour
+    // near its corners, between the strokes.
+    ::testing::AssertionResult shows_close_mark(const engine::Object& close) {
+        const std::vector<Vec2> outline = drawn_outline(close);
+        if (outline.empty()) return ::testing::AssertionFailure() << "the close control is not drawn";
+        const engine::Texture image = draw();
+        const Vec2 m = middle(outline);
+        auto whitish = [](engine::Color c) { return c.r > 0.85f && c.g > 0.85f && c.b > 0.85f; };
+        bool crossing = false;
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                crossing = crossing || whitish(render_test::pixel(image, static_cast<int>(m.x) + dx,
+                                                                  static_cast<int>(m.y) + dy));
+        if (!crossing) return ::testing::AssertionFailure() << "no white mark at the middle of the close control";
+        for (const Vec2& corner : outline) {
+            // A fifth of the way in from the corner: inside the square, off the strokes.
+            const Vec2 at{corner.x + (m.x - corner.x) * 0.2f, corner.y + (m.y - corner.y) * 0.2f};
+            const engine::Color c = render_test::pixel(image, static_cast<int>(at.x), static_cast<int>(at.y));
+            if (whitish(c)) return ::testing::AssertionFailure() << "the close control is white all over";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
     // The close control a user sees on an opened pop-up.
     static engine::Object* close_control(Generic_Hotspot& hs) {
         return hs.top_bar_x_btn_bg ? &hs.top_bar_x_btn_bg->object() : nullptr;
@@ -399,6 +423,7 @@ TEST_F(HotspotKindsRoadTest, EveryKindOpensByAMouseClickOnItsIconShowsItsContent
         ASSERT_NE(hs, nullptr);
         engine::Object* close = close_control(*hs);
         ASSERT_NE(close, nullptr);
+        EXPECT_TRUE(shows_close_mark(*close));
         ASSERT_TRUE(click_drawn(*close)) << "its close control is drawn on the screen";
         ASSERT_TRUE(run_until([&] { return !hotspot(kind.id)->hotspot_open; }, 5.0f)) << "its close closed it";
         run_for(0.5f);
