@@ -656,4 +656,46 @@ TEST_F(HotspotKindsRoadTest, TheVideoScenesHotspotsFollowTheVideoTime) {
     EXPECT_TRUE(drawn_outline(hotspot(53)->my_collider->object()).empty());
 }
 
+// The tour's logo (logo.png in its media folder) shows low in the view, in
+// the flat view and in VR view alike; without a logo.png a story shows none.
+struct LogoCase {
+    const char* name;
+    bool vr;
+    bool logo;
+};
+class StaticLogoRoadTest : public HotspotKindsRoadTest, public ::testing::WithParamInterface<LogoCase> {};
+
+TEST_P(StaticLogoRoadTest, TheStorysLogoShowsLowInTheViewOnlyWhenTheStoryHasOne) {
+    const LogoCase& c = GetParam();
+    if (!c.logo) {
+        const std::string media = context_->data_folder.path() + "/Zarn360Data/Users/demo-story/media/Media/";
+        ASSERT_TRUE(std::filesystem::remove(media + "logo.png"));
+    }
+    enter(c.vr);
+    look_at({0.0f, 0.0f, 10.0f});
+    run_for(0.2f);
+    const engine::Texture picture = draw();
+    render_test::keep_screenshot(picture, std::string("kinds_logo_") + c.name);
+    // The logo's tile colour, and where it shows: in the lower half of the
+    // view, once - right of the middle in the flat view, left of it in VR.
+    const Color tile = Color::from_bytes(20, 150, 140, 255);
+    int left = 0, right = 0, upper = 0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            if (near(pixel(picture, x, y), tile, 12.0f / 255.0f))
+                (y >= picture.height / 2 ? upper : x < picture.width / 2 ? left : right) += 1;
+    if (c.logo) {
+        EXPECT_GT(c.vr ? left : right, 300) << "the logo shows";
+        EXPECT_LT(c.vr ? right : left, 50) << "one logo, the view's own";
+        EXPECT_LT(upper, 50) << "low in the view";
+    } else {
+        EXPECT_LT(left + right + upper, 50) << "no logo shows";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, StaticLogoRoadTest,
+                         ::testing::Values(LogoCase{"flat", false, true}, LogoCase{"vr", true, true},
+                                           LogoCase{"flat_none", false, false}, LogoCase{"vr_none", true, false}),
+                         [](const ::testing::TestParamInfo<LogoCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
