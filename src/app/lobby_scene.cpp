@@ -61,7 +61,8 @@ void build_lobby_scene(engine::World& world, AppContext& context) {
     add_app_shell(world, context);
 
     ViewRig view = build_view_rig(world);
-    wire_device_check(device_check, build_headset_rig(world, context.device), view.reticle);
+    const HeadsetRig headset = build_headset_rig(world, context.device);
+    wire_device_check(device_check, headset, view.reticle);
     add_gaze_pointer(world, context.device, &device_check);
     build_lobby_sphere(world, context.resources_folder);
     shell::build_info_label(world, &lobby);
@@ -75,7 +76,12 @@ void build_lobby_scene(engine::World& world, AppContext& context) {
     signin::SignInPanelOptions sign_in;
     sign_in.client_url = context.client_lookup_url;
     signin::SignInPanel panel = signin::build_sign_in_panel(world, &lobby, sign_in_services(context), sign_in);
-    keyboard::build_virtual_keyboard(world, panel, std::make_shared<const keyboard::KeyboardServices>(keyboard_services()));
+    const keyboard::VirtualKeyboard keys =
+        keyboard::build_virtual_keyboard(world, panel, std::make_shared<const keyboard::KeyboardServices>(keyboard_services()));
+    // The controller ray highlights a key in the keyboard's own highlight.
+    if (keys.keys != nullptr)
+        for (OculusController* ray : headset.oculus_cam.get_components_in_children<OculusController>(true))
+            ray->letter_highlit_color = keys.keys->letter_highlit_color;
     server_settings::build_server_settings_panel(world, panel, reset_services(context), {});
     // The download session on one object, with the story updates and the
     // document re-fetch after an extraction beside it; the preview's controls

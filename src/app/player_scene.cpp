@@ -19,7 +19,11 @@
 #include "core/player/ZarnMeshSplitter.h"
 #include "core/shell/analytics_prefab.h"
 #include "core/shell/notification_prefab.h"
+#include "core/input/CameraManager.h"
+#include "engine/camera.h"
 #include "engine/canvas.h"
+#include "engine/rect_transform.h"
+#include "engine/widgets.h"
 #include "engine/world.h"
 #include "hotspots/audio/AudioManager.h"
 #include "hotspots/DynamicHotspotControls.h"
@@ -32,6 +36,52 @@
 #include "platform/video/ffmpeg_video_player.h"
 
 namespace app {
+
+namespace {
+
+// Shows the static logo's material on its picture (the creator loads the
+// logo into the material once the story is known), and only while the
+// camera it rides with is the view's: the flat view's camera stays on in
+// VR view.
+class StaticLogoPicture : public engine::Component {
+public:
+    std::shared_ptr<Hotspot_Material> material;
+    engine::Weak<engine::RawImage> picture;
+    engine::Weak<engine::Camera> camera;
+
+protected:
+    void update() override {
+        engine::RawImage* image = picture.get();
+        if (image == nullptr || !material) return;
+        if (image->texture != material->main_texture) image->texture = material->main_texture;
+        const CameraManager* cameras = CameraManager::ins.get();
+        const bool in_view = cameras == nullptr || cameras->active_camera.get() == nullptr ||
+                             cameras->active_camera.get() == camera.get();
+        if (image->enabled() != in_view) image->set_enabled(in_view);
+    }
+};
+
+// The logo for one view: a small panel that rides with `camera`, low in its
+// view at `at` (camera space, `distance` ahead), hidden until a logo loads.
+// It takes no pointer, so nothing behind it is covered for a click or gaze.
+engine::Object& static_logo(engine::World& world, const char* name, engine::Object& camera, engine::Vec3 at,
+                            const std::shared_ptr<Hotspot_Material>& material) {
+    engine::Object& holder = world.create_object(name, &camera);
+    holder.add_component<engine::RectTransform>().set_size({160.0f, 160.0f});
+    holder.transform().set_local_position(at);
+    holder.transform().set_local_scale({0.002f, 0.002f, 0.002f});
+    holder.add_component<engine::Canvas>().render_mode = engine::CanvasRenderMode::WorldSpace;
+    auto& picture = holder.add_component<engine::RawImage>();
+    picture.raycast_target = false;
+    auto& bridge = holder.add_component<StaticLogoPicture>();
+    bridge.material = material;
+    bridge.picture = engine::Weak<engine::RawImage>(&picture);
+    bridge.camera = engine::Weak<engine::Camera>(camera.get_component<engine::Camera>());
+    holder.set_active(false);
+    return holder;
+}
+
+}  // namespace
 
 void build_player_scene(engine::World& world, AppContext& context) {
     engine::Object& player = world.create_object("Player");
@@ -114,6 +164,19 @@ void build_player_scene(engine::World& world, AppContext& context) {
     HotspotsCreator& creator = world.create_object("HotspotsCreator", &container).add_component<HotspotsCreator>();
     creator.generic_hotspot = hotspots::make_hotspot_template();
     creator.default_icon_sprites = default_hotspot_icons();
+    // A story's own logo, "logo.png" in its media folder: low in the
+    // corner of the flat view, low and to the left in VR view, clear of the
+    // button bar in front.
+    creator.static_logo_path = "logo.png";
+    creator.static_logo_material = std::make_shared<Hotspot_Material>();
+    if (engine::Object* vr_camera = rigs.gear_vr_cam.child(0))
+        creator.static_logo_vr =
+            static_logo(world, "Static Logo VR", *vr_camera, {-0.7f, -0.75f, 2.0f}, creator.static_logo_material)
+                .weak();
+    if (engine::Object* panorama_camera = rigs.panorama_rig.child(0))
+        creator.static_logo_panorama = static_logo(world, "Static Logo Panorama", *panorama_camera,
+                                                   {1.55f, -0.8f, 2.0f}, creator.static_logo_material)
+                                           .weak();
     creator.reticle_canvas = rigs.reticle.object().weak();
     creator.services = player_hotspot_services(context);
     // Where the creator's video-controls panel goes; the driver shows it with

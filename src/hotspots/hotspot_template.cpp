@@ -175,6 +175,14 @@ void build_top_bar(World& world, Object& popups, Generic_Hotspot& hs) {
     Object& close = child(world, bar, "Close_BG", 40, 40, {0, 0, -1});
     anchor(close, {1.0f, 0.5f}, {1.0f, 0.5f}, {0.5f, 0.5f}, {-25.0f, 0.0f});
     hs.top_bar_x_btn_bg = close.add_component<engine::Image>();
+    // Its mark: a white X over the square, so it reads as "close". A text
+    // takes no pointer, so the square still takes every hit it took.
+    engine::Text& mark = text_on(world, close, "Close_X", 40, 40, {0, 0, -1}, 30);
+    mark.text = "X";
+    mark.color = engine::Color::white();
+    mark.font_style = engine::FontStyle::Bold;
+    mark.alignment = engine::TextAnchor::MiddleCenter;
+    mark.word_wrap = false;
     // The close button closes the pop-up: the mouse's click and the
     // controller's action through the relay, the gaze by its fill.
     close.add_component<engine::BoxCollider>().size = {40.0f, 40.0f, 5.0f};

@@ -70,6 +70,8 @@ struct Builder {
             text_child(world, &object, caption, {width, kKey});
         }
         add_collider(object, {width, kKey});
+        // The controller ray highlights a "Letter"'s first child and types it on a click.
+        object.set_tag("Letter");
         object.add_component<OculusKeyboardAction>(services);
         auto& trigger = object.add_component<engine::EventTrigger>();
         engine::Weak<engine::Object> self = object.weak();

@@ -22,8 +22,10 @@
 #include "app/lobby_download_wiring.h"
 #include "app/player_scene.h"
 #include "core/input/CardboardSwitcher.h"
+#include "core/input/OculusController.h"
 #include "core/shell/AnalyticsManager.h"
 #include "core/shell/InfoLabel.h"
+#include "engine/component.h"
 #include "engine/widgets.h"
 #include "lobby/DownloadRessolutionSwitch.h"
 #include "lobby/GearVRLogin.h"
@@ -50,6 +52,27 @@ std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
 }
+
+// The headset controller's ray resting on `target`. The desktop lobby is
+// drawn over the screen, where no world ray meets it, so each frame this
+// hands the lobby's controller ray the hit its ray would make there, inside
+// the frame, where the trigger's button presses are read.
+class RayRestsOn : public engine::Component {
+public:
+    engine::Weak<OculusController> ray;
+    engine::Weak<engine::Object> target;
+
+protected:
+    void update() override {
+        OculusController* r = ray.get();
+        engine::Object* on = target.get();
+        if (r == nullptr || on == nullptr) return;
+        engine::RayHit hit;
+        hit.object = on;
+        hit.collider = on->get_component<engine::Collider>();
+        r->Main_Menu_Navigation(hit);
+    }
+};
 
 class LobbyRoadTest : public test_support::LobbyScreenFixture {
 protected:
@@ -390,6 +413,112 @@ TEST_F(LobbyRoadTest, SignInDownloadUpdateViewModesDeleteAndQuitByTheMouse) {
 
 // Offline a start cannot run: the connection lost while the chooser is open,
 // the chosen resolution says why nothing starts.
+// The controller in the lobby: resting on a key lights its label and types
+// nothing, its trigger types the key; resting on a story bar arrow slides the
+// bar that way every frame it stays, and leaving the arrow stops the slide.
+TEST_F(LobbyRoadTest, TheControllerRayLightsAndTypesKeysAndSlidesTheStoryBarWhileItRests) {
+    // The headset rig stays switched off at a desktop.
+    std::vector<OculusController*> rays;
+    for (engine::Object* root : world_->root_objects())
+        if (root->name() == "OCULUS CAM") rays = root->get_components_in_children<OculusController>(true);
+    ASSERT_FALSE(rays.empty());
+    OculusController& ray = *rays.back();
+    const engine::Color lit = OnLetterGaze::ins->letter_highlit_color;
+    EXPECT_EQ(ray.letter_highlit_color, lit) << "the ray lights keys as the keyboard does";
+    RayRestsOn& resting = world_->create_object("Ray Resting").add_component<RayRestsOn>();
+    resting.ray = engine::Weak<OculusController>(&ray);
+    auto rest_on = [&](engine::Object* object) {
+        ASSERT_NE(object, nullptr);
+        resting.target = object->weak();
+        frame();
+    };
+    auto trigger = [&] {
+        world_->input().press_mouse(engine::MouseButton::Right);
+        frame();
+        world_->input().release_mouse(engine::MouseButton::Right);
+        frame();
+    };
+
+    // Every key of the keyboard is a "Letter" to the ray.
+    for (const char* name : {"q", "x", "5", "space", "del", "clear", "num", "@"}) {
+        engine::Object* k = key(name);
+        ASSERT_NE(k, nullptr) << name;
+        EXPECT_TRUE(k->compare_tag("Letter")) << name;
+    }
+
+    engine::InputField* password = UserLogin::ins->password.get();
+    ASSERT_NE(password, nullptr);
+    ASSERT_TRUE(click(&password->object()));
+    engine::Text* x_label = key("x")->child(0)->get_component<engine::Text>();
+    ASSERT_NE(x_label, nullptr);
+    rest_on(key("x"));
+    frame();
+    EXPECT_EQ(x_label->color, lit);
+    EXPECT_EQ(password->text, "") << "resting on a key types nothing";
+    {
+        // On screen: the key under the ray stands out in the ray's highlight,
+        // its neighbour keeps the key colour.
+        const engine::Texture image = shot("controller_on_x");
+        const auto x_box = drawn(*key("x"));
+        const auto c_box = drawn(*key("c"));
+        ASSERT_TRUE(x_box && c_box);
+        auto corner = [&](const Box& b) {
+            return render_test::pixel(image, static_cast<int>(b.x0) + 3, static_cast<int>(b.y0) + 3);
+        };
+        EXPECT_TRUE(render_test::near(corner(*x_box), ray.highlit_color, 0.05f));
+        EXPECT_FALSE(render_test::near(corner(*c_box), ray.highlit_color, 0.3f));
+    }
+    trigger();
+    EXPECT_EQ(password->text, "x");
+    trigger();
+    EXPECT_EQ(password->text, "xx") << "one trigger press, one letter";
+
+    // On to the next key: the first one's label goes back, the next one lights.
+    engine::Text* y_label = key("y")->child(0)->get_component<engine::Text>();
+    rest_on(key("y"));
+    EXPECT_EQ(y_label->color, lit);
+    EXPECT_EQ(x_label->color, engine::Color::white());
+    // The space key lights its bar.
+    engine::Image* space_bar = key("space")->child(0)->get_component<engine::Image>();
+    ASSERT_NE(space_bar, nullptr);
+    rest_on(key("space"));
+    EXPECT_EQ(space_bar->color, lit);
+    EXPECT_EQ(y_label->color, engine::Color::white());
+    rest_on(key("clear"));
+    trigger();
+    EXPECT_EQ(password->text, "");
+    resting.target = {};
+    frame();
+
+    sign_in();
+    StoriesHorizontalBar& bar = *StoriesHorizontalBar::ins;
+    for (const auto& arrow : {bar.left_arrow, bar.right_arrow}) {
+        ASSERT_TRUE(shown(arrow));
+        EXPECT_TRUE(arrow->compare_tag("NavArrows")) << arrow->name();
+    }
+    engine::Object* slider = bar.Content_Slider.get();
+    ASSERT_NE(slider, nullptr);
+    struct Case {
+        const engine::Weak<engine::Object>& arrow;
+        Slide_Direction slide;
+    };
+    for (const Case& c : {Case{bar.left_arrow, Slide_Direction::LEFT}, Case{bar.right_arrow, Slide_Direction::RIGHT}}) {
+        rest_on(c.arrow.get());
+        EXPECT_EQ(bar.slide_Direction, c.slide) << c.arrow->name();
+        run_for(0.3f);
+        EXPECT_EQ(bar.slide_Direction, c.slide) << c.arrow->name() << " keeps sliding while the ray rests there";
+        shot(std::string("controller_on_") + c.arrow->name());
+        // Off the arrow onto a thumbnail: the slide stops.
+        rest_on(&bar.story_Thumbnails.front()->object());
+        EXPECT_EQ(bar.slide_Direction, Slide_Direction::NONE) << c.arrow->name();
+        const float stopped_x = slider->transform().position().x;
+        frame();
+        EXPECT_EQ(slider->transform().position().x, stopped_x);
+        resting.target = {};
+        frame();
+    }
+}
+
 TEST_F(LobbyRoadTest, OfflineDownloadSaysItNeedsAConnection) {
     sign_in();
     open_preview("demo-city");

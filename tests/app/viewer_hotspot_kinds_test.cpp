@@ -352,6 +352,30 @@ protected:
             << "its top bar is drawn";
     }
 
+    // Whether `close` reads as a close on the screen: a white X over its
+    // square, the strokes crossing at its middle, the square's own colour
+    // near its corners, between the strokes.
+    ::testing::AssertionResult shows_close_mark(const engine::Object& close) {
+        const std::vector<Vec2> outline = drawn_outline(close);
+        if (outline.empty()) return ::testing::AssertionFailure() << "the close control is not drawn";
+        const engine::Texture image = draw();
+        const Vec2 m = middle(outline);
+        auto whitish = [](engine::Color c) { return c.r > 0.85f && c.g > 0.85f && c.b > 0.85f; };
+        bool crossing = false;
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                crossing = crossing || whitish(render_test::pixel(image, static_cast<int>(m.x) + dx,
+                                                                  static_cast<int>(m.y) + dy));
+        if (!crossing) return ::testing::AssertionFailure() << "no white mark at the middle of the close control";
+        for (const Vec2& corner : outline) {
+            // A fifth of the way in from the corner: inside the square, off the strokes.
+            const Vec2 at{corner.x + (m.x - corner.x) * 0.2f, corner.y + (m.y - corner.y) * 0.2f};
+            const engine::Color c = render_test::pixel(image, static_cast<int>(at.x), static_cast<int>(at.y));
+            if (whitish(c)) return ::testing::AssertionFailure() << "the close control is white all over";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
     // The close control a user sees on an opened pop-up.
     static engine::Object* close_control(Generic_Hotspot& hs) {
         return hs.top_bar_x_btn_bg ? &hs.top_bar_x_btn_bg->object() : nullptr;
@@ -399,6 +423,7 @@ TEST_F(HotspotKindsRoadTest, EveryKindOpensByAMouseClickOnItsIconShowsItsContent
         ASSERT_NE(hs, nullptr);
         engine::Object* close = close_control(*hs);
         ASSERT_NE(close, nullptr);
+        EXPECT_TRUE(shows_close_mark(*close));
         ASSERT_TRUE(click_drawn(*close)) << "its close control is drawn on the screen";
         ASSERT_TRUE(run_until([&] { return !hotspot(kind.id)->hotspot_open; }, 5.0f)) << "its close closed it";
         run_for(0.5f);
@@ -630,5 +655,47 @@ TEST_F(HotspotKindsRoadTest, TheVideoScenesHotspotsFollowTheVideoTime) {
     keep("video_scene_timed_gone");
     EXPECT_TRUE(drawn_outline(hotspot(53)->my_collider->object()).empty());
 }
+
+// The tour's logo (logo.png in its media folder) shows low in the view, in
+// the flat view and in VR view alike; without a logo.png a story shows none.
+struct LogoCase {
+    const char* name;
+    bool vr;
+    bool logo;
+};
+class StaticLogoRoadTest : public HotspotKindsRoadTest, public ::testing::WithParamInterface<LogoCase> {};
+
+TEST_P(StaticLogoRoadTest, TheStorysLogoShowsLowInTheViewOnlyWhenTheStoryHasOne) {
+    const LogoCase& c = GetParam();
+    if (!c.logo) {
+        const std::string media = context_->data_folder.path() + "/Zarn360Data/Users/demo-story/media/Media/";
+        ASSERT_TRUE(std::filesystem::remove(media + "logo.png"));
+    }
+    enter(c.vr);
+    look_at({0.0f, 0.0f, 10.0f});
+    run_for(0.2f);
+    const engine::Texture picture = draw();
+    render_test::keep_screenshot(picture, std::string("kinds_logo_") + c.name);
+    // The logo's tile colour, and where it shows: in the lower half of the
+    // view, once - right of the middle in the flat view, left of it in VR.
+    const Color tile = Color::from_bytes(20, 150, 140, 255);
+    int left = 0, right = 0, upper = 0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            if (near(pixel(picture, x, y), tile, 12.0f / 255.0f))
+                (y >= picture.height / 2 ? upper : x < picture.width / 2 ? left : right) += 1;
+    if (c.logo) {
+        EXPECT_GT(c.vr ? left : right, 300) << "the logo shows";
+        EXPECT_LT(c.vr ? right : left, 50) << "one logo, the view's own";
+        EXPECT_LT(upper, 50) << "low in the view";
+    } else {
+        EXPECT_LT(left + right + upper, 50) << "no logo shows";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, StaticLogoRoadTest,
+                         ::testing::Values(LogoCase{"flat", false, true}, LogoCase{"vr", true, true},
+                                           LogoCase{"flat_none", false, false}, LogoCase{"vr_none", true, false}),
+                         [](const ::testing::TestParamInfo<LogoCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

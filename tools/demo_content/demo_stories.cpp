@@ -115,6 +115,8 @@ DemoStory tour(const std::string& scratch) {
                   {"pictures.png", {"IMG", kTeal}}, {"video.png", {"VID", kRed}}, {"sound.png", {"SND", kGreen}},
                   {"web.png", {"WEB", kGrey}}, {"h5p.png", {"H5P", kGold}}, {"finish.png", {"END", kRed}},
                   {"play.png", {"PLAY", kGreen}}, {"sign.png", {"SIGN", kGold}}});
+    // The tour's own logo, shown in a corner of every scene.
+    add_icons(s, {{"logo.png", {"TOUR", kTeal}}});
 
     // Media records: answer pictures, the gallery, the picture shown alone, the clip, the sounds.
     add_media(s, 50, "image", "warm_floor.png", picture_png(320, 200, "WARM", {200, 140, 80}, {120, 70, 40}));

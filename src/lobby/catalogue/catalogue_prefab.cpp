@@ -6,6 +6,7 @@
 #include <string>
 #include <type_traits>
 
+#include "core/input/ZarnActionEvent.h"
 #include "engine/animator.h"
 #include "engine/collider.h"
 #include "engine/event_trigger.h"
@@ -570,6 +571,15 @@ LobbyUi build_lobby_story_ui(engine::World& world, engine::Object* parent, Catal
     for (engine::Object* arrow : {&bar_left, &bar_right})
         arrow->get_component<engine::EventTrigger>()->add(
             engine::PointerEvent::Exit, Callback_Delegate(bar, &StoriesHorizontalBar::On_Pointer_Exit));
+    // The controller ray acts on a "NavArrows" object every frame it rests
+    // there and tells it when it leaves: the relay turns that into the slide
+    // and its stop, as the gaze's resting does.
+    for (auto [arrow, slide] : {std::pair{&bar_left, "On_Left_Arrow"}, std::pair{&bar_right, "On_Right_Arrow"}}) {
+        arrow->set_tag("NavArrows");
+        auto& relay = arrow->add_component<ZarnActionEvent>();
+        relay.targeted_object = bar.object().weak();
+        relay.function_name = slide;
+    }
     bar.left_arrow = bar_left.weak();
     bar.right_arrow = bar_right.weak();
     bar_left.set_active(false);
