@@ -11,7 +11,7 @@ viewer's own "load" (Pannellum) or "ready" (Photo Sphere Viewer) event, asks
 the local http server for /done. Rounds interleave the sides and rotate which
 goes first; the figures are medians, with the load average beside them.
 
-    startup_peers.py --build build/rel --peers DIR [--rounds 7]
+    startup_peers.py --build build/rel --peers DIR [--rounds 7] [--before OLD/viewer360]
 
 DIR holds node_modules with pannellum and @photo-sphere-viewer/core
 (`npm install pannellum @photo-sphere-viewer/core` there: it brings three); Chromium is
@@ -188,6 +188,7 @@ def main():
     parser.add_argument("--rounds", type=int, default=7)
     parser.add_argument("--chromium", default="/usr/bin/chromium")
     parser.add_argument("--display", default=":97")
+    parser.add_argument("--before", help="another viewer360 binary (an earlier build) timed as a fourth side")
     args = parser.parse_args()
     if args.rounds < 5:
         parser.error("at least 5 rounds")
@@ -230,6 +231,10 @@ def main():
             "pannellum": lambda: time_peer("pannellum.html", server, args.chromium, work, env),
             "psv": lambda: time_peer("psv.html", server, args.chromium, work, env),
         }
+        if args.before:
+            before = os.path.abspath(args.before)
+            sides["before"] = lambda: time_viewer(before, os.path.join(work, "data"), os.path.join(work, "config"),
+                                                  env) - SET_UP_DELAY_S
         order = list(sides)
         # One unmeasured round warms the page cache for every side alike.
         for name in order:
@@ -247,6 +252,8 @@ def main():
         faster = min(("pannellum", "psv"), key=lambda n: medians[n])
         print("ours_ms %.0f (less the %.0f ms set-up delay)" % (medians["ours"] * 1000, SET_UP_DELAY_S * 1000))
         print("pannellum_ms %.0f psv_ms %.0f faster %s" % (medians["pannellum"] * 1000, medians["psv"] * 1000, faster))
+        if args.before:
+            print("before_ms %.0f (ours over it %.2f)" % (medians["before"] * 1000, medians["ours"] / medians["before"]))
         print("ratio %.2f (per-round median %.2f, %.2f-%.2f) load %.1f-%.1f" %
               (medians["ours"] / medians[faster], statistics.median(ratios_each_round), min(ratios_each_round),
                max(ratios_each_round), min(loads), max(loads)))
