@@ -414,13 +414,12 @@ TEST_F(SphereTest, AnImageDecodedAheadIsShownOnlyForItsOwnPath) {
         uint8_t green;
         const char* log_line;
     };
-    for (const Case& c : {Case{folder_ / "first.png", folder_ / "first.png", false, 64, 200, "scene image shown"},
-                          Case{folder_ / "first.png", folder_ / "second.png", false, 32, 10, "scene image shown"},
-                          Case{folder_ / "broken.jpg", folder_ / "broken.jpg", false, 0, 0,
-                               "360 IMAGE COULD NOT BE DECODED"},
-                          Case{folder_ / "missing.png", folder_ / "missing.png", false, 0, 0,
-                               "360 IMAGE DOESEN'T EXIST"},
-                          Case{folder_ / "goes.png", folder_ / "goes.png", true, 0, 0, "360 IMAGE DOESEN'T EXIST"}}) {
+    for (const Case& c :
+         {Case{folder_ / "first.png", folder_ / "first.png", false, 64, 200, "scene image shown"},
+          Case{folder_ / "first.png", folder_ / "second.png", false, 32, 10, "scene image shown"},
+          Case{folder_ / "broken.jpg", folder_ / "broken.jpg", false, 0, 0, "360 IMAGE COULD NOT BE DECODED"},
+          Case{folder_ / "missing.png", folder_ / "missing.png", false, 0, 0, "360 IMAGE DOESEN'T EXIST"},
+          Case{folder_ / "goes.png", folder_ / "goes.png", true, 0, 0, "360 IMAGE DOESEN'T EXIST"}}) {
         SCOPED_TRACE(c.ahead + " then " + c.shown);
         panel_->Close_Notification_Panel();
         splitter_->sphere_material->set_main_texture(nullptr);
