@@ -32,6 +32,9 @@ void wire_player_seams(Offline_Player_Manager& opm, const PlayerSeamTargets& tar
         else
             base::log_warning("player: no sphere to show " + path + " on");
     });
+    seams.decode_image_ahead.set([](const std::string& path) {
+        if (ZarnMeshSplitter* sphere = ZarnMeshSplitter::ins.get()) sphere->Decode_Image_Ahead(path);
+    });
     seams.show_video_texture.set([material = targets.video_material](engine::TextureHandle texture) {
         if (material) material->set_main_texture(std::move(texture));
     });

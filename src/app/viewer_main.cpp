@@ -102,6 +102,9 @@ int main(int argc, char** argv) {
         if (!app::draw_viewer_frame(display, world, ui, static_cast<float>(dt), app::Redraw::WhenChanged)) break;
         ++frame;
         const bool shown = app::present_viewer_frame(display);
+        // Only changed frames are presented, so at rest this stays quiet; the
+        // start-up benchmark reads the first one after the scene image is set.
+        if (shown) base::log_debug("frame " + base::format_int(frame) + " presented");
 
         // A vsynced window paces itself in present(); the sleep to three
         // quarters of a refresh below keeps a loop whose swap does not wait

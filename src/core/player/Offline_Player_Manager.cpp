@@ -108,6 +108,12 @@ void Offline_Player_Manager::start() {
         base::log_warning("player: the story session has no scene to show");
         return;
     }
+    // A scene image decodes while the scene sets up; Initialize_Sphere_Media
+    // then shows it without waiting for the whole decode.
+    if (scene->scene_type.value_or("") == "IMAGE") {
+        Load_Media_File();
+        if (path && !path->empty()) seams.decode_image_ahead(*path);
+    }
     invoke("Initialize_Sphere_Media", kSetUpDelaySeconds);
     // The scene being shown, so the event says which scene was entered.
     if (AnalyticsManager* analytics = AnalyticsManager::ins.get())

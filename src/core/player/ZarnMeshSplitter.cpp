@@ -105,8 +105,17 @@ void ZarnMeshSplitter::Load_Image(const std::string& img_path) {
     // showing the sphere over no texture would report a failure as success.
     std::string reason;
     engine::TextureHandle texture;
+    std::future<DecodedImage> ahead = std::move(ahead_);
+    const bool decoded_ahead = ahead.valid() && ahead_path_ == img_path;
+    ahead_path_.clear();
     if (platform::file_exists(img_path)) {
-        texture = player::load_rgb_texture_file(img_path, player::kMaxSceneImagePixels, &reason);
+        if (decoded_ahead) {
+            DecodedImage image = ahead.get();
+            texture = std::move(image.texture);
+            reason = std::move(image.reason);
+        } else {
+            texture = player::load_rgb_texture_file(img_path, player::kMaxSceneImagePixels, &reason);
+        }
         if (!texture) base::log_debug("360 IMAGE COULD NOT BE DECODED: " + reason);
     } else {
         base::log_debug("360 IMAGE DOESEN'T EXIST");
@@ -123,6 +132,19 @@ void ZarnMeshSplitter::Load_Image(const std::string& img_path) {
     texture->free_pixels_after_upload = true;
     sphere_material->set_main_texture(std::move(texture));
     show_sphere();
+    // The start-up benchmark times the first frame presented after this line.
+    base::log_debug("scene image shown: " + img_path);
+}
+
+void ZarnMeshSplitter::Decode_Image_Ahead(const std::string& img_path) {
+    // An earlier decode still running is waited for and dropped.
+    ahead_ = {};
+    ahead_path_ = img_path;
+    ahead_ = std::async(std::launch::async, [img_path] {
+        DecodedImage image;
+        image.texture = player::load_rgb_texture_file(img_path, player::kMaxSceneImagePixels, &image.reason);
+        return image;
+    });
 }
 
 void ZarnMeshSplitter::Load_Images(const std::string& folder_path) {

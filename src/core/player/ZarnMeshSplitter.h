@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -75,6 +76,10 @@ public:
 
     void split();
     void Load_Image(const std::string& img_path);
+    // Starts decoding a scene image on a thread of its own, so the wait before
+    // a scene shows overlaps its decode; Load_Image of the same path takes the
+    // result (waiting for it when it is not done), of another path drops it.
+    void Decode_Image_Ahead(const std::string& img_path);
     void Load_Images(const std::string& folder_path);
     void Load_Lobby_Sphere_Images();
     void Clear_Materials();
@@ -92,4 +97,11 @@ private:
     void show_sphere();
 
     player::BuiltinImages builtin_images_;
+
+    struct DecodedImage {
+        engine::TextureHandle texture;
+        std::string reason;
+    };
+    std::string ahead_path_;
+    std::future<DecodedImage> ahead_;
 };

@@ -79,6 +79,9 @@ struct PlayerSeams {
     // the video's texture for its material (one handle for the scene's life;
     // its revision rises with every new frame).
     Seam<void(const std::string&)> load_image{"sphere image loader"};
+    // ZarnMeshSplitter::Decode_Image_Ahead: the scene image decodes during
+    // the set-up delay, before load_image asks for it.
+    Seam<void(const std::string&)> decode_image_ahead{"sphere image decoder"};
     Seam<void(engine::TextureHandle)> show_video_texture{"sphere video texture"};
 
     // The hotspot creator: its hotspot_container and its video_controls panel.

@@ -63,6 +63,21 @@ TEST_F(PlayerFixture, AnImageSceneGoesToTheSphereAndHidesTheVideo) {
     EXPECT_TRUE(vp_.calls.empty());
 }
 
+// The image starts decoding when the scene starts, so the set-up delay hides
+// the decode; the sphere is given the same path once the delay is over.
+TEST_F(PlayerFixture, ASceneImageIsDecodedAheadDuringTheSetUpDelay) {
+    add_scene(11, "IMAGE", "quay.jpg");
+    Offline_Player_Manager& opm = load();
+    world_.run_for(kFrame, kFrame);
+    EXPECT_FALSE(opm.media_set_up());
+    EXPECT_EQ(decoded_ahead, std::vector<std::string>{scene_folder() + "quay.jpg"});
+    EXPECT_EQ(count("Load_Image " + scene_folder() + "quay.jpg"), 0);
+    world_.run_for(0.55f, kFrame);
+    ASSERT_TRUE(opm.media_set_up());
+    EXPECT_EQ(count("Load_Image " + scene_folder() + "quay.jpg"), 1);
+    EXPECT_EQ(decoded_ahead.size(), 1u);
+}
+
 TEST_F(PlayerFixture, AnIdleVideoPlayerInAnImageSceneEndsOnlyAfterTwoSecondsOfFrames) {
     add_scene(11, "IMAGE", "quay.jpg");
     Offline_Player_Manager& opm = load();

@@ -129,6 +129,7 @@ protected:
 
         auto& s = opm.seams;
         s.load_image.set([this](const std::string& p) { calls.push_back("Load_Image " + p); });
+        s.decode_image_ahead.set([this](const std::string& p) { decoded_ahead.push_back(p); });
         s.show_video_texture.set([this](engine::TextureHandle t) {
             shown_texture = t;
             calls.push_back("video texture");
@@ -157,6 +158,7 @@ protected:
     platform::VideoPlayer* video_ = &vp_;  // the player the scene is given
     std::function<void(engine::World&, Offline_Player_Manager&)> decorate_;
     std::vector<std::string> calls;
+    std::vector<std::string> decoded_ahead;  // the paths given to decode_image_ahead
     std::vector<float> time_states;
     engine::TextureHandle shown_texture;
     bool gaze_controls = true;

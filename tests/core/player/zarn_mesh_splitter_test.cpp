@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -392,6 +393,62 @@ TEST_F(SphereTest, LoadImageOfAMissingOrUndecodableFileShowsError14AndShowsNothi
         EXPECT_FALSE(renderer_->enabled());
         EXPECT_FALSE(container_->active_self());
     }
+}
+
+// A scene image decoded ahead is the one shown when Load_Image asks for the
+// same path; another path, or a file gone or broken meanwhile, is handled as
+// without the decode ahead.
+TEST_F(SphereTest, AnImageDecodedAheadIsShownOnlyForItsOwnPath) {
+    SceneSetup setup;
+    setup.use_single_image = true;
+    build(setup);
+    write_file(folder_ / "first.png", solid_png({10, 200, 30, 255}, 64, 32));
+    write_file(folder_ / "second.png", solid_png({200, 10, 90, 255}, 32, 16));
+    write_file(folder_ / "broken.jpg", {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F'});
+    write_file(folder_ / "goes.png", solid_png({1, 2, 3, 255}, 8, 4));
+    struct Case {
+        std::string ahead;
+        std::string shown;
+        bool remove_before_show;
+        int width;  // 0: error 14, nothing shown
+        uint8_t green;
+        const char* log_line;
+    };
+    for (const Case& c :
+         {Case{folder_ / "first.png", folder_ / "first.png", false, 64, 200, "scene image shown"},
+          Case{folder_ / "first.png", folder_ / "second.png", false, 32, 10, "scene image shown"},
+          Case{folder_ / "broken.jpg", folder_ / "broken.jpg", false, 0, 0, "360 IMAGE COULD NOT BE DECODED"},
+          Case{folder_ / "missing.png", folder_ / "missing.png", false, 0, 0, "360 IMAGE DOESEN'T EXIST"},
+          Case{folder_ / "goes.png", folder_ / "goes.png", true, 0, 0, "360 IMAGE DOESEN'T EXIST"}}) {
+        SCOPED_TRACE(c.ahead + " then " + c.shown);
+        panel_->Close_Notification_Panel();
+        splitter_->sphere_material->set_main_texture(nullptr);
+        splitter_->Decode_Image_Ahead(c.ahead);
+        if (c.remove_before_show) std::remove(c.ahead.c_str());
+        base::LogCapture log;
+        splitter_->Load_Image(c.shown);
+        EXPECT_TRUE(log.contains(c.log_line));
+        engine::TextureHandle t = splitter_->sphere_material->main_texture();
+        if (c.width == 0) {
+            EXPECT_TRUE(error_14_shown());
+            EXPECT_EQ(t, nullptr);
+            continue;
+        }
+        EXPECT_FALSE(error_14_shown());
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->width, c.width);
+        EXPECT_EQ(t->format, engine::TextureFormat::Rgb8);
+        ASSERT_EQ(t->pixels.size(), static_cast<std::size_t>(c.width * c.width / 2 * 3));
+        EXPECT_NEAR(t->pixels[1], c.green, 2);
+        EXPECT_TRUE(t->free_pixels_after_upload);
+    }
+    // What was decoded ahead is taken once: the next Load_Image decodes anew.
+    splitter_->Decode_Image_Ahead(folder_ / "first.png");
+    splitter_->Load_Image(folder_ / "first.png");
+    write_file(folder_ / "first.png", solid_png({10, 50, 30, 255}, 16, 8));
+    splitter_->Load_Image(folder_ / "first.png");
+    ASSERT_NE(splitter_->sphere_material->main_texture(), nullptr);
+    EXPECT_EQ(splitter_->sphere_material->main_texture()->width, 16);
 }
 
 // ---- built-in tiles ----
