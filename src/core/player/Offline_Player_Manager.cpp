@@ -109,6 +109,10 @@ void Offline_Player_Manager::start() {
         return;
     }
     invoke("Initialize_Sphere_Media", kSetUpDelaySeconds);
+    if (scene->scene_type.value_or("") == "IMAGE") {
+        Load_Media_File();
+        if (path) seams.prepare_image(*path);
+    }
     // The scene being shown, so the event says which scene was entered.
     if (AnalyticsManager* analytics = AnalyticsManager::ins.get())
         analytics->Add_Action("LOAD_SCENE", "GUID", base::format_int(scene->id), "", "");

@@ -79,6 +79,9 @@ struct PlayerSeams {
     // the video's texture for its material (one handle for the scene's life;
     // its revision rises with every new frame).
     Seam<void(const std::string&)> load_image{"sphere image loader"};
+    // The image the sphere is going to show, at the scene's start: its GPU
+    // storage can be made while the set-up delay runs.
+    Seam<void(const std::string&)> prepare_image{"sphere image preparer"};
     Seam<void(engine::TextureHandle)> show_video_texture{"sphere video texture"};
 
     // The hotspot creator: its hotspot_container and its video_controls panel.
