@@ -128,10 +128,11 @@ void BM_SceneChange(benchmark::State& state) {
             build_scene(*world);
             // The player driver loads the image 0.5 s into the scene; the
             // frames before it draw the scene without its sphere (and free
-            // the GPU copy of the last scene's image), and the first makes
+            // the GPU copy of the last scene's image), and the second makes
             // the storage the image's size asks for (as the viewer does from
-            // the file's header at the scene's start). One of them is counted.
+            // the file's header at the scene's start). Both are counted.
             renderer.reserve_texture_storage(kWidth, kHeight);
+            renderer.render_frame(*world, {}, target);
             renderer.render_frame(*world, {}, target);
             const auto waited = Clock::now();
             ZarnMeshSplitter::ins->Load_Image(path);

@@ -321,9 +321,11 @@ struct Renderer::Impl {
     static constexpr int kSpareFrames = 120;  // about two seconds
     std::vector<SpareTile> spares;
     // A texture of this size is coming (0 x 0: none); its storage is made
-    // at the next frame, once the textures of a scene that went are spare.
+    // once the textures of a scene that went are spare, a frame after the
+    // one that asked, so that a new scene's first frame is not held up.
     int wanted_width = 0;
     int wanted_height = 0;
+    int wanted_frames_to_wait = 0;
     int tile_unit = 0;                  // the unit of u_tile0 in the draw being set up
     GLuint ui_vao = 0;
     Program yuv_program;
@@ -435,6 +437,10 @@ struct Renderer::Impl {
     // panorama as long as the upload itself), and it is better done while
     // the scene waits for its image than while the image is waited for.
     void make_wanted_storage() {
+        if (wanted_frames_to_wait > 0) {
+            --wanted_frames_to_wait;
+            return;
+        }
         const int width = wanted_width, height = wanted_height;
         wanted_width = wanted_height = 0;
         if (width <= 0 || height <= 0) return;
@@ -1165,6 +1171,7 @@ int Renderer::gpu_spare_count() const { return static_cast<int>(impl_->spares.si
 void Renderer::reserve_texture_storage(int width, int height) {
     impl_->wanted_width = width;
     impl_->wanted_height = height;
+    impl_->wanted_frames_to_wait = 1;
 }
 
 RenderTarget::RenderTarget(int width, int height) : width_(std::max(width, 1)), height_(std::max(height, 1)) {

@@ -355,7 +355,8 @@ TEST_F(RendererTest, StorageReservedForAComingTextureIsTakenByIt) {
         reset_renderer();
         render::Renderer& r = renderer(c.max_texture_size);
         r.reserve_texture_storage(c.width, c.height);
-        EXPECT_EQ(r.gpu_spare_count(), 0) << "nothing is made before the next frame";
+        render(engine::World(), 16, 16);
+        EXPECT_EQ(r.gpu_spare_count(), 0) << "the frame after the ask is not held up";
         render(engine::World(), 16, 16);
         EXPECT_EQ(r.gpu_spare_count(), c.spares);
         if (c.spares == 0) continue;
@@ -403,9 +404,11 @@ TEST_F(RendererTest, StorageReservedForAComingTextureIsTakenByIt) {
     r.reserve_texture_storage(2048, 1024);
     r.reserve_texture_storage(2048, 1024);  // asked twice: still one
     render(*world, 16, 16);
+    render(*world, 16, 16);
     EXPECT_EQ(r.gpu_texture_count(), 0);
     EXPECT_EQ(r.gpu_spare_count(), 1);
     r.reserve_texture_storage(2048, 1024);
+    render(*world, 16, 16);
     render(*world, 16, 16);
     EXPECT_EQ(r.gpu_spare_count(), 1);
     // Storage nothing takes goes after a while, like any spare.
