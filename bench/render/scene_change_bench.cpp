@@ -9,7 +9,10 @@
 // alternate, see side_by_side.h). Goal: ratio <= 1.2. The first change of the
 // process (the one a user waits for after opening a story: nothing to reuse
 // yet) is reported on its own as "first_ratio" (goal <= 1.3), with
-// "first_ms", "first_upload_frame_ms" and "first_vs_floor_median" (the first
+// "first_ms", "first_upload_frame_ms", "first_after_wait_ratio" and
+// "first_after_wait_ms" (from the image load on: the part past the set-up
+// delay, "first_wait_frame_ms" the part within it) and
+// "first_vs_floor_median" (the first
 // change against the floor's median round, whose first round also pays for
 // fresh memory). Also reported: the GPU textures alive after
 // the last change (goal: 1, the earlier scenes' freed), the resident memory
@@ -106,6 +109,9 @@ void BM_SceneChange(benchmark::State& state) {
         int changes = 0;
         side_by_side::Rounds rounds;
         side_by_side::Rounds uploads;  // the upload and first frame alone, against the same floor
+        // From the image load on: what the user waits for past the set-up
+        // delay, within which the scene is built and its frames drawn.
+        side_by_side::Rounds after_wait;
         for (auto _ : state) {
             const auto floor_start = Clock::now();
             auto* pixels = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(kWidth) * kHeight * 3));
@@ -122,8 +128,13 @@ void BM_SceneChange(benchmark::State& state) {
             build_scene(*world);
             // The player driver loads the image 0.5 s into the scene; the
             // frames before it draw the scene without its sphere (and free
-            // the GPU copy of the last scene's image). One of them is counted.
+            // the GPU copy of the last scene's image), and the second makes
+            // the storage the image's size asks for (as the viewer does from
+            // the file's header at the scene's start). Both are counted.
+            renderer.reserve_texture_storage(kWidth, kHeight);
             renderer.render_frame(*world, {}, target);
+            renderer.render_frame(*world, {}, target);
+            const auto waited = Clock::now();
             ZarnMeshSplitter::ins->Load_Image(path);
             const auto loaded = Clock::now();
             renderer.render_frame(*world, {}, target);
@@ -137,6 +148,8 @@ void BM_SceneChange(benchmark::State& state) {
                        std::chrono::duration<double>(end - ours_start).count());
             uploads.add(std::chrono::duration<double>(ours_start - floor_start).count(),
                         std::chrono::duration<double>(end - loaded).count());
+            after_wait.add(std::chrono::duration<double>(ours_start - floor_start).count(),
+                           std::chrono::duration<double>(end - waited).count());
             // A steady frame of the same view, for scale (not in the ratio).
             const auto frame_start = Clock::now();
             renderer.render_frame(*world, {}, target);
@@ -153,6 +166,10 @@ void BM_SceneChange(benchmark::State& state) {
             state.counters["first_ms"] = rounds.ours_seconds.front() * 1e3;
             state.counters["first_floor_ms"] = rounds.peer_seconds.front() * 1e3;
             state.counters["first_upload_frame_ms"] = uploads.ours_seconds.front() * 1e3;
+            state.counters["first_after_wait_ratio"] = after_wait.ratios.front();
+            state.counters["first_after_wait_ms"] = after_wait.ours_seconds.front() * 1e3;
+            state.counters["first_wait_frame_ms"] =
+                (rounds.ours_seconds.front() - after_wait.ours_seconds.front()) * 1e3;
             // The floor's own first round also pays for fresh memory; against
             // its usual (median) time the first change shows what it adds.
             state.counters["first_vs_floor_median"] =

@@ -145,6 +145,7 @@ base::Result<std::unique_ptr<AppContext>> open_app_context(const AppOptions& opt
         .keep_screen_awake = nullptr,
         .make_video_player = {},
         .text_height = {},
+        .reserve_texture_storage = {},
     });
     if (options.lookup_url) {
         auto stored_url = context->settings->set_string(kClientLookupSetting, *options.lookup_url);

@@ -79,6 +79,9 @@ struct AppContext {
     // question pop-up is laid out from these); main fills it from the
     // renderer's text engine. Unset: the engine's estimate.
     std::function<float(const engine::Text& text, float width)> text_height;
+    // Makes GPU storage ahead for a texture of that size (a scene's panorama,
+    // from its file's header); main fills it from the renderer. Unset: none.
+    std::function<void(int width, int height)> reserve_texture_storage;
 };
 
 // The stored client look-up address (written by --lookup-url).

@@ -186,7 +186,7 @@ void build_player_scene(engine::World& world, AppContext& context) {
 
     driver.image_sphere.hotspot_container = container.weak();
     wire_player_seams(driver.opm, PlayerSeamTargets{driver.video_material, container.weak(),
-                                                    creator_video_controls.weak()});
+                                                    creator_video_controls.weak(), context.reserve_texture_storage});
     // Video hotspots draw into textures of this pool and play their sound on
     // the app's audio output, at the hotspot.
     constexpr int kVideoHotspotTextures = 4;

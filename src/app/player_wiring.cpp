@@ -1,5 +1,9 @@
 #include "app/player_wiring.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <ios>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,6 +25,7 @@
 #include "hotspots/audio/AudioManager.h"
 #include "hotspots/WebHostedVideoPlayer.h"
 #include "hotspots/webview/WebViewZarn.h"
+#include "platform/image/image_codec.h"
 
 namespace app {
 
@@ -34,6 +39,22 @@ void wire_player_seams(Offline_Player_Manager& opm, const PlayerSeamTargets& tar
     });
     seams.decode_image_ahead.set([](const std::string& path) {
         if (ZarnMeshSplitter* sphere = ZarnMeshSplitter::ins.get()) sphere->Decode_Image_Ahead(path);
+    });
+    seams.prepare_image.set([reserve = targets.reserve_texture_storage](const std::string& path) {
+        if (!reserve) return;
+        // Only the header: the size the loader will decode, when it takes it.
+        // A header that cannot be read here just makes nothing ahead.
+        constexpr std::size_t kHeaderBytes = 256 * 1024;
+        std::ifstream file(path, std::ios::binary);
+        std::vector<std::uint8_t> head(kHeaderBytes);
+        file.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+        head.resize(static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0)));
+        base::Result<platform::ImageInfo> info = platform::read_image_info(head);
+        if (!info.ok() || info->width <= 0 || info->height <= 0) return;
+        if (static_cast<unsigned long long>(info->width) * static_cast<unsigned long long>(info->height) >
+            player::kMaxSceneImagePixels)
+            return;
+        reserve(info->width, info->height);
     });
     seams.show_video_texture.set([material = targets.video_material](engine::TextureHandle texture) {
         if (material) material->set_main_texture(std::move(texture));

@@ -5,6 +5,7 @@
 // components' `ins` at each call, so a scene without one of them runs on.
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include "core/shell/LoadingFader.h"
@@ -23,6 +24,7 @@ struct PlayerSeamTargets {
     engine::MaterialHandle video_material;             // the video sphere's material
     engine::Weak<engine::Object> hotspot_container;    // the parent of the scene's hotspots
     engine::Weak<engine::Object> hotspot_video_controls;  // the creator's video-controls panel
+    std::function<void(int width, int height)> reserve_texture_storage;  // unset: nothing is made ahead
 };
 
 // Sets every seam of `opm` but the dynamic hotspots' (not built).

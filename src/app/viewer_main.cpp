@@ -70,6 +70,10 @@ int main(int argc, char** argv) {
     // The window and renderer outlive the World (declared before it).
     app::ViewerDisplay display = app::open_viewer_display(**context);
     platform::Window* window = display.window.get();
+    if (display.renderer)
+        (*context)->reserve_texture_storage = [renderer = display.renderer.get()](int width, int height) {
+            renderer->reserve_texture_storage(width, height);
+        };
     // Set after SDL has started, so Ctrl-C reaches this loop rather than SDL's handler.
     std::signal(SIGINT, request_close);
     std::signal(SIGTERM, request_close);

@@ -320,6 +320,12 @@ struct Renderer::Impl {
     static constexpr std::size_t kMaxSpareTiles = 4;
     static constexpr int kSpareFrames = 120;  // about two seconds
     std::vector<SpareTile> spares;
+    // A texture of this size is coming (0 x 0: none); its storage is made
+    // once the textures of a scene that went are spare, a frame after the
+    // one that asked, so that a new scene's first frame is not held up.
+    int wanted_width = 0;
+    int wanted_height = 0;
+    int wanted_frames_to_wait = 0;
     int tile_unit = 0;                  // the unit of u_tile0 in the draw being set up
     GLuint ui_vao = 0;
     Program yuv_program;
@@ -422,6 +428,59 @@ struct Renderer::Impl {
             }
         }
         t.tiles.erase(std::remove(t.tiles.begin(), t.tiles.end(), 0u), t.tiles.end());
+    }
+
+    // Makes spare storage for the tiles of the wanted texture that are large
+    // enough to be kept and have no spare of their size yet, so that its
+    // upload only replaces texels. Allocating is what is slow about fresh
+    // storage (the driver clears it, the kernel maps it page by page: for a
+    // panorama as long as the upload itself), and it is better done while
+    // the scene waits for its image than while the image is waited for.
+    void make_wanted_storage() {
+        if (wanted_frames_to_wait > 0) {
+            --wanted_frames_to_wait;
+            return;
+        }
+        const int width = wanted_width, height = wanted_height;
+        wanted_width = wanted_height = 0;
+        if (width <= 0 || height <= 0) return;
+        const SplitLayout layout = split_layout(width, height, max_texture_size());
+        if (layout.tiles() > kMaxSplitTiles) return;
+        std::vector<std::pair<int, int>> sizes;
+        for (int ty = 0; ty < layout.y.count; ++ty)
+            for (int tx = 0; tx < layout.x.count; ++tx)
+                if (static_cast<std::int64_t>(layout.x.size(tx)) * layout.y.size(ty) >= kMinSpareTexels)
+                    sizes.emplace_back(layout.x.size(tx), layout.y.size(ty));
+        // More tiles than spares are kept: they would push each other out.
+        if (sizes.empty() || sizes.size() > kMaxSpareTiles) return;
+        std::vector<bool> taken(spares.size(), false);
+        glActiveTexture(kScratchUnit);
+        for (auto [w, h] : sizes) {
+            bool have = false;
+            for (std::size_t i = 0; i < spares.size() && !have; ++i) {
+                if (!taken[i] && spares[i].width == w && spares[i].height == h) {
+                    taken[i] = true;
+                    spares[i].frames_left = kSpareFrames;
+                    have = true;
+                }
+            }
+            if (have) continue;
+            if (spares.size() == kMaxSpareTiles) {
+                // The oldest spare not already counted for this texture goes.
+                auto oldest = std::find(taken.begin(), taken.end(), false);
+                if (oldest == taken.end()) return;
+                const auto index = static_cast<std::size_t>(oldest - taken.begin());
+                glDeleteTextures(1, &spares[index].name);
+                spares.erase(spares.begin() + static_cast<std::ptrdiff_t>(index));
+                taken.erase(taken.begin() + static_cast<std::ptrdiff_t>(index));
+            }
+            GLuint name = 0;
+            glGenTextures(1, &name);
+            glBindTexture(GL_TEXTURE_2D, name);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            spares.push_back({name, w, h, kSpareFrames});
+            taken.push_back(true);
+        }
     }
 
     // A spare of exactly w x h texels, taken out of the spares; 0 when none.
@@ -954,6 +1013,7 @@ struct Renderer::Impl {
     bool frame(const engine::World& world, const std::vector<UiDrawList>& ui_lists, GLuint framebuffer, int width,
                int height, StereoView stereo, bool only_if_changed) {
         const bool released = release_dead();
+        make_wanted_storage();
         std::vector<DrawItem> items = collect(world);
         const bool keyed = make_key(world, items, ui_lists, framebuffer, width, height, stereo);
         const bool unchanged = keyed && !released && key == last_key;
@@ -1105,6 +1165,14 @@ std::uint64_t Renderer::gpu_texture_bytes() const {
 }
 
 int Renderer::gpu_mesh_count() const { return static_cast<int>(impl_->meshes.size()); }
+
+int Renderer::gpu_spare_count() const { return static_cast<int>(impl_->spares.size()); }
+
+void Renderer::reserve_texture_storage(int width, int height) {
+    impl_->wanted_width = width;
+    impl_->wanted_height = height;
+    impl_->wanted_frames_to_wait = 1;
+}
 
 RenderTarget::RenderTarget(int width, int height) : width_(std::max(width, 1)), height_(std::max(height, 1)) {
     glGenFramebuffers(1, &framebuffer_);

@@ -73,6 +73,17 @@ public:
     int gpu_texture_count() const;
     std::uint64_t gpu_texture_bytes() const;
     int gpu_mesh_count() const;
+    // Storage of freed large textures kept for the next one of their size.
+    int gpu_spare_count() const;
+
+    // An RGB or RGBA texture of `width` x `height` texels without mipmaps is
+    // coming (a scene's panorama, whose size is known before it is decoded):
+    // the frame after next (the next one, a new scene's first, is not held
+    // up), once the textures of a scene that went are released, makes the
+    // GPU storage of its large tiles that no spare has, and
+    // keeps it among the spares, so the texture's first upload does not wait
+    // for fresh storage. Storage nothing takes goes like any spare.
+    void reserve_texture_storage(int width, int height);
 
     struct Impl;
 

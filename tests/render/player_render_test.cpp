@@ -222,6 +222,35 @@ TEST_F(PlayerRenderTest, TheFirstScenesPanoramaShowsInEachDirectionWithItsHotspo
     render_test::keep_screenshot(draw(960, 540), "player_demo_story");
 }
 
+// The scene's image size is asked for at the scene's start, while the
+// set-up delay runs and before the image is loaded, so its GPU storage can
+// be made meanwhile; the image then shows as without it.
+TEST_F(PlayerRenderTest, TheScenesImageStorageIsAskedForBeforeTheImageLoads) {
+    struct Ask {
+        int width, height;
+        bool media_set_up;
+    };
+    std::vector<Ask> asked;
+    context_->reserve_texture_storage = [&](int width, int height) {
+        const Offline_Player_Manager* player = Offline_Player_Manager::ins.get();
+        asked.push_back({width, height, player != nullptr && player->media_set_up()});
+        renderer().reserve_texture_storage(width, height);
+    };
+    enter(false);
+    auto panorama = platform::decode_image_file(context_->data_folder.path() +
+                                                "/Zarn360Data/Users/demo-story/media/Scene/sky.png");
+    ASSERT_TRUE(panorama.ok());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].width, panorama->width());
+    EXPECT_EQ(asked[0].height, panorama->height());
+    EXPECT_FALSE(asked[0].media_set_up);
+    const float u = 5.5f / 12.0f, v = 8.5f / 12.0f;
+    look(direction_of(u, v), 2.0f);
+    platform::Color32 texel =
+        panorama->get_pixel(static_cast<int>(u * panorama->width()), static_cast<int>(v * panorama->height()));
+    EXPECT_TRUE(near(pixel(draw(9, 9), 4, 4), Color::from_bytes(texel.r, texel.g, texel.b, 255)));
+}
+
 TEST_F(PlayerRenderTest, InVrTheSceneIsDrawnOncePerEye) {
     enter(true);
     ASSERT_EQ(camera_->target_eye, engine::TargetEye::Both);

@@ -332,6 +332,90 @@ TEST_F(RendererTest, ALargeTextureAfterAFreedOneOfItsSizeShowsItsOwnTexels) {
     }
 }
 
+// Storage made ahead for a coming texture: made once the next frame has
+// released the old scene's textures (a spare of the size is used instead of
+// a new one), only for tiles large enough to keep, and taken by the texture
+// when it comes, which then shows its own texels.
+TEST_F(RendererTest, StorageReservedForAComingTextureIsTakenByIt) {
+    struct Case {
+        const char* what;
+        int width, height, max_texture_size;
+        int spares;
+    };
+    const Case cases[] = {
+        {"one large tile", 2048, 1024, 0, 1},
+        {"split into two large tiles", 2048, 1024, 1024, 2},
+        {"too small to keep", 512, 512, 0, 0},
+        {"no size", 0, 1024, 0, 0},
+        {"negative size", -2048, 1024, 0, 0},
+        {"more tiles than spares are kept", 4096, 2048, 1024, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_renderer();
+        render::Renderer& r = renderer(c.max_texture_size);
+        r.reserve_texture_storage(c.width, c.height);
+        render(engine::World(), 16, 16);
+        EXPECT_EQ(r.gpu_spare_count(), 0) << "the frame after the ask is not held up";
+        render(engine::World(), 16, 16);
+        EXPECT_EQ(r.gpu_spare_count(), c.spares);
+        if (c.spares == 0) continue;
+        auto world = std::make_unique<engine::World>();
+        render_test::add_camera(*world, Vec3::forward(), 60.0f);
+        auto material = std::make_shared<engine::Material>("Unlit/Texture");
+        auto texture = std::make_shared<engine::Texture>();
+        texture->width = c.width;
+        texture->height = c.height;
+        texture->format = engine::TextureFormat::Rgb8;
+        // Left half red, right half blue: each tile shows its own part.
+        texture->pixels.resize(static_cast<size_t>(c.width) * c.height * 3);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                uint8_t* p = &texture->pixels[(static_cast<size_t>(y) * c.width + x) * 3];
+                p[0] = x < c.width / 2 ? 255 : 0;
+                p[2] = x < c.width / 2 ? 0 : 255;
+            }
+        material->set_main_texture(texture);
+        add_quad(*world, {0, 0, 2}, 4.0f, material);
+        const engine::Texture seen = render(*world, 16, 16);
+        EXPECT_TRUE(near(pixel(seen, 4, 8), Color::red()));
+        EXPECT_TRUE(near(pixel(seen, 12, 8), Color::blue()));
+        EXPECT_EQ(r.gpu_spare_count(), 0) << "the texture took the reserved storage";
+    }
+
+    // After a scene change the old panorama's storage serves the new one of
+    // its size: nothing more is made, and the spare is kept longer.
+    reset_renderer();
+    render::Renderer& r = renderer();
+    auto world = std::make_unique<engine::World>();
+    render_test::add_camera(*world, Vec3::forward(), 60.0f);
+    auto material = std::make_shared<engine::Material>("Unlit/Texture");
+    auto old_texture = std::make_shared<engine::Texture>();
+    old_texture->width = 2048;
+    old_texture->height = 1024;
+    old_texture->format = engine::TextureFormat::Rgb8;
+    old_texture->pixels.assign(size_t{2048} * 1024 * 3, 200);
+    material->set_main_texture(old_texture);
+    add_quad(*world, {0, 0, 2}, 4.0f, material);
+    render(*world, 16, 16);
+    old_texture.reset();
+    material.reset();
+    world = std::make_unique<engine::World>();
+    r.reserve_texture_storage(2048, 1024);
+    r.reserve_texture_storage(2048, 1024);  // asked twice: still one
+    render(*world, 16, 16);
+    render(*world, 16, 16);
+    EXPECT_EQ(r.gpu_texture_count(), 0);
+    EXPECT_EQ(r.gpu_spare_count(), 1);
+    r.reserve_texture_storage(2048, 1024);
+    render(*world, 16, 16);
+    render(*world, 16, 16);
+    EXPECT_EQ(r.gpu_spare_count(), 1);
+    // Storage nothing takes goes after a while, like any spare.
+    for (int i = 0; i < 200; ++i) render(*world, 4, 4);
+    EXPECT_EQ(r.gpu_spare_count(), 0);
+}
+
 TEST_F(RendererTest, DisabledRenderersUnknownShadersAndBrokenDataDrawNothing) {
     engine::World world;
     render_test::add_camera(world, Vec3::forward(), 60.0f);

@@ -108,11 +108,15 @@ void Offline_Player_Manager::start() {
         base::log_warning("player: the story session has no scene to show");
         return;
     }
-    // A scene image decodes while the scene sets up; Initialize_Sphere_Media
-    // then shows it without waiting for the whole decode.
+    // A scene image decodes, and its GPU storage is made, while the scene
+    // sets up; Initialize_Sphere_Media then shows it without waiting for the
+    // whole decode.
     if (scene->scene_type.value_or("") == "IMAGE") {
         Load_Media_File();
-        if (path && !path->empty()) seams.decode_image_ahead(*path);
+        if (path && !path->empty()) {
+            seams.decode_image_ahead(*path);
+            seams.prepare_image(*path);
+        }
     }
     invoke("Initialize_Sphere_Media", kSetUpDelaySeconds);
     // The scene being shown, so the event says which scene was entered.

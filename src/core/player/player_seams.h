@@ -82,6 +82,9 @@ struct PlayerSeams {
     // ZarnMeshSplitter::Decode_Image_Ahead: the scene image decodes during
     // the set-up delay, before load_image asks for it.
     Seam<void(const std::string&)> decode_image_ahead{"sphere image decoder"};
+    // The image the sphere is going to show, at the scene's start: its GPU
+    // storage can be made while the set-up delay runs.
+    Seam<void(const std::string&)> prepare_image{"sphere image preparer"};
     Seam<void(engine::TextureHandle)> show_video_texture{"sphere video texture"};
 
     // The hotspot creator: its hotspot_container and its video_controls panel.
