@@ -42,11 +42,43 @@ Rect canvas_bounds(const UiNode& node) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
+// The object's rect transform, found by role (the pass asks for it of every node).
+RectTransform* rect_of(const Object& object) {
+    for (int i = 0; i < object.component_count(); ++i) {
+        Component* c = object.component(i);
+        if (c && !c->destroying() && c->ui_role() == UiRole::RectTransform) return static_cast<RectTransform*>(c);
+    }
+    return nullptr;
+}
+
+// An enabled canvas on the object, not being destroyed.
+bool has_canvas(const Object& object) {
+    for (int i = 0; i < object.component_count(); ++i) {
+        const Component* c = object.component(i);
+        if (c && !c->destroying() && c->ui_role() == UiRole::Canvas && c->enabled()) return true;
+    }
+    return false;
+}
+
+// Every enabled canvas on an active object at or below `object`, in scene order.
+void find_canvases(const Object& object, std::vector<const Canvas*>& found) {
+    if (!object.active_self()) return;
+    if (!object.destroying())
+        for (int i = 0; i < object.component_count(); ++i) {
+            const Component* c = object.component(i);
+            if (c && !c->destroying() && c->ui_role() == UiRole::Canvas && c->enabled())
+                found.push_back(static_cast<const Canvas*>(c));
+        }
+    for (const Object* child : object.children()) find_canvases(*child, found);
+}
+
 bool live(const Object* object) { return object && !object->destroying() && object->active_in_hierarchy(); }
 
 bool takes_pointer(const Object& object) {
-    for (const Collider* collider : object.get_components<Collider>())
-        if (collider->enabled() && !collider->destroying()) return true;
+    for (int i = 0; i < object.component_count(); ++i) {
+        const Component* c = object.component(i);
+        if (c && c->ui_role() == UiRole::Collider && c->enabled() && !c->destroying()) return true;
+    }
     return false;
 }
 
@@ -56,6 +88,14 @@ bool on_layer(const Object& object, std::uint32_t layer_mask) { return (layer_bi
 
 UiAffine UiAffine::then(Vec3 position, Quat rotation, Vec3 scale) const {
     UiAffine out;
+    if (rotation == Quat::identity()) {
+        // Most UI is not turned: no rotation of the three axes.
+        out.x = x * scale.x;
+        out.y = y * scale.y;
+        out.z = z * scale.z;
+        out.origin = apply(position);
+        return out;
+    }
     out.x = apply_direction(rotation * Vec3{scale.x, 0, 0});
     out.y = apply_direction(rotation * Vec3{0, scale.y, 0});
     out.z = apply_direction(rotation * Vec3{0, 0, scale.z});
@@ -95,14 +135,16 @@ public:
         for (int i = 0; i < object.component_count(); ++i) {
             const Component* c = object.component(i);
             if (!c || c->destroying()) continue;
-            if (!is_root)
-                if (const auto* nested = dynamic_cast<const Canvas*>(c); nested && nested->enabled()) return;
+            const UiRole role = c->ui_role();
+            if (!is_root && role == UiRole::Canvas && c->enabled()) return;
             if (!c->enabled()) continue;
-            if (const auto* toggle = dynamic_cast<const Toggle*>(c)) {
+            if (role == UiRole::Toggle) {
+                const auto* toggle = static_cast<const Toggle*>(c);
                 const Object* graphic = toggle->graphic.get();
                 read(UiLayout::StateRead::Kind::Toggle, c, toggle->is_on() ? 1.0f : 0.0f, graphic);
                 if (!toggle->is_on() && graphic) hidden_.push_back(graphic);
-            } else if (const auto* slider = dynamic_cast<const Slider*>(c)) {
+            } else if (role == UiRole::Slider) {
+                const auto* slider = static_cast<const Slider*>(c);
                 // The slider drives its parts' anchors: the fill's right edge
                 // and the handle's place follow the value.
                 const float value = slider->normalized_value();
@@ -110,11 +152,12 @@ public:
                 Object* handle = slider->handle_rect.get();
                 read(UiLayout::StateRead::Kind::Slider, c, value, fill, handle);
                 if (fill)
-                    if (auto* rect = fill->get_component<RectTransform>()) rect->anchor_max.x = value;
+                    if (auto* rect = rect_of(*fill)) rect->anchor_max.x = value;
                 if (handle)
-                    if (auto* rect = handle->get_component<RectTransform>())
+                    if (auto* rect = rect_of(*handle))
                         rect->anchor_min.x = rect->anchor_max.x = value;
-            } else if (const auto* field = dynamic_cast<const InputField*>(c)) {
+            } else if (role == UiRole::InputField) {
+                const auto* field = static_cast<const InputField*>(c);
                 if (const Text* label = field->text_component.get()) {
                     std::string shown = field->display_text();
                     layout_.shown_text_[label] = shown;
@@ -162,7 +205,7 @@ private:
             const Object* content = scroll->content.get();
             read(UiLayout::StateRead::Kind::Scroll, scroll, scroll->vertical_normalized_position, content);
             if (content) {
-                const auto* content_rect = content->get_component<RectTransform>();
+                const auto* content_rect = rect_of(*content);
                 const float excess = content_rect ? content_rect->rect_height() - nodes[at].size.y : 0.0f;
                 const float position = std::isfinite(scroll->vertical_normalized_position)
                                            ? std::clamp(scroll->vertical_normalized_position, 0.0f, 1.0f)
@@ -182,7 +225,7 @@ private:
         in.position = t.local_position();
         in.rotation = t.local_rotation();
         in.scale = t.local_scale();
-        if (const auto* rect = object.get_component<RectTransform>()) {
+        if (const auto* rect = rect_of(object)) {
             in.rect = true;
             in.anchor_min = rect->anchor_min;
             in.anchor_max = rect->anchor_max;
@@ -200,7 +243,7 @@ private:
         node.parent = static_cast<int>(parent_index);
         node.clip = clip;
         Transform& t = child.transform();
-        if (RectTransform* rect = child.get_component<RectTransform>()) {
+        if (RectTransform* rect = rect_of(child)) {
             float shift = 0.0f;
             for (const auto& [content, amount] : scroll_shift_)
                 if (content == &child) shift = amount;
@@ -224,18 +267,21 @@ private:
         for (int i = 0; i < object.component_count(); ++i) {
             const Component* c = object.component(i);
             if (!c || c->destroying() || !c->enabled()) continue;
-            if (dynamic_cast<const Collider*>(c)) {
-                node.target = true;
-            } else if (dynamic_cast<const Image*>(c)) {
-                widgets.push_back({UiWidgetKind::Image, c});
-                node.blocks = node.blocks || widget_blocks(widgets.back());
-            } else if (dynamic_cast<const RawImage*>(c)) {
-                widgets.push_back({UiWidgetKind::RawImage, c});
-                node.blocks = node.blocks || widget_blocks(widgets.back());
-            } else if (dynamic_cast<const Text*>(c)) {
-                widgets.push_back({UiWidgetKind::Text, c});
-            } else if (const auto* rect = dynamic_cast<const ScrollRect*>(c)) {
-                if (!scroll) scroll = rect;
+            switch (c->ui_role()) {
+                case UiRole::Collider: node.target = true; break;
+                case UiRole::Image:
+                    widgets.push_back({UiWidgetKind::Image, c});
+                    node.blocks = node.blocks || widget_blocks(widgets.back());
+                    break;
+                case UiRole::RawImage:
+                    widgets.push_back({UiWidgetKind::RawImage, c});
+                    node.blocks = node.blocks || widget_blocks(widgets.back());
+                    break;
+                case UiRole::Text: widgets.push_back({UiWidgetKind::Text, c}); break;
+                case UiRole::ScrollRect:
+                    if (!scroll) scroll = static_cast<const ScrollRect*>(c);
+                    break;
+                default: break;
             }
         }
         node.widget_count = static_cast<std::uint32_t>(widgets.size()) - node.first_widget;
@@ -243,14 +289,7 @@ private:
         return scroll;
     }
 
-    static bool nested_canvas(const Object& object) {
-        for (int i = 0; i < object.component_count(); ++i) {
-            const Component* c = object.component(i);
-            if (!c || c->destroying()) continue;
-            if (const auto* canvas = dynamic_cast<const Canvas*>(c); canvas && canvas->enabled()) return true;
-        }
-        return false;
-    }
+    static bool nested_canvas(const Object& object) { return has_canvas(object); }
 
     int canvas_index_;
     UiLayout& layout_;
@@ -275,10 +314,7 @@ void UiLayout::run(const std::vector<Object*>& roots, Vec2 screen_size, std::uin
     revision_ = revision;
     laid_out_ = true;
     std::vector<const Canvas*> found;
-    for (Object* root : roots)
-        for (const Canvas* canvas : root->get_components_in_children<Canvas>())
-            if (canvas->is_active_and_enabled() && !canvas->destroying() && !canvas->object().destroying())
-                found.push_back(canvas);
+    for (const Object* root : roots) find_canvases(*root, found);
     std::stable_sort(found.begin(), found.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sorting_order < b->sorting_order; });
     for (const Canvas* canvas : found) lay_out_canvas(*canvas, static_cast<int>(canvases_.size()), screen_size);
@@ -323,7 +359,7 @@ UiLayout::Freshness UiLayout::freshness(std::size_t canvas_index) const {
         if (canvas->overlay_scale(screen_size_) != layout.scale || canvas->overlay_size(screen_size_) != layout.root_size)
             return Freshness::Stale;
     } else {
-        const auto* root_rect = root.get_component<RectTransform>();
+        const auto* root_rect = rect_of(root);
         if ((root_rect ? root_rect->rect_size() : Vec2{}) != layout.root_size) return Freshness::Stale;
         if (!same(world_map(root), layout.world)) return Freshness::Stale;
     }
@@ -336,7 +372,7 @@ UiLayout::Freshness UiLayout::freshness(std::size_t canvas_index) const {
         if (t.local_position() != in.position || t.local_rotation() != in.rotation || t.local_scale() != in.scale)
             return Freshness::Stale;
         if (in.rect) {
-            const auto* rect = object->get_component<RectTransform>();
+            const auto* rect = rect_of(*object);
             if (!rect || rect->anchor_min != in.anchor_min || rect->anchor_max != in.anchor_max ||
                 rect->pivot != in.pivot || rect->size_delta != in.size_delta)
                 return Freshness::Stale;
@@ -444,7 +480,7 @@ void UiLayout::refresh(const std::vector<Object*>& roots, Vec2 screen_size, std:
 void UiLayout::lay_out_canvas(const Canvas& canvas, int index, Vec2 screen_size) {
     // The pass places the canvas's objects: it owns their x, y.
     Object& root = const_cast<Object&>(canvas.object());
-    RectTransform* root_rect = root.get_component<RectTransform>();
+    RectTransform* root_rect = rect_of(root);
     UiCanvasLayout layout;
     layout.canvas = Weak<Canvas>(const_cast<Canvas*>(&canvas));
     layout.overlay = canvas.render_mode == CanvasRenderMode::ScreenSpaceOverlay;
