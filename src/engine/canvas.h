@@ -25,6 +25,7 @@ enum class CanvasScaleMode {
 
 class Canvas : public Component {
 public:
+    UiRole ui_role() const override { return UiRole::Canvas; }
     CanvasRenderMode render_mode = CanvasRenderMode::ScreenSpaceOverlay;
     int sorting_order = 0;  // canvases of one mode draw lowest first; equal orders keep scene order
 

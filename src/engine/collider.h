@@ -43,6 +43,7 @@ struct RayHit {
 
 class Collider : public Component {
 public:
+    UiRole ui_role() const override { return UiRole::Collider; }
     // Ray casts also hit triggers (hotspot areas are trigger colliders).
     bool is_trigger = false;
 

@@ -4,6 +4,7 @@
 // hierarchy and the frame loop live in Object and World.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,22 @@ class World;
 // its hooks except on_disable/on_destroy run any more, and neither do its
 // delayed calls, routines, messages or pointer events. A singleton duplicate
 // that destroys its object in awake() therefore runs nothing else.
+// What a component is to the UI layout pass, which sorts every component
+// of every canvas each frame: one virtual call in place of a chain of casts.
+enum class UiRole : std::uint8_t {
+    None,
+    RectTransform,
+    Canvas,
+    Collider,
+    Image,
+    RawImage,
+    Text,
+    ScrollRect,
+    Toggle,
+    Slider,
+    InputField,
+};
+
 class Component : public Tracked {
 public:
     Component() = default;
@@ -65,6 +82,7 @@ public:
     // Destroys just this component at the end of the frame.
     void destroy();
     bool destroying() const { return destroying_; }
+    virtual UiRole ui_role() const { return UiRole::None; }
 
     // ---- By-name methods (see method_table.h) ----
     // The class's table; the default is empty.

@@ -80,6 +80,7 @@ void Object::set_sibling_index(int index) {
     list.erase(it);
     index = std::clamp(index, 0, static_cast<int>(list.size()));
     list.insert(list.begin() + index, this);
+    ++world_->ui_structure_revision_;
 }
 
 void Object::set_as_last_sibling() { set_sibling_index(1 << 30); }

@@ -14,6 +14,7 @@ class Object;
 
 class RectTransform : public Component {
 public:
+    UiRole ui_role() const override { return UiRole::RectTransform; }
     // Normalised points of the parent's rectangle (0,0 bottom-left, 1,1 top-right).
     Vec2 anchor_min{0.5f, 0.5f};
     Vec2 anchor_max{0.5f, 0.5f};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/canvas.h"
 #include "engine/object.h"
@@ -41,11 +42,43 @@ Rect canvas_bounds(const UiNode& node) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
+// The object's rect transform, found by role (the pass asks for it of every node).
+RectTransform* rect_of(const Object& object) {
+    for (int i = 0; i < object.component_count(); ++i) {
+        Component* c = object.component(i);
+        if (c && !c->destroying() && c->ui_role() == UiRole::RectTransform) return static_cast<RectTransform*>(c);
+    }
+    return nullptr;
+}
+
+// An enabled canvas on the object, not being destroyed.
+bool has_canvas(const Object& object) {
+    for (int i = 0; i < object.component_count(); ++i) {
+        const Component* c = object.component(i);
+        if (c && !c->destroying() && c->ui_role() == UiRole::Canvas && c->enabled()) return true;
+    }
+    return false;
+}
+
+// Every enabled canvas on an active object at or below `object`, in scene order.
+void find_canvases(const Object& object, std::vector<const Canvas*>& found) {
+    if (!object.active_self()) return;
+    if (!object.destroying())
+        for (int i = 0; i < object.component_count(); ++i) {
+            const Component* c = object.component(i);
+            if (c && !c->destroying() && c->ui_role() == UiRole::Canvas && c->enabled())
+                found.push_back(static_cast<const Canvas*>(c));
+        }
+    for (const Object* child : object.children()) find_canvases(*child, found);
+}
+
 bool live(const Object* object) { return object && !object->destroying() && object->active_in_hierarchy(); }
 
 bool takes_pointer(const Object& object) {
-    for (const Collider* collider : object.get_components<Collider>())
-        if (collider->enabled() && !collider->destroying()) return true;
+    for (int i = 0; i < object.component_count(); ++i) {
+        const Component* c = object.component(i);
+        if (c && c->ui_role() == UiRole::Collider && c->enabled() && !c->destroying()) return true;
+    }
     return false;
 }
 
@@ -55,6 +88,14 @@ bool on_layer(const Object& object, std::uint32_t layer_mask) { return (layer_bi
 
 UiAffine UiAffine::then(Vec3 position, Quat rotation, Vec3 scale) const {
     UiAffine out;
+    if (rotation == Quat::identity()) {
+        // Most UI is not turned: no rotation of the three axes.
+        out.x = x * scale.x;
+        out.y = y * scale.y;
+        out.z = z * scale.z;
+        out.origin = apply(position);
+        return out;
+    }
     out.x = apply_direction(rotation * Vec3{scale.x, 0, 0});
     out.y = apply_direction(rotation * Vec3{0, scale.y, 0});
     out.z = apply_direction(rotation * Vec3{0, 0, scale.z});
@@ -67,37 +108,63 @@ Vec3 UiCanvasLayout::to_output(Vec3 p) const {
     return {(p.x + root_pivot.x * root_size.x) * scale, (p.y + root_pivot.y * root_size.y) * scale, 0.0f};
 }
 
+// Whether a picture stops the pointer where it is drawn.
+static bool widget_blocks(const UiWidgetRef& widget) {
+    switch (widget.kind) {
+        case UiWidgetKind::Image: {
+            const auto& image = static_cast<const Image&>(*widget.component);
+            return image.raycast_target && image.color.a > kVisibleAlpha && image.fill_amount() > 0.0f;
+        }
+        case UiWidgetKind::RawImage: {
+            const auto& raw = static_cast<const RawImage&>(*widget.component);
+            return raw.raycast_target && raw.texture && raw.color.a > kVisibleAlpha;
+        }
+        case UiWidgetKind::Text: return false;
+    }
+    return false;
+}
+
 // One canvas's pass: first what toggles, sliders and input fields change
 // about other objects, then the rects top down.
 class UiCanvasPass {
 public:
-    UiCanvasPass(int canvas_index, std::vector<UiNode>& nodes, std::vector<UiWidgetRef>& widgets,
-                 std::unordered_map<const Object*, std::size_t>& index,
-                 std::unordered_map<const Text*, std::string>& shown_text)
-        : canvas_index_(canvas_index), nodes_(nodes), widgets_(widgets), index_(index), shown_text_(shown_text) {}
+    UiCanvasPass(int canvas_index, UiLayout& layout) : canvas_index_(canvas_index), layout_(layout) {}
 
     void prepare(const Object& object, bool is_root) {
         if (!is_root && !object.active_self()) return;
         for (int i = 0; i < object.component_count(); ++i) {
             const Component* c = object.component(i);
             if (!c || c->destroying()) continue;
-            if (!is_root)
-                if (const auto* nested = dynamic_cast<const Canvas*>(c); nested && nested->enabled()) return;
+            const UiRole role = c->ui_role();
+            if (!is_root && role == UiRole::Canvas && c->enabled()) return;
             if (!c->enabled()) continue;
-            if (const auto* toggle = dynamic_cast<const Toggle*>(c)) {
-                if (!toggle->is_on())
-                    if (const Object* graphic = toggle->graphic.get()) hidden_.push_back(graphic);
-            } else if (const auto* slider = dynamic_cast<const Slider*>(c)) {
+            if (role == UiRole::Toggle) {
+                const auto* toggle = static_cast<const Toggle*>(c);
+                const Object* graphic = toggle->graphic.get();
+                read(UiLayout::StateRead::Kind::Toggle, c, toggle->is_on() ? 1.0f : 0.0f, graphic);
+                if (!toggle->is_on() && graphic) hidden_.push_back(graphic);
+            } else if (role == UiRole::Slider) {
+                const auto* slider = static_cast<const Slider*>(c);
                 // The slider drives its parts' anchors: the fill's right edge
                 // and the handle's place follow the value.
                 const float value = slider->normalized_value();
-                if (Object* fill = slider->fill_rect.get())
-                    if (auto* rect = fill->get_component<RectTransform>()) rect->anchor_max.x = value;
-                if (Object* handle = slider->handle_rect.get())
-                    if (auto* rect = handle->get_component<RectTransform>())
+                Object* fill = slider->fill_rect.get();
+                Object* handle = slider->handle_rect.get();
+                read(UiLayout::StateRead::Kind::Slider, c, value, fill, handle);
+                if (fill)
+                    if (auto* rect = rect_of(*fill)) rect->anchor_max.x = value;
+                if (handle)
+                    if (auto* rect = rect_of(*handle))
                         rect->anchor_min.x = rect->anchor_max.x = value;
-            } else if (const auto* field = dynamic_cast<const InputField*>(c)) {
-                if (const Text* label = field->text_component.get()) shown_text_[label] = field->display_text();
+            } else if (role == UiRole::InputField) {
+                const auto* field = static_cast<const InputField*>(c);
+                if (const Text* label = field->text_component.get()) {
+                    std::string shown = field->display_text();
+                    layout_.shown_text_[label] = shown;
+                    read(UiLayout::StateRead::Kind::Field, c, 0.0f, label).text = std::move(shown);
+                } else {
+                    read(UiLayout::StateRead::Kind::Field, c, 0.0f, nullptr);
+                }
             }
         }
         for (const Object* child : object.children()) prepare(*child, false);
@@ -113,23 +180,37 @@ public:
     }
 
 private:
+    UiLayout::StateRead& read(UiLayout::StateRead::Kind kind, const Component* component, float value,
+                              const void* first, const void* second = nullptr) {
+        UiLayout::StateRead& r = layout_.reads_.emplace_back();
+        r.kind = kind;
+        r.component = component;
+        r.value = value;
+        r.first = first;
+        r.second = second;
+        return r;
+    }
+
     void visit(Object& object, UiNode node) {
         const ScrollRect* scroll = sort_components(object, node);
-        const std::size_t at = nodes_.size();
-        index_[&object] = at;
-        nodes_.push_back(node);
+        std::vector<UiNode>& nodes = layout_.nodes_;
+        const std::size_t at = nodes.size();
+        nodes.push_back(std::move(node));
+        layout_.inputs_.push_back(inputs_of(object));
 
-        std::optional<Rect> inner_clip = node.clip;
+        std::optional<Rect> inner_clip = nodes[at].clip;
         if (scroll) {
-            const Rect mask = canvas_bounds(node);
+            const Rect mask = canvas_bounds(nodes[at]);
             inner_clip = inner_clip ? overlap(*inner_clip, mask) : mask;
-            if (const Object* content = scroll->content.get()) {
-                const auto* content_rect = content->get_component<RectTransform>();
-                const float excess = content_rect ? content_rect->rect_height() - node.size.y : 0.0f;
+            const Object* content = scroll->content.get();
+            read(UiLayout::StateRead::Kind::Scroll, scroll, scroll->vertical_normalized_position, content);
+            if (content) {
+                const auto* content_rect = rect_of(*content);
+                const float excess = content_rect ? content_rect->rect_height() - nodes[at].size.y : 0.0f;
                 const float position = std::isfinite(scroll->vertical_normalized_position)
                                            ? std::clamp(scroll->vertical_normalized_position, 0.0f, 1.0f)
                                            : 1.0f;
-                scroll_shift_[content] = (1.0f - position) * std::max(excess, 0.0f);
+                scroll_shift_.emplace_back(content, (1.0f - position) * std::max(excess, 0.0f));
             }
         }
         for (Object* child : object.children()) {
@@ -138,17 +219,35 @@ private:
         }
     }
 
+    static UiLayout::NodeInputs inputs_of(const Object& object) {
+        UiLayout::NodeInputs in;
+        const Transform& t = object.transform();
+        in.position = t.local_position();
+        in.rotation = t.local_rotation();
+        in.scale = t.local_scale();
+        if (const auto* rect = rect_of(object)) {
+            in.rect = true;
+            in.anchor_min = rect->anchor_min;
+            in.anchor_max = rect->anchor_max;
+            in.pivot = rect->pivot;
+            in.size_delta = rect->size_delta;
+        }
+        return in;
+    }
+
     UiNode child_node(Object& child, std::size_t parent_index, const std::optional<Rect>& clip) {
-        const UiNode& parent = nodes_[parent_index];
+        const UiNode& parent = layout_.nodes_[parent_index];
         UiNode node;
         node.object = Weak<Object>(&child);
         node.canvas = canvas_index_;
         node.parent = static_cast<int>(parent_index);
         node.clip = clip;
         Transform& t = child.transform();
-        if (RectTransform* rect = child.get_component<RectTransform>()) {
-            const auto shift = scroll_shift_.find(&child);
-            rect->scroll_shift_ = {0.0f, shift != scroll_shift_.end() ? shift->second : 0.0f};
+        if (RectTransform* rect = rect_of(child)) {
+            float shift = 0.0f;
+            for (const auto& [content, amount] : scroll_shift_)
+                if (content == &child) shift = amount;
+            rect->scroll_shift_ = {0.0f, shift};
             node.size = {parent.size.x * (rect->anchor_max.x - rect->anchor_min.x) + rect->size_delta.x,
                          parent.size.y * (rect->anchor_max.y - rect->anchor_min.y) + rect->size_delta.y};
             node.pivot = rect->pivot;
@@ -161,81 +260,227 @@ private:
     // The node's widgets, in component order, and whether it takes or stops
     // the pointer; returns its first enabled scroll rect.
     const ScrollRect* sort_components(const Object& object, UiNode& node) {
+        std::vector<UiWidgetRef>& widgets = layout_.widgets_;
         const ScrollRect* scroll = nullptr;
-        node.first_widget = static_cast<std::uint32_t>(widgets_.size());
+        node.first_widget = static_cast<std::uint32_t>(widgets.size());
         node.hidden = std::find(hidden_.begin(), hidden_.end(), &object) != hidden_.end();
         for (int i = 0; i < object.component_count(); ++i) {
             const Component* c = object.component(i);
             if (!c || c->destroying() || !c->enabled()) continue;
-            if (dynamic_cast<const Collider*>(c)) {
-                node.target = true;
-            } else if (const auto* image = dynamic_cast<const Image*>(c)) {
-                widgets_.push_back({UiWidgetKind::Image, c});
-                node.blocks = node.blocks ||
-                              (image->raycast_target && image->color.a > kVisibleAlpha && image->fill_amount() > 0.0f);
-            } else if (const auto* raw = dynamic_cast<const RawImage*>(c)) {
-                widgets_.push_back({UiWidgetKind::RawImage, c});
-                node.blocks = node.blocks || (raw->raycast_target && raw->texture && raw->color.a > kVisibleAlpha);
-            } else if (dynamic_cast<const Text*>(c)) {
-                widgets_.push_back({UiWidgetKind::Text, c});
-            } else if (const auto* rect = dynamic_cast<const ScrollRect*>(c)) {
-                if (!scroll) scroll = rect;
+            switch (c->ui_role()) {
+                case UiRole::Collider: node.target = true; break;
+                case UiRole::Image:
+                    widgets.push_back({UiWidgetKind::Image, c});
+                    node.blocks = node.blocks || widget_blocks(widgets.back());
+                    break;
+                case UiRole::RawImage:
+                    widgets.push_back({UiWidgetKind::RawImage, c});
+                    node.blocks = node.blocks || widget_blocks(widgets.back());
+                    break;
+                case UiRole::Text: widgets.push_back({UiWidgetKind::Text, c}); break;
+                case UiRole::ScrollRect:
+                    if (!scroll) scroll = static_cast<const ScrollRect*>(c);
+                    break;
+                default: break;
             }
         }
-        node.widget_count = static_cast<std::uint32_t>(widgets_.size()) - node.first_widget;
+        node.widget_count = static_cast<std::uint32_t>(widgets.size()) - node.first_widget;
         if (node.hidden) node.target = node.blocks = false;
         return scroll;
     }
 
-    static bool nested_canvas(const Object& object) {
-        for (int i = 0; i < object.component_count(); ++i) {
-            const Component* c = object.component(i);
-            if (!c || c->destroying()) continue;
-            if (const auto* canvas = dynamic_cast<const Canvas*>(c); canvas && canvas->enabled()) return true;
-        }
-        return false;
-    }
+    static bool nested_canvas(const Object& object) { return has_canvas(object); }
 
     int canvas_index_;
-    std::vector<UiNode>& nodes_;
-    std::vector<UiWidgetRef>& widgets_;
-    std::unordered_map<const Object*, std::size_t>& index_;
-    std::unordered_map<const Text*, std::string>& shown_text_;
+    UiLayout& layout_;
     std::vector<const Object*> hidden_;
-    std::unordered_map<const Object*, float> scroll_shift_;
+    // A scroll view's content and its shift (a canvas has few).
+    std::vector<std::pair<const Object*, float>> scroll_shift_;
 };
 
-void UiLayout::run(const std::vector<Object*>& roots, Vec2 screen_size) {
+void UiLayout::clear() {
     canvases_.clear();
     nodes_.clear();
+    inputs_.clear();
     widgets_.clear();
-    index_.clear();
+    reads_.clear();
     shown_text_.clear();
+    laid_out_count_ = 0;
+}
+
+void UiLayout::run(const std::vector<Object*>& roots, Vec2 screen_size, std::uint64_t revision) {
+    clear();
     screen_size_ = screen_size;
+    revision_ = revision;
+    laid_out_ = true;
     std::vector<const Canvas*> found;
-    for (Object* root : roots)
-        for (const Canvas* canvas : root->get_components_in_children<Canvas>())
-            if (canvas->is_active_and_enabled() && !canvas->destroying() && !canvas->object().destroying())
-                found.push_back(canvas);
+    for (const Object* root : roots) find_canvases(*root, found);
     std::stable_sort(found.begin(), found.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sorting_order < b->sorting_order; });
     for (const Canvas* canvas : found) lay_out_canvas(*canvas, static_cast<int>(canvases_.size()), screen_size);
 }
 
 void UiLayout::run_canvas(const Canvas& canvas, Vec2 screen_size) {
-    canvases_.clear();
-    nodes_.clear();
-    widgets_.clear();
-    index_.clear();
-    shown_text_.clear();
+    clear();
     screen_size_ = screen_size;
+    // A lone canvas's pass is no frame's layout: the next refresh starts over.
+    laid_out_ = false;
     if (canvas.is_active_and_enabled()) lay_out_canvas(canvas, 0, screen_size);
+}
+
+namespace {
+
+// The world map of a world canvas's root, as the pass computes it.
+UiAffine world_map(const Object& root) {
+    const Transform& t = root.transform();
+    UiAffine world;
+    world.x = t.transform_vector(Vec3::right());
+    world.y = t.transform_vector(Vec3::up());
+    world.z = t.transform_vector(Vec3::forward());
+    world.origin = t.position();
+    return world;
+}
+
+bool same(const UiAffine& a, const UiAffine& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z && a.origin == b.origin;
+}
+
+}  // namespace
+
+UiLayout::Freshness UiLayout::freshness(std::size_t canvas_index) const {
+    const UiCanvasLayout& layout = canvases_[canvas_index];
+    const Canvas* canvas = layout.canvas.get();
+    if (!canvas) return Freshness::Reorder;
+    if (canvas->sorting_order != layout.sorting_order ||
+        (canvas->render_mode == CanvasRenderMode::ScreenSpaceOverlay) != layout.overlay)
+        return Freshness::Reorder;
+    const Object& root = canvas->object();
+    if (layout.overlay) {
+        if (canvas->overlay_scale(screen_size_) != layout.scale || canvas->overlay_size(screen_size_) != layout.root_size)
+            return Freshness::Stale;
+    } else {
+        const auto* root_rect = rect_of(root);
+        if ((root_rect ? root_rect->rect_size() : Vec2{}) != layout.root_size) return Freshness::Stale;
+        if (!same(world_map(root), layout.world)) return Freshness::Stale;
+    }
+    for (std::size_t i = layout.first_node; i < layout.first_node + layout.node_count; ++i) {
+        const UiNode& node = nodes_[i];
+        const Object* object = node.object.get();
+        if (!object) return Freshness::Reorder;
+        const NodeInputs& in = inputs_[i];
+        const Transform& t = object->transform();
+        if (t.local_position() != in.position || t.local_rotation() != in.rotation || t.local_scale() != in.scale)
+            return Freshness::Stale;
+        if (in.rect) {
+            const auto* rect = rect_of(*object);
+            if (!rect || rect->anchor_min != in.anchor_min || rect->anchor_max != in.anchor_max ||
+                rect->pivot != in.pivot || rect->size_delta != in.size_delta)
+                return Freshness::Stale;
+        }
+        if (!node.hidden) {
+            bool blocks = false;
+            for (std::uint32_t w = node.first_widget; w < node.first_widget + node.widget_count; ++w)
+                blocks = blocks || widget_blocks(widgets_[w]);
+            if (blocks != node.blocks) return Freshness::Stale;
+        }
+    }
+    for (std::size_t r = layout.first_read; r < layout.first_read + layout.read_count; ++r) {
+        const StateRead& read = reads_[r];
+        switch (read.kind) {
+            case StateRead::Kind::Toggle: {
+                const auto& toggle = static_cast<const Toggle&>(*read.component);
+                if ((toggle.is_on() ? 1.0f : 0.0f) != read.value || toggle.graphic.get() != read.first)
+                    return Freshness::Stale;
+                break;
+            }
+            case StateRead::Kind::Slider: {
+                const auto& slider = static_cast<const Slider&>(*read.component);
+                if (slider.normalized_value() != read.value || slider.fill_rect.get() != read.first ||
+                    slider.handle_rect.get() != read.second)
+                    return Freshness::Stale;
+                break;
+            }
+            case StateRead::Kind::Field: {
+                const auto& field = static_cast<const InputField&>(*read.component);
+                const Text* label = field.text_component.get();
+                if (label != read.first || (label && field.display_text() != read.text)) return Freshness::Stale;
+                break;
+            }
+            case StateRead::Kind::Scroll: {
+                const auto& scroll = static_cast<const ScrollRect&>(*read.component);
+                // Bitwise: a position that is not a number is the same one again.
+                if (std::memcmp(&scroll.vertical_normalized_position, &read.value, sizeof(float)) != 0 ||
+                    scroll.content.get() != read.first)
+                    return Freshness::Stale;
+                break;
+            }
+        }
+    }
+    return Freshness::Current;
+}
+
+void UiLayout::refresh(const std::vector<Object*>& roots, Vec2 screen_size, std::uint64_t revision) {
+    if (!laid_out_ || revision != revision_ || screen_size != screen_size_) {
+        run(roots, screen_size, revision);
+        return;
+    }
+    std::vector<Freshness> states(canvases_.size());
+    bool any_stale = false;
+    for (std::size_t i = 0; i < canvases_.size(); ++i) {
+        states[i] = freshness(i);
+        if (states[i] == Freshness::Reorder) {
+            run(roots, screen_size, revision);
+            return;
+        }
+        any_stale = any_stale || states[i] == Freshness::Stale;
+    }
+    laid_out_count_ = 0;
+    if (!any_stale) return;
+
+    // Lay the stale canvases out again in their places; the others keep
+    // their nodes, moved along to where they now start.
+    std::vector<UiCanvasLayout> old_canvases = std::move(canvases_);
+    std::vector<UiNode> old_nodes = std::move(nodes_);
+    std::vector<NodeInputs> old_inputs = std::move(inputs_);
+    std::vector<UiWidgetRef> old_widgets = std::move(widgets_);
+    std::vector<StateRead> old_reads = std::move(reads_);
+    clear();
+    nodes_.reserve(old_nodes.size());
+    inputs_.reserve(old_inputs.size());
+    widgets_.reserve(old_widgets.size());
+    for (std::size_t i = 0; i < old_canvases.size(); ++i) {
+        const UiCanvasLayout& old = old_canvases[i];
+        if (states[i] == Freshness::Stale) {
+            lay_out_canvas(*old.canvas.get(), static_cast<int>(i), screen_size);
+            continue;
+        }
+        UiCanvasLayout kept = old;
+        kept.first_node = nodes_.size();
+        kept.first_read = reads_.size();
+        const auto node_shift = static_cast<long>(kept.first_node) - static_cast<long>(old.first_node);
+        for (std::size_t k = old.first_node; k < old.first_node + old.node_count; ++k) {
+            UiNode node = std::move(old_nodes[k]);
+            if (node.parent >= 0) node.parent = static_cast<int>(node.parent + node_shift);
+            const std::uint32_t first = node.first_widget;
+            node.first_widget = static_cast<std::uint32_t>(widgets_.size());
+            widgets_.insert(widgets_.end(), old_widgets.begin() + first,
+                            old_widgets.begin() + first + node.widget_count);
+            nodes_.push_back(std::move(node));
+            inputs_.push_back(old_inputs[k]);
+        }
+        for (std::size_t r = old.first_read; r < old.first_read + old.read_count; ++r) {
+            StateRead& read = reads_.emplace_back(std::move(old_reads[r]));
+            if (read.kind == StateRead::Kind::Field && read.first)
+                shown_text_[static_cast<const Text*>(read.first)] = read.text;
+        }
+        canvases_.push_back(kept);
+    }
 }
 
 void UiLayout::lay_out_canvas(const Canvas& canvas, int index, Vec2 screen_size) {
     // The pass places the canvas's objects: it owns their x, y.
     Object& root = const_cast<Object&>(canvas.object());
-    RectTransform* root_rect = root.get_component<RectTransform>();
+    RectTransform* root_rect = rect_of(root);
     UiCanvasLayout layout;
     layout.canvas = Weak<Canvas>(const_cast<Canvas*>(&canvas));
     layout.overlay = canvas.render_mode == CanvasRenderMode::ScreenSpaceOverlay;
@@ -248,24 +493,24 @@ void UiLayout::lay_out_canvas(const Canvas& canvas, int index, Vec2 screen_size)
         if (root_rect) root_rect->size_delta = root_rect->size_delta + (layout.root_size - root_rect->rect_size());
     } else {
         layout.root_size = root_rect ? root_rect->rect_size() : Vec2{};
-        const Transform& t = root.transform();
-        layout.world.x = t.transform_vector(Vec3::right());
-        layout.world.y = t.transform_vector(Vec3::up());
-        layout.world.z = t.transform_vector(Vec3::forward());
-        layout.world.origin = t.position();
+        layout.world = world_map(root);
     }
     layout.root_pivot = root_rect ? root_rect->pivot : Vec2{0.5f, 0.5f};
     layout.first_node = nodes_.size();
-    UiCanvasPass pass(index, nodes_, widgets_, index_, shown_text_);
+    layout.first_read = reads_.size();
+    UiCanvasPass pass(index, *this);
     pass.prepare(root, true);
     pass.root(root, layout.root_size, layout.root_pivot);
     layout.node_count = nodes_.size() - layout.first_node;
+    layout.read_count = reads_.size() - layout.first_read;
     canvases_.push_back(layout);
+    ++laid_out_count_;
 }
 
 const UiNode* UiLayout::node_of(const Object& object) const {
-    auto it = index_.find(&object);
-    return it == index_.end() ? nullptr : &nodes_[it->second];
+    for (const UiNode& node : nodes_)
+        if (node.object.get() == &object) return &node;
+    return nullptr;
 }
 
 const std::string* UiLayout::shown_text(const Text& label) const {

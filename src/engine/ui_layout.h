@@ -80,6 +80,10 @@ struct UiCanvasLayout {
     std::size_t first_node = 0;
     std::size_t node_count = 0;
 
+    // What the pass read besides the nodes (toggles, sliders, fields, scroll views).
+    std::size_t first_read = 0;
+    std::size_t read_count = 0;
+
     // A canvas point where it is shown: world units, or pixels from the
     // lower-left corner of the screen for an overlay (z 0).
     Vec3 to_output(Vec3 canvas_point) const;
@@ -100,7 +104,15 @@ public:
     // order: by sorting order, equal orders in scene order. Overlays are laid
     // out for a screen of `screen_size` pixels (their root rect is driven to
     // it); world canvases from their root's rect.
-    void run(const std::vector<Object*>& roots, Vec2 screen_size);
+    // `revision` is the World's count of changes to what exists, is active
+    // or enabled, or where it hangs (World::ui_structure_revision).
+    void run(const std::vector<Object*>& roots, Vec2 screen_size, std::uint64_t revision = 0);
+    // Brings the last pass up to date: with the same revision and screen,
+    // only the canvases something of which moved, resized or changed state
+    // since are laid out again; otherwise everything is.
+    void refresh(const std::vector<Object*>& roots, Vec2 screen_size, std::uint64_t revision);
+    // Canvases laid out by the last run or refresh (for tests and benches).
+    std::size_t canvases_laid_out() const { return laid_out_count_; }
     // Lays out one canvas alone (nothing else is kept).
     void run_canvas(const Canvas& canvas, Vec2 screen_size);
 
@@ -127,15 +139,40 @@ public:
 
 private:
     friend class UiCanvasPass;
+    // What a node's place and size were computed from.
+    struct NodeInputs {
+        Vec3 position;
+        Quat rotation;
+        Vec3 scale;
+        Vec2 anchor_min, anchor_max, pivot, size_delta;
+        bool rect = false;
+    };
+    // A widget state the pass read that changes other nodes.
+    struct StateRead {
+        enum class Kind : std::uint8_t { Toggle, Slider, Field, Scroll } kind;
+        const Component* component;
+        float value = 0.0f;
+        const void* first = nullptr;
+        const void* second = nullptr;
+        std::string text;
+    };
+    enum class Freshness { Current, Stale, Reorder };
+
+    void clear();
     void lay_out_canvas(const Canvas& canvas, int index, Vec2 screen_size);
+    Freshness freshness(std::size_t canvas_index) const;
     UiHit resolve(std::size_t node_index, Vec3 point, float distance) const;
 
     std::vector<UiCanvasLayout> canvases_;
     std::vector<UiNode> nodes_;
+    std::vector<NodeInputs> inputs_;  // one per node
     std::vector<UiWidgetRef> widgets_;
-    std::unordered_map<const Object*, std::size_t> index_;
+    std::vector<StateRead> reads_;
     std::unordered_map<const Text*, std::string> shown_text_;
     Vec2 screen_size_;
+    std::uint64_t revision_ = 0;
+    bool laid_out_ = false;
+    std::size_t laid_out_count_ = 0;
 };
 
 }  // namespace engine

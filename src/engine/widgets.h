@@ -31,6 +31,7 @@ enum class TextAnchor {
 // A text label (used for both the legacy text and the text-renderer widget).
 class Text : public Component {
 public:
+    UiRole ui_role() const override { return UiRole::Text; }
     std::string text;
     Color color = Color::white();
     FontHandle font;
@@ -61,6 +62,7 @@ enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
 // through, for marks drawn over the view such as the gaze reticle.
 class Image : public Component {
 public:
+    UiRole ui_role() const override { return UiRole::Image; }
     SpriteHandle sprite;
     Color color = Color::white();
     bool raycast_target = true;
@@ -77,6 +79,7 @@ private:
 
 class RawImage : public Component {
 public:
+    UiRole ui_role() const override { return UiRole::RawImage; }
     TextureHandle texture;
     Color color = Color::white();
     bool raycast_target = true;  // see Image
@@ -100,6 +103,7 @@ private:
 
 class Toggle : public Component {
 public:
+    UiRole ui_role() const override { return UiRole::Toggle; }
     ChangeEvent<bool> on_value_changed;
 
     bool is_on() const { return is_on_; }
@@ -119,6 +123,7 @@ private:
 
 class Slider : public Component {
 public:
+    UiRole ui_role() const override { return UiRole::Slider; }
     ChangeEvent<float> on_value_changed;
 
     float min_value() const { return min_; }
@@ -148,6 +153,7 @@ enum class ContentType { Standard, Password, Pin, Email };
 
 class InputField : public Component {
 public:
+    UiRole ui_role() const override { return UiRole::InputField; }
     std::string text;
     ContentType content_type = ContentType::Standard;
     int character_limit = 0;  // 0: none
@@ -172,6 +178,7 @@ public:
 // scroll rect's own rect masks everything below its object.
 class ScrollRect : public Component {
 public:
+    UiRole ui_role() const override { return UiRole::ScrollRect; }
     Weak<Object> content;
     float vertical_normalized_position = 1.0f;  // 1 = top
 };

@@ -59,6 +59,7 @@ World::~World() {
 // ---- Objects ----
 
 Object& World::create_object(std::string name, Object* parent) {
+    ++ui_structure_revision_;
     auto owned = std::make_unique<Object>(*this, std::move(name));
     Object& object = *owned;
     object.creation_order_ = next_creation_order_++;
@@ -112,6 +113,7 @@ std::vector<Object*> World::find_objects_with_tag(std::string_view tag) const {
 // ---- Lifecycle ----
 
 void World::register_component(Component& component) {
+    ++ui_structure_revision_;
     components_.push_back(&component);
     component.on_world_join();
     if (building()) {
@@ -155,6 +157,7 @@ void World::collect_subtree(Object& object, std::vector<Object*>& out) {
 }
 
 void World::on_active_changed(Object& object, bool was_active_in_hierarchy) {
+    ++ui_structure_revision_;
     bool now_active = object.active_in_hierarchy();
     if (now_active == was_active_in_hierarchy) return;
     EngineCallScope scope(engine_call_depth_);
@@ -177,6 +180,7 @@ void World::on_active_changed(Object& object, bool was_active_in_hierarchy) {
 }
 
 void World::on_component_enabled_changed(Component& component) {
+    ++ui_structure_revision_;
     if (!component.object().active_in_hierarchy() || component.destroying_) return;
     EngineCallScope scope(engine_call_depth_);
     if (component.enabled_) {
@@ -188,6 +192,7 @@ void World::on_component_enabled_changed(Component& component) {
 }
 
 void World::request_destroy(Object& object) {
+    ++ui_structure_revision_;
     if (object.destroying_) return;
     // The pointers leave it while it can still hear their exits.
     pointer_events_.release(object);
@@ -202,6 +207,7 @@ void World::request_destroy(Object& object) {
 }
 
 void World::request_destroy(Component& component) {
+    ++ui_structure_revision_;
     if (component.destroying_) return;
     component.destroying_ = true;
     destroy_components_.emplace_back(&component);
@@ -233,6 +239,7 @@ void World::run_updates() {
 // ---- Destroy ----
 
 void World::destroy_component_now(Component& component) {
+    ++ui_structure_revision_;
     if (component.enable_delivered_) {
         component.enable_delivered_ = false;
         component.on_disable();
@@ -248,6 +255,7 @@ void World::destroy_component_now(Component& component) {
 }
 
 void World::destroy_now(Object& object) {
+    ++ui_structure_revision_;
     std::vector<Object*> subtree;
     collect_subtree(object, subtree);
     // Hooks first, while everything of the subtree still exists. A hook may add
@@ -415,7 +423,7 @@ void World::remove_present_pass(PresentPassId id) { present_passes_.remove(id); 
 void World::run_input() {
     input_.begin_frame();
     // Pointers meet the UI where this frame's layout puts it.
-    ui_layout_.run(roots_, screen_size_);
+    ui_layout_.run(roots_, screen_size_, ui_structure_revision_);
     pointer_events_.update(screen_size_);
     text_focus_.update(input_, pointer_events_.mouse_pointer());
 }

@@ -182,11 +182,16 @@ public:
     }
 
     // ---- UI layout (ui_layout.h) ----
-    // The frame's layout: laid out in the input phase, before the pointers,
-    // and again right before drawing (the render layer's UI pass calls
-    // lay_out_ui for the screen it draws on).
+    // The frame's layout: laid out in the input phase, before the pointers;
+    // right before drawing the render layer's UI pass calls lay_out_ui for
+    // the screen it draws on, which lays out again only the canvases that
+    // changed since (or everything, when objects or components came, went,
+    // were switched on or off or moved in the hierarchy).
     const UiLayout& ui_layout() const { return ui_layout_; }
-    void lay_out_ui(Vec2 screen_size) { ui_layout_.run(roots_, screen_size); }
+    void lay_out_ui(Vec2 screen_size) { ui_layout_.refresh(roots_, screen_size, ui_structure_revision_); }
+    // Counts changes to which objects and components exist, are active or
+    // enabled, and where they hang.
+    std::uint64_t ui_structure_revision() const { return ui_structure_revision_; }
 
     // ---- Physics (physics_queries.h) ----
     PhysicsQueries& physics() { return physics_; }
@@ -255,6 +260,7 @@ private:
     HookList pumps_;
     HookList present_passes_;
     Vec2 screen_size_{1280.0f, 720.0f};
+    std::uint64_t ui_structure_revision_ = 0;
 
     std::vector<std::unique_ptr<Object>> owned_;  // every live object
     std::vector<Object*> objects_;                // creation order

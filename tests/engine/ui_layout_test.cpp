@@ -101,6 +101,133 @@ TEST(UiLayout, AMovedTransformKeepsItsPlace) {
     EXPECT_EQ(label.get_component<RectTransform>()->anchored_position(), (Vec2{-120, -5}));
 }
 
+// The drawing's pass (World::lay_out_ui) after the input phase's: what an
+// update changed in between is laid out again - only its canvas, unless
+// what exists or is active changed - and the result is the layout a fresh
+// pass gives.
+struct ChangedAfterInput {
+    ChangedAfterInput() {
+        world.set_screen_size({640, 480});
+        for (Object** root : {&first, &second}) {
+            *root = &canvas_root(world, engine::CanvasRenderMode::WorldSpace);
+            Object& panel = rect_child(world, **root, "Panel", {200, 100});
+            picture(panel);
+            panel.add_component<BoxCollider>();
+        }
+        Object& overlay = canvas_root(world, engine::CanvasRenderMode::ScreenSpaceOverlay);
+        roots = {first, second, &overlay};
+        Object& box = rect_child(world, overlay, "Box", {20, 20});
+        toggle = &box.add_component<engine::Toggle>();
+        check = &rect_child(world, box, "Check", {16, 16});
+        picture(*check);
+        Object& field_object = rect_child(world, overlay, "Field", {100, 20});
+        field = &field_object.add_component<engine::InputField>();
+        Object& label_object = rect_child(world, field_object, "Label", {100, 20});
+        label = &label_object.add_component<engine::Text>();
+        field->text_component = engine::Weak<engine::Text>(label);
+        world.run_frame(0.01f);  // the input phase's pass
+    }
+
+    // The drawing's pass agrees node for node with a fresh pass.
+    void expect_fresh() {
+        engine::UiLayout fresh;
+        fresh.run(roots, world.screen_size());
+        const engine::UiLayout& kept = world.ui_layout();
+        ASSERT_EQ(kept.canvases().size(), fresh.canvases().size());
+        ASSERT_EQ(kept.nodes().size(), fresh.nodes().size());
+        for (std::size_t i = 0; i < fresh.canvases().size(); ++i) {
+            EXPECT_EQ(kept.canvases()[i].canvas.get(), fresh.canvases()[i].canvas.get());
+            EXPECT_EQ(kept.canvases()[i].first_node, fresh.canvases()[i].first_node);
+            EXPECT_EQ(kept.canvases()[i].world.origin, fresh.canvases()[i].world.origin);
+        }
+        for (std::size_t i = 0; i < fresh.nodes().size(); ++i) {
+            const engine::UiNode& a = kept.nodes()[i];
+            const engine::UiNode& b = fresh.nodes()[i];
+            EXPECT_EQ(a.object.get(), b.object.get()) << i;
+            EXPECT_EQ(a.parent, b.parent) << i;
+            EXPECT_EQ(a.size, b.size) << i;
+            EXPECT_EQ(a.to_canvas.origin, b.to_canvas.origin) << i;
+            EXPECT_EQ(a.hidden, b.hidden) << i;
+            EXPECT_EQ(a.blocks, b.blocks) << i;
+            EXPECT_EQ(a.target, b.target) << i;
+            ASSERT_EQ(a.widget_count, b.widget_count) << i;
+            for (std::uint32_t w = 0; w < a.widget_count; ++w)
+                EXPECT_EQ(kept.widgets()[a.first_widget + w].component, fresh.widgets()[b.first_widget + w].component);
+        }
+        const std::string* shown = kept.shown_text(*label);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(*shown, field->display_text());
+    }
+
+    Object* panel_of(Object& root) { return root.children().front(); }
+
+    World world;
+    Object* first = nullptr;
+    Object* second = nullptr;
+    std::vector<Object*> roots;
+    engine::Toggle* toggle = nullptr;
+    Object* check = nullptr;
+    engine::InputField* field = nullptr;
+    engine::Text* label = nullptr;
+};
+
+TEST(UiLayout, TheDrawingPassLaysOutAgainOnlyWhatChangedSinceTheInputPhase) {
+    struct Case {
+        const char* change;
+        std::function<void(ChangedAfterInput&)> apply;
+        std::size_t canvases_laid_out;  // of the three
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](ChangedAfterInput&) {}, 0},
+        {"a rect's size field", [](ChangedAfterInput& s) {
+             s.panel_of(*s.second)->get_component<RectTransform>()->size_delta = {50, 60};
+         }, 1},
+        {"a rect's anchors", [](ChangedAfterInput& s) {
+             s.panel_of(*s.first)->get_component<RectTransform>()->anchor_max = {1.0f, 1.0f};
+         }, 1},
+        {"a child moved", [](ChangedAfterInput& s) {
+             s.panel_of(*s.first)->transform().set_local_position({7, 8, 0});
+         }, 1},
+        {"a world canvas moved", [](ChangedAfterInput& s) { s.second->transform().set_position({3, 0, 2}); }, 1},
+        {"a toggle switched off", [](ChangedAfterInput& s) {
+             s.toggle->graphic = engine::Weak<Object>(s.check);
+             s.toggle->set_without_notify(false);
+         }, 1},
+        {"a picture made clear", [](ChangedAfterInput& s) {
+             s.panel_of(*s.first)->get_component<engine::Image>()->color.a = 0.0f;
+         }, 1},
+        {"a field typed into", [](ChangedAfterInput& s) { s.field->text = "typed"; }, 1},
+        {"an object made", [](ChangedAfterInput& s) {
+             rect_child(s.world, *s.panel_of(*s.first), "New", {10, 10});
+         }, 3},
+        {"an object switched off", [](ChangedAfterInput& s) { s.panel_of(*s.second)->set_active(false); }, 3},
+        {"a collider switched off", [](ChangedAfterInput& s) {
+             s.panel_of(*s.first)->get_component<BoxCollider>()->set_enabled(false);
+         }, 3},
+        {"a canvas drawn later", [](ChangedAfterInput& s) {
+             s.first->get_component<engine::Canvas>()->sorting_order = 5;
+         }, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        ChangedAfterInput scene;
+        c.apply(scene);
+        scene.world.lay_out_ui(scene.world.screen_size());
+        EXPECT_EQ(scene.world.ui_layout().canvases_laid_out(), c.canvases_laid_out);
+        scene.expect_fresh();
+        // A second drawing pass finds nothing new.
+        scene.world.lay_out_ui(scene.world.screen_size());
+        EXPECT_EQ(scene.world.ui_layout().canvases_laid_out(), 0u);
+    }
+}
+
+TEST(UiLayout, ANewScreenSizeLaysEverythingOutAgain) {
+    ChangedAfterInput scene;
+    scene.world.lay_out_ui({800, 600});
+    EXPECT_EQ(scene.world.ui_layout().canvases_laid_out(), 3u);
+    EXPECT_EQ(scene.world.ui_layout().screen_size(), (Vec2{800, 600}));
+}
+
 // Two panels in the world, one behind the other along the view and drawn
 // before it, and a camera at the origin looking along +z: the pointer takes
 // what is drawn in front.

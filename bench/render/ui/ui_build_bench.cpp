@@ -18,17 +18,21 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/camera.h"
+#include "engine/collider.h"
 #include "engine/canvas.h"
 #include "engine/material.h"
 #include "engine/mesh_renderer.h"
 #include "engine/mesh_shapes.h"
 #include "engine/object.h"
 #include "engine/rect_transform.h"
+#include "engine/ui_layout.h"
 #include "engine/widgets.h"
 #include "engine/world.h"
 #include "platform/window/offscreen_gl_context.h"
@@ -202,6 +206,82 @@ void BM_FrameWithUiVsBareSphere(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FrameWithUiVsBareSphere)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
+
+// A scene of 3,000 hotspots: 3,000 world-space panels (an icon, a label and
+// a collider each) around the camera, one of them moving every frame. A
+// frame's engine work and UI pass (World::run_frame, then the drawing's
+// UiBuilder::build; nothing drawn), against the same frame with the
+// drawing's pass laying every canvas out again, as it did before the
+// drawing pass kept the input phase's layout. Ratio: ours / that frame.
+void BM_ThreeThousandHotspotPanels(benchmark::State& state) {
+    engine::World world;
+    world.set_screen_size({1280, 720});
+    engine::Object& camera = world.create_object("Main Camera");
+    camera.set_tag("MainCamera");
+    camera.add_component<engine::Camera>();
+    auto texture = std::make_shared<engine::Texture>(engine::Texture{"door", 64, 64, {}, 0});
+    std::vector<engine::Object*> roots;
+    std::vector<engine::Object*> icons;
+    for (int i = 0; i < 3000; ++i) {
+        engine::Object& root = world.create_object("Hotspot");
+        root.add_component<engine::RectTransform>().set_size({100, 120});
+        root.add_component<engine::Canvas>().render_mode = engine::CanvasRenderMode::WorldSpace;
+        const float angle = static_cast<float>(i) * 0.0021f;
+        root.transform().set_position({10.0f * std::sin(angle), static_cast<float>(i % 7) - 3.0f,
+                                       10.0f * std::cos(angle)});
+        root.transform().set_local_scale({0.01f, 0.01f, 0.01f});
+        engine::Object& icon = world.create_object("Icon", &root);
+        icon.add_component<engine::RectTransform>().set_size({64, 64});
+        icon.add_component<engine::RawImage>().texture = texture;
+        icon.add_component<engine::BoxCollider>();
+        engine::Object& label = world.create_object("Label", &root);
+        auto& rect = label.add_component<engine::RectTransform>();
+        rect.set_size({100, 24});
+        rect.set_anchored_position({0, -45});
+        label.add_component<engine::Text>().text = "Door";
+        roots.push_back(&root);
+        icons.push_back(&icon);
+    }
+    render::FontRegistry fonts;
+    render::TextEngine text(fonts);
+    render::UiBuilder builder(text);
+    int frame = 0;
+    auto move_one = [&] {
+        engine::Object& icon = *icons[static_cast<std::size_t>(frame++ % 3000)];
+        icon.transform().set_local_position({static_cast<float>(frame % 5), 0, 0});
+    };
+    auto ours = [&] {
+        world.run_frame(1.0f / 60.0f);
+        move_one();
+        benchmark::DoNotOptimize(builder.build(world, world.screen_size()).size());
+    };
+    engine::UiLayout again;
+    auto laid_out_twice = [&] {
+        world.run_frame(1.0f / 60.0f);
+        move_one();
+        again.run(roots, world.screen_size());
+        benchmark::DoNotOptimize(builder.build(world, world.screen_size()).size());
+    };
+    for (int i = 0; i < 3; ++i) ours(), laid_out_twice();  // label shaping, first layouts
+    side_by_side::Rounds rounds;
+    constexpr int kFrames = 10;
+    for (auto _ : state) {
+        const double peer = side_by_side::seconds_of([&] {
+            for (int i = 0; i < kFrames; ++i) laid_out_twice();
+        });
+        const double mine = side_by_side::seconds_of([&] {
+            for (int i = 0; i < kFrames; ++i) ours();
+        });
+        rounds.add(peer / kFrames, mine / kFrames);
+        state.SetIterationTime(mine / kFrames);
+    }
+    rounds.report(state);
+    std::printf("3,000 hotspot panels: frame (engine + UI pass) %.2f ms, with the UI laid out twice %.2f ms, "
+                "ratio %.3f\n",
+                side_by_side::median(rounds.ours_seconds) * 1e3, side_by_side::median(rounds.peer_seconds) * 1e3,
+                side_by_side::median(rounds.ratios));
+}
+BENCHMARK(BM_ThreeThousandHotspotPanels)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
 }  // namespace
 

@@ -213,11 +213,15 @@ std::vector<UiDrawList> UiBuilder::build(engine::World& world, Vec2 screen_size)
     std::vector<UiDrawList> lists;
     lists.reserve(layout.canvases().size());
     for (std::size_t i = 0; i < layout.canvases().size(); ++i) lists.push_back(build_one(layout, i));
-    // Hints only for the canvases that still exist.
-    std::unordered_map<const engine::Canvas*, SizeHint> kept;
-    for (const engine::UiCanvasLayout& canvas : layout.canvases())
-        kept[canvas.canvas.get()] = size_hints_[canvas.canvas.get()];
-    size_hints_ = std::move(kept);
+    // Hints only for the canvases that still exist, pruned once gone ones
+    // pile up (not each frame: a map of thousands of canvases made anew
+    // each frame costs more than the hints save).
+    if (size_hints_.size() > 2 * layout.canvases().size() + 16) {
+        std::unordered_map<const engine::Canvas*, SizeHint> kept;
+        for (const engine::UiCanvasLayout& canvas : layout.canvases())
+            kept[canvas.canvas.get()] = size_hints_[canvas.canvas.get()];
+        size_hints_ = std::move(kept);
+    }
     text_.end_frame();
     return lists;
 }
