@@ -50,6 +50,7 @@
 #include "render/render_fixture.h"
 #include "support/content_server/content_server.h"
 #include "support/temp_folder.h"
+#include "lobby_screen_fixture.h"
 
 namespace {
 
@@ -57,18 +58,7 @@ using engine::Color;
 using engine::Vec2;
 using render_test::pixel;
 
-constexpr float kDt = 1.0f / 60.0f;
-constexpr int kWidth = 1280;
-constexpr int kHeight = 720;
-
-// A rectangle on the screen, pixels from the lower-left corner.
-struct Box {
-    float x0, y0, x1, y1;
-    Vec2 centre() const { return {(x0 + x1) / 2.0f, (y0 + y1) / 2.0f}; }
-    bool holds(const Box& o, float slack = 0.0f) const {
-        return o.x0 >= x0 - slack && o.y0 >= y0 - slack && o.x1 <= x1 + slack && o.y1 <= y1 + slack;
-    }
-};
+using Box = test_support::ScreenBox;
 
 float brightness(Color c) { return (c.r + c.g + c.b) / 3.0f; }
 
@@ -89,125 +79,18 @@ std::optional<Box> changed(const engine::Texture& a, const engine::Texture& b, i
     return box;
 }
 
-class LobbyPanelsTest : public render_test::RenderTest {
+class LobbyPanelsTest : public test_support::LobbyScreenFixture {
 protected:
-    void SetUp() override {
-        RenderTest::SetUp();
-        renderer();
-        start_server();
-    }
-    void TearDown() override {
-        close_viewer();
-        RenderTest::TearDown();
+    LobbyPanelsTest() {
+        open_on_set_up_ = false;
+        until_step_seconds_ = 0.1f;
+        until_wait_ms_ = 3;
     }
 
-    void start_server() {
-        test_support::ContentServer::Options options;
-        options.https = false;
-        options.demo = true;
-        auto started = test_support::ContentServer::start(options);
-        ASSERT_TRUE(started.ok()) << started.error().describe();
-        server_ = std::move(*started);
-    }
+    // The viewer on the test's folders, once it has found the internet.
+    void open_viewer(bool with_lookup = true) { LobbyScreenFixture::open_viewer(with_lookup, true); }
+    std::string shot_prefix() const override { return "lobby_panels_"; }
 
-    // The viewer on the test's folders; without a look-up address it has
-    // only what its settings hold.
-    void open_viewer(bool with_lookup = true) {
-        close_viewer();
-        app::AppOptions app_options;
-        app_options.data_dir = temp_.path() + "/data";
-        app_options.config_dir = temp_.path() + "/config";
-        if (with_lookup) app_options.lookup_url = server_->lookup_url();
-        app_options.probe_url = server_->http_base() + "probe";
-        auto opened =
-            app::open_app_context(app_options, [](std::string_view) -> std::optional<std::string> { return {}; });
-        ASSERT_TRUE(opened.ok()) << opened.error().describe();
-        context_ = std::move(*opened);
-        context_->resources_folder = VIEWER_LOBBY_RESOURCES;
-        context_->font_families = ui_.font_families();
-        context_->text_height = [this](const engine::Text& text, float width) { return ui_.text_height(text, width); };
-        context_->web = std::make_shared<platform::FakeWebViewService>();
-        world_ = std::make_unique<engine::World>();
-        world_->set_screen_size({float(kWidth), float(kHeight)});
-        app::set_up_viewer_world(*world_, *context_);
-        ASSERT_TRUE(world_->load_scene_now(app::kLobbyScene).ok());
-        ASSERT_TRUE(run_until([] {
-            return UserLogin::ins && UserLogin::ins->user_login_panel &&
-                   UserLogin::ins->user_login_panel->active_in_hierarchy() && InternetConnectionCheck::ins &&
-                   InternetConnectionCheck::ins->connected;
-        }));
-    }
-    void close_viewer() {
-        world_.reset();
-        context_.reset();
-    }
-
-    void frame() {
-        world_->run_frame(kDt);
-        // Presses here are the mouse's (or the controller's): the reticle
-        // resting in the middle of the screen must not act between them.
-        if (ReticleAndFillbar* reticle = ReticleAndFillbar::ins.get(); reticle && still_reticle_) {
-            if (reticle->speed != 0.0f) reticle_speed_ = reticle->speed;
-            reticle->speed = 0.0f;
-        } else if (reticle && reticle->speed == 0.0f) {
-            reticle->speed = reticle_speed_;
-        }
-        lists_ = ui_.build(*world_, world_->screen_size());
-    }
-    void run_for(float seconds) {
-        for (float t = 0.0f; t < seconds; t += kDt) frame();
-    }
-    bool run_until(const std::function<bool()>& done, float limit_seconds = 30.0f) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<float>(limit_seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            run_for(0.1f);
-            if (done()) return true;
-            context_->http->wait(std::chrono::milliseconds(3));
-        }
-        return false;
-    }
-    engine::Texture shot(const std::string& step) {
-        engine::Texture image = render(*world_, kWidth, kHeight, lists_);
-        render_test::keep_screenshot(image, "lobby_panels_" + step);
-        return image;
-    }
-
-    // Where the renderer drew `object`'s picture this frame.
-    std::optional<Box> drawn(const engine::Object& object) const {
-        for (const render::UiDrawList& list : lists_) {
-            if (list.space != render::UiSpace::Screen) continue;
-            for (const render::UiDrawnRect& rect : list.drawn) {
-                if (rect.object.get() != &object) continue;
-                Box b{1e9f, 1e9f, -1e9f, -1e9f};
-                for (const engine::Vec3& c : rect.corners)
-                    b = {std::min(b.x0, c.x), std::min(b.y0, c.y), std::max(b.x1, c.x), std::max(b.y1, c.y)};
-                return b;
-            }
-        }
-        return std::nullopt;
-    }
-    // Where the layout put `object`'s rect (a text has no picture of its own).
-    std::optional<Box> laid_out(const engine::Object& object) const {
-        const engine::UiLayout& layout = world_->ui_layout();
-        const engine::UiNode* node = layout.node_of(object);
-        if (!node || !layout.canvases()[static_cast<std::size_t>(node->canvas)].overlay) return std::nullopt;
-        const engine::UiCanvasLayout& canvas = layout.canvases()[static_cast<std::size_t>(node->canvas)];
-        const engine::Rect r = node->local_rect();
-        Box b{1e9f, 1e9f, -1e9f, -1e9f};
-        for (Vec2 c : {Vec2{r.x, r.y}, Vec2{r.x + r.width, r.y + r.height}}) {
-            const engine::Vec3 p = canvas.to_output(node->to_canvas.apply({c.x, c.y, 0.0f}));
-            b = {std::min(b.x0, p.x), std::min(b.y0, p.y), std::max(b.x1, p.x), std::max(b.y1, p.y)};
-        }
-        return b;
-    }
-    // A mouse click at the middle of where `object` is drawn now.
-    bool click_drawn(const engine::Object& object) {
-        const std::optional<Box> box = drawn(object);
-        if (!box) return false;
-        world_->input().click_mouse(box->centre());
-        run_for(0.2f);
-        return true;
-    }
     // The controller's press on what is drawn at the middle of `object`: as
     // the controller ray does, the message goes to the front-most control there.
     bool controller_press(const engine::Object& object) {
@@ -250,12 +133,6 @@ protected:
         }
         ASSERT_TRUE(SettingsOpener::ins->settings_panel->active_in_hierarchy());
     }
-    bool idle_session() const {
-        const StoryDownloadingManager* session = StoryDownloadingManager::ins.get();
-        return session && session->download_state == Download_State::NONE &&
-               session->currently_downloading_story_guid.empty() && !session->media_started &&
-               context_->http->active_count() == 0;
-    }
     std::string story_folder(const std::string& id) const {
         return context_->data_folder.path() + "/Zarn360Data/Users/" + id;
     }
@@ -263,14 +140,6 @@ protected:
         return object.get() != nullptr && object->active_in_hierarchy();
     }
 
-    test_support::TempFolder temp_;
-    app::ViewerUi ui_;
-    std::unique_ptr<test_support::ContentServer> server_;
-    std::unique_ptr<app::AppContext> context_;
-    std::unique_ptr<engine::World> world_;
-    std::vector<render::UiDrawList> lists_;
-    bool still_reticle_ = true;  // false: the reticle fills as it does for the user
-    float reticle_speed_ = 1.0f;  // the reticle's own fill speed, while it is held still
 };
 
 // Three clicks on the logo's place open the settings; a short address is

@@ -47,6 +47,7 @@
 #include "render/render_fixture.h"
 #include "support/content_server/content_server.h"
 #include "support/temp_folder.h"
+#include "lobby_screen_fixture.h"
 
 namespace {
 
@@ -56,8 +57,6 @@ using engine::Vec2;
 using render_test::near;
 using render_test::pixel;
 
-constexpr float kDt = 1.0f / 60.0f;
-
 struct WindowSize {
     int width, height;
 };
@@ -66,53 +65,15 @@ constexpr WindowSize kSizes[] = {{1280, 720}, {1366, 768}, {1024, 768}, {1920, 1
 
 std::string name_of(WindowSize s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
 
-// A rectangle on the screen, pixels from the lower-left corner.
-struct Box {
-    float x0, y0, x1, y1;
-    Vec2 centre() const { return {(x0 + x1) / 2.0f, (y0 + y1) / 2.0f}; }
-    bool overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
-};
+using Box = test_support::ScreenBox;
 
 float brightness(Color c) { return (c.r + c.g + c.b) / 3.0f; }
 
-class LobbyWindowSizesTest : public render_test::RenderTest {
+class LobbyWindowSizesTest : public test_support::LobbyScreenFixture {
 protected:
-    void SetUp() override {
-        RenderTest::SetUp();
-        renderer();
-        test_support::ContentServer::Options options;
-        options.https = false;
-        options.demo = true;
-        auto started = test_support::ContentServer::start(options);
-        ASSERT_TRUE(started.ok()) << started.error().describe();
-        server_ = std::move(*started);
-
-        app::AppOptions app_options;
-        app_options.data_dir = temp_.path() + "/data";
-        app_options.config_dir = temp_.path() + "/config";
-        app_options.lookup_url = server_->lookup_url();
-        app_options.probe_url = server_->http_base() + "probe";
-        auto opened =
-            app::open_app_context(app_options, [](std::string_view) -> std::optional<std::string> { return {}; });
-        ASSERT_TRUE(opened.ok()) << opened.error().describe();
-        context_ = std::move(*opened);
-        context_->resources_folder = VIEWER_LOBBY_RESOURCES;
-        context_->font_families = ui_.font_families();
-        context_->text_height = [this](const engine::Text& text, float width) { return ui_.text_height(text, width); };
-        context_->web = std::make_shared<platform::FakeWebViewService>();
-        world_ = std::make_unique<engine::World>();
-        use_window(kSizes[0]);
-        app::set_up_viewer_world(*world_, *context_);
-        ASSERT_TRUE(world_->load_scene_now(app::kLobbyScene).ok());
-        ASSERT_TRUE(run_until([] {
-            return UserLogin::ins && UserLogin::ins->user_login_panel &&
-                   UserLogin::ins->user_login_panel->active_in_hierarchy();
-        }));
-    }
-    void TearDown() override {
-        world_.reset();
-        context_.reset();
-        RenderTest::TearDown();
+    LobbyWindowSizesTest() {
+        until_step_seconds_ = 0.1f;
+        until_wait_ms_ = 3;
     }
 
     // The window resized to `size`: the next frames lay out and draw for it.
@@ -120,88 +81,13 @@ protected:
         size_ = size;
         world_->set_screen_size({static_cast<float>(size.width), static_cast<float>(size.height)});
     }
-    // One viewer frame: the World's, then the UI pass the renderer draws.
-    void frame() {
-        world_->run_frame(kDt);
-        // Presses here are the mouse's: a fill of the reticle resting in
-        // the middle of the screen would act between them.
-        if (ReticleAndFillbar* reticle = ReticleAndFillbar::ins.get()) reticle->speed = 0.0f;
-        lists_ = ui_.build(*world_, world_->screen_size());
-    }
-    void run_for(float seconds) {
-        for (float t = 0.0f; t < seconds; t += kDt) frame();
-    }
-    bool run_until(const std::function<bool()>& done, float limit_seconds = 30.0f) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<float>(limit_seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            run_for(0.1f);
-            if (done()) return true;
-            context_->http->wait(std::chrono::milliseconds(3));
-        }
-        return false;
-    }
-    engine::Texture shot(const std::string& step) {
-        engine::Texture image = render(*world_, size_.width, size_.height, lists_);
-        std::string name = "lobby_" + name_of(size_) + "_" + step;
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-        render_test::keep_screenshot(image, name);
-        return image;
-    }
+    std::string shot_prefix() const override { return "lobby_" + name_of(size_) + "_"; }
 
-    // Where the renderer drew `object`'s picture this frame; nullopt when it drew none.
-    std::optional<Box> drawn(const engine::Object& object) const {
-        for (const render::UiDrawList& list : lists_) {
-            if (list.space != render::UiSpace::Screen) continue;
-            for (const render::UiDrawnRect& rect : list.drawn) {
-                if (rect.object.get() != &object) continue;
-                Box b{1e9f, 1e9f, -1e9f, -1e9f};
-                for (const engine::Vec3& c : rect.corners) {
-                    b.x0 = std::min(b.x0, c.x);
-                    b.y0 = std::min(b.y0, c.y);
-                    b.x1 = std::max(b.x1, c.x);
-                    b.y1 = std::max(b.y1, c.y);
-                }
-                return b;
-            }
-        }
-        return std::nullopt;
-    }
-    // Where the layout put `object`'s rect on the screen (texts have no picture).
-    std::optional<Box> laid_out(const engine::Object& object) const {
-        const engine::UiLayout& layout = world_->ui_layout();
-        const engine::UiNode* node = layout.node_of(object);
-        if (!node || !layout.canvases()[static_cast<std::size_t>(node->canvas)].overlay) return std::nullopt;
-        const engine::UiCanvasLayout& canvas = layout.canvases()[static_cast<std::size_t>(node->canvas)];
-        const engine::Rect r = node->local_rect();
-        Box b{1e9f, 1e9f, -1e9f, -1e9f};
-        for (Vec2 c : {Vec2{r.x, r.y}, Vec2{r.x + r.width, r.y + r.height}}) {
-            const engine::Vec3 p = canvas.to_output(node->to_canvas.apply({c.x, c.y, 0.0f}));
-            b.x0 = std::min(b.x0, p.x);
-            b.y0 = std::min(b.y0, p.y);
-            b.x1 = std::max(b.x1, p.x);
-            b.y1 = std::max(b.y1, p.y);
-        }
-        return b;
-    }
     ::testing::AssertionResult on_screen(const Box& b, float margin = 1.0f) const {
         if (b.x0 >= margin && b.y0 >= margin && b.x1 <= size_.width - margin && b.y1 <= size_.height - margin)
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "drawn from (" << b.x0 << ", " << b.y0 << ") to (" << b.x1 << ", "
                                              << b.y1 << ") on a " << name_of(size_) << " screen";
-    }
-    // What the mouse meets at `at`: the front-most control there.
-    const engine::Object* hit_at(Vec2 at) const {
-        const auto hit = world_->pointer_hit_at(at);
-        return hit ? hit->object : nullptr;
-    }
-    // A mouse click at the middle of where `object` is drawn now.
-    bool click_drawn(const engine::Object& object) {
-        const std::optional<Box> box = drawn(object);
-        if (!box) return false;
-        world_->input().click_mouse(box->centre());
-        run_for(0.2f);
-        return true;
     }
     // Bright (glyph) pixels inside `b`.
     static int bright_in(const engine::Texture& image, const Box& b, float level = 0.8f) {
@@ -279,20 +165,7 @@ protected:
         run_for(0.5f);
     }
 
-    bool idle_session() const {
-        const StoryDownloadingManager* session = StoryDownloadingManager::ins.get();
-        return session && session->download_state == Download_State::NONE &&
-               session->currently_downloading_story_guid.empty() && !session->media_started &&
-               context_->http->active_count() == 0;
-    }
-
-    test_support::TempFolder temp_;
-    app::ViewerUi ui_;
-    std::unique_ptr<test_support::ContentServer> server_;
-    std::unique_ptr<app::AppContext> context_;
-    std::unique_ptr<engine::World> world_;
-    std::vector<render::UiDrawList> lists_;
-    WindowSize size_{};
+    WindowSize size_ = kSizes[0];  // the viewer opens in its default window
 };
 
 // The keys at the keyboard's edges, each row's first and last and the bottom row.
