@@ -68,8 +68,12 @@
 #include "support/content_server/content_server.h"
 #include "support/demo_content.h"
 #include "support/temp_folder.h"
+#include "hotspot_popup_place.h"
 
 namespace {
+
+using test_support::middle_of;
+using test_support::popup_place;
 
 namespace fs = std::filesystem;
 using engine::Vec2;
@@ -507,38 +511,6 @@ protected:
                 if (Generic_Hotspot* hs = built ? built->get_component<Generic_Hotspot>() : nullptr)
                     found.push_back(hs);
         return found;
-    }
-
-    // The middle of an object's rect in the world (its pivot may lie on an edge).
-    static Vec3 middle_of(const engine::Object& object) {
-        const auto* rect = object.get_component<engine::RectTransform>();
-        if (!rect) return object.transform().position();
-        const Vec2 size = rect->rect_size();
-        return object.transform().transform_point(
-            {(0.5f - rect->pivot.x) * size.x, (0.5f - rect->pivot.y) * size.y, 0.0f});
-    }
-
-    // Where a hotspot's open pop-up is, to look at it.
-    static Vec3 popup_place(Generic_Hotspot& hs) {
-        engine::Object* panel = nullptr;
-        switch (hs.hotspot_type) {
-            case Hotspot_Type::IMAGE:
-                if (hs.image_gallery_controls) panel = hs.image_gallery_controls->gallery_panel.get();
-                break;
-            case Hotspot_Type::VIDEO:
-                if (hs.video_plane_bg) panel = &hs.video_plane_bg->object();
-                break;
-            case Hotspot_Type::QUESTION:
-                if (hs.question_popup_panel) panel = &hs.question_popup_panel->object();
-                break;
-            case Hotspot_Type::INFO_TXT_ONLY:
-                if (hs.info_22_panel_bg) panel = &hs.info_22_panel_bg->object();
-                break;
-            default:
-                panel = hs.webview.get();
-                break;
-        }
-        return panel ? middle_of(*panel) : hs.transform().position();
     }
 
     // Every hotspot of the scene: its icon, then (transitions aside) its

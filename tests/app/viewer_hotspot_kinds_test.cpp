@@ -46,8 +46,11 @@
 #include "render/render_fixture.h"
 #include "support/demo_content.h"
 #include "support/temp_folder.h"
+#include "hotspot_popup_place.h"
 
 namespace {
+
+using test_support::popup_place;
 
 using engine::Color;
 using engine::Vec2;
@@ -263,34 +266,6 @@ protected:
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x) changed += near(pixel(with, x, y), pixel(without, x, y), 0.1f) ? 0 : 1;
         return changed;
-    }
-
-    // Where an opened hotspot's pop-up stands, to look at it.
-    static Vec3 popup_place(Generic_Hotspot& hs) {
-        const engine::Object* panel = nullptr;
-        switch (hs.hotspot_type) {
-            case Hotspot_Type::IMAGE:
-                if (hs.image_gallery_controls) panel = hs.image_gallery_controls->gallery_panel.get();
-                break;
-            case Hotspot_Type::VIDEO:
-                if (hs.video_plane_bg) panel = &hs.video_plane_bg->object();
-                break;
-            case Hotspot_Type::QUESTION:
-                if (hs.question_popup_panel) panel = &hs.question_popup_panel->object();
-                break;
-            case Hotspot_Type::INFO_TXT_ONLY:
-                if (hs.info_22_panel_bg) panel = &hs.info_22_panel_bg->object();
-                break;
-            default:
-                panel = hs.webview.get();
-                break;
-        }
-        if (!panel) return hs.transform().position();
-        const auto* rect = panel->get_component<engine::RectTransform>();
-        if (!rect) return panel->transform().position();
-        const Vec2 size = rect->rect_size();
-        return panel->transform().transform_point(
-            {(0.5f - rect->pivot.x) * size.x, (0.5f - rect->pivot.y) * size.y, 0.0f});
     }
 
     // What an opened hotspot of the tour shows, found on the screen.
