@@ -34,6 +34,7 @@
 #include "render_fixture.h"
 #include "support/demo_content.h"
 #include "support/temp_folder.h"
+#include "demo_lobby_world.h"
 
 namespace {
 
@@ -57,26 +58,8 @@ class PlayerRenderTest : public render_test::RenderTest {
 protected:
     void SetUp() override {
         RenderTest::SetUp();
-        app::AppOptions options;
-        options.data_dir = temp_.path() + "/data";
-        options.config_dir = temp_.path() + "/config";
-        auto opened = app::open_app_context(
-            options, [](std::string_view) -> std::optional<std::string> { return std::nullopt; });
-        ASSERT_TRUE(opened.ok()) << opened.error().describe();
-        context_ = std::move(*opened);
-        context_->probe_address = "http://127.0.0.1:9/";
-        // Texts are measured as this fixture's text engine draws them, as main does.
-        context_->text_height = [this](const engine::Text& text, float width) {
-            if (text.text.empty()) return 0.0f;
-            const render::TextStyle style{text.font, text.font_style, static_cast<float>(text.font_size),
-                                          text.line_spacing};
-            return text_.measure(text.text, style, text.word_wrap ? width : 0.0f).y;
-        };
-        ASSERT_TRUE(test_support::install_demo_story(context_->data_folder.path()));
-        world_ = std::make_unique<engine::World>();
-        world_->set_screen_size({640.0f, 360.0f});
-        app::set_up_viewer_world(*world_, *context_);
-        ASSERT_TRUE(world_->load_scene_now(app::kLobbyScene).ok());
+        ASSERT_NO_FATAL_FAILURE(
+            test_support::open_demo_lobby(temp_.path(), text_, {640.0f, 360.0f}, context_, world_));
         world_->run_frames(2, kDt);
         ASSERT_TRUE(app::open_story(*world_, *context_, "demo-story").ok());
         world_->run_frame(kDt);
