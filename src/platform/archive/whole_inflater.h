@@ -4,6 +4,7 @@
 // libdeflate stays inside whole_inflater.cpp.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -26,10 +27,11 @@ public:
     uint8_t* data() { return data_.get(); }
     const uint8_t* data() const { return data_.get(); }
     // Room for at least `size` bytes; the bytes already held are not kept.
+    // Never null once reserved, even for none.
     void reserve(size_t size) {
-        if (size <= capacity_) return;
-        data_.reset(new uint8_t[size]);
-        capacity_ = size;
+        if (data_ != nullptr && size <= capacity_) return;
+        capacity_ = std::max<size_t>(size, 1);
+        data_.reset(new uint8_t[capacity_]);
     }
 
 private:
