@@ -2,7 +2,9 @@
 // written by our own loop, on a few threads for a large archive: folders are
 // opened one level at a time without following links, every file goes to a
 // temporary name at the top of the destination and is renamed into place
-// once complete.
+// once complete. Small deflated entries are read raw and inflated and
+// checked here in one piece (whole_inflater.h); the rest stream through
+// libzip's own inflate and checksum.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
@@ -28,6 +30,7 @@
 #include <vector>
 
 #include "platform/archive/zip_extractor.h"
+#include "platform/archive/whole_inflater.h"
 #include "platform/archive/zip_directory_scan.h"
 #include "platform/files/file_system.h"
 
@@ -234,12 +237,36 @@ base::Result<std::unique_ptr<Archive>> reopen_archive(const Archive& archive, co
     return open_archive_on(fd, archive.size(), false, path);
 }
 
+// How a file entry's bytes are read and checked.
+enum class Route {
+    Streamed,  // through libzip, which inflates and checks the checksum chunk by chunk
+    Whole,     // deflated, at most kMaxWholeInflateBytes either way: read raw, inflated in one piece
+               // and checked here, before its file is made
+};
+
 struct Entry {
     zip_uint64_t index = 0;
     std::string path;  // checked, relative; a folder's ends with '/'
     bool folder = false;
-    uint64_t size = 0;
+    uint64_t size = 0;             // as the directory declares it
+    uint64_t compressed_size = 0;  // bytes in the archive; Whole only
+    uint32_t crc = 0;              // as the directory declares it; Whole only
+    Route route = Route::Streamed;
 };
+
+// Where an entry goes: libzip's streaming path unless it is a small
+// deflated one and the directory gives everything the whole-entry path
+// checks against. Stored entries stream too: libzip checks their checksum
+// even when asked for the raw bytes. Some writers give an empty file the
+// deflate method and no data at all, not even an empty deflate stream;
+// libzip reads that as an empty file.
+Route route_of(const zip_stat_t& stat) {
+    constexpr zip_uint64_t kNeeded = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD;
+    if ((stat.valid & kNeeded) != kNeeded || stat.comp_method != ZIP_CM_DEFLATE) return Route::Streamed;
+    if (stat.comp_size == 0 || stat.size > kMaxWholeInflateBytes || stat.comp_size > kMaxWholeInflateBytes)
+        return Route::Streamed;
+    return Route::Whole;
+}
 
 std::string shown(std::string_view name) {
     std::string text;
@@ -315,6 +342,11 @@ base::Result<std::vector<Entry>> checked_entries(zip_t* archive, const std::stri
             return make_error(ErrorKind::InvalidArgument,
                               "entry " + shown(name) + " uses the name of the extractor's temporary files");
         entry.size = entry.folder ? 0 : stat.size;
+        if (!entry.folder) {
+            entry.route = route_of(stat);
+            entry.compressed_size = stat.comp_size;
+            entry.crc = stat.crc;
+        }
         if (entry.size > limits.max_total_bytes - total)
             return make_error(ErrorKind::TooLarge, path + " unpacks to more than " +
                                                        std::to_string(limits.max_total_bytes) + " bytes");
@@ -405,67 +437,159 @@ base::Error file_error(zip_file_t* file, const std::string& name) {
                                                 ": " + zip_error_strerror(error));
 }
 
-// One file: temporary name, chunks, rename into place. On any failure the
-// temporary file is removed.
-base::Status write_entry(zip_t* archive, const Entry& entry, int root, int folder, std::vector<uint8_t>& buffer,
-                         ExtractionProgress& progress, const std::stop_token& stop) {
-    const size_t slash = entry.path.find_last_of('/');
-    const std::string leaf = slash == std::string::npos ? entry.path : entry.path.substr(slash + 1);
-    const std::string temporary = std::string(kTemporaryPrefix) + std::to_string(entry.index);
-    constexpr int kCreate = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    Descriptor out(::openat(root, temporary.c_str(), kCreate, 0666));
-    if (out.get() < 0 && errno == EEXIST) {
-        // A leftover of an earlier extraction under this name goes first.
-        ::unlinkat(root, temporary.c_str(), 0);
-        out = Descriptor(::openat(root, temporary.c_str(), kCreate, 0666));
+// A file entry's bytes on their way to its name: written under a temporary
+// name at the top of the destination, locked while written, then renamed
+// into its folder. Removed unless placed.
+class PendingFile {
+public:
+    PendingFile(int root, const Entry& entry)
+        : root_(root), entry_(entry), temporary_(std::string(kTemporaryPrefix) + std::to_string(entry.index)) {}
+    ~PendingFile() {
+        if (!created_) return;
+        out_.reset();
+        ::unlinkat(root_, temporary_.c_str(), 0);
     }
-    if (out.get() < 0) return make_error(ErrorKind::Io, "cannot create " + entry.path + ": " + std::strerror(errno));
-    ::flock(out.get(), LOCK_EX | LOCK_NB);
-    auto fail = [&](base::Error error) -> base::Status {
-        out.reset();
-        ::unlinkat(root, temporary.c_str(), 0);
-        return error;
-    };
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+
+    base::Status create() {
+        constexpr int kCreate = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+        out_ = Descriptor(::openat(root_, temporary_.c_str(), kCreate, 0666));
+        if (out_.get() < 0 && errno == EEXIST) {
+            // A leftover of an earlier extraction under this name goes first.
+            ::unlinkat(root_, temporary_.c_str(), 0);
+            out_ = Descriptor(::openat(root_, temporary_.c_str(), kCreate, 0666));
+        }
+        if (out_.get() < 0) return make_error(ErrorKind::Io, "cannot create " + entry_.path + ": " + std::strerror(errno));
+        created_ = true;
+        ::flock(out_.get(), LOCK_EX | LOCK_NB);
+        return base::Status::success();
+    }
+
+    base::Status write(const uint8_t* data, size_t size) { return write_all(out_.get(), data, size, entry_.path); }
+
+    // Closes the file and gives it its name in `folder`.
+    base::Status place(int folder) {
+        if (::close(out_.release()) != 0)
+            return make_error(ErrorKind::Io, "cannot write " + entry_.path + ": " + std::strerror(errno));
+        const size_t slash = entry_.path.find_last_of('/');
+        const std::string leaf = slash == std::string::npos ? entry_.path : entry_.path.substr(slash + 1);
+        if (::renameat(root_, temporary_.c_str(), folder, leaf.c_str()) != 0)
+            return make_error(ErrorKind::Io, "cannot place " + entry_.path + ": " + std::strerror(errno));
+        created_ = false;
+        return base::Status::success();
+    }
+
+private:
+    int root_;
+    const Entry& entry_;
+    std::string temporary_;
+    Descriptor out_;
+    bool created_ = false;
+};
+
+// What each extracting thread keeps from one file to the next.
+struct WorkerBuffers {
+    std::vector<uint8_t> chunk = std::vector<uint8_t>(kChunkBytes);
+    ByteBuffer compressed;
+    ByteBuffer inflated;
+    WholeInflater inflater;
+};
+
+base::Error checksum_error(const Entry& entry) {
+    return make_error(ErrorKind::Malformed, "checksum error in " + entry.path + ": its data do not match the archive's checksum");
+}
+
+// Streamed entries: chunks from libzip, inflated and checked by it, go
+// straight to the file; a stop request is looked at between chunks.
+base::Status write_in_chunks(zip_t* archive, const Entry& entry, PendingFile& out, std::vector<uint8_t>& buffer,
+                             ExtractionProgress& progress, const std::stop_token& stop) {
     zip_file_t* file = zip_fopen_index(archive, entry.index, 0);
     if (file == nullptr) {
         zip_error_t* error = zip_get_error(archive);
-        return fail(make_error(ErrorKind::Malformed, "cannot unpack " + entry.path + ": " + zip_error_strerror(error)));
+        return make_error(ErrorKind::Malformed, "cannot unpack " + entry.path + ": " + zip_error_strerror(error));
     }
     uint64_t written = 0;
     for (;;) {
         if (stop.stop_requested()) {
             zip_fclose(file);
-            return fail(make_error(ErrorKind::Cancelled, "extraction stopped"));
+            return make_error(ErrorKind::Cancelled, "extraction stopped");
         }
         const zip_int64_t got = zip_fread(file, buffer.data(), buffer.size());
         if (got < 0) {
             base::Error error = file_error(file, entry.path);
             zip_fclose(file);
-            return fail(error);
+            return error;
         }
         if (got == 0) break;
         written += static_cast<uint64_t>(got);
         if (written > entry.size) {
             zip_fclose(file);
-            return fail(make_error(ErrorKind::Malformed, entry.path + " unpacks to more than its declared size"));
+            return make_error(ErrorKind::Malformed, entry.path + " unpacks to more than its declared size");
         }
-        if (base::Status status = write_all(out.get(), buffer.data(), static_cast<size_t>(got), entry.path); !status.ok()) {
+        if (base::Status status = out.write(buffer.data(), static_cast<size_t>(got)); !status.ok()) {
             zip_fclose(file);
-            return fail(status.error());
+            return status;
         }
         progress.bytes_done.fetch_add(got, std::memory_order_relaxed);
     }
     const int closed = zip_fclose(file);
     if (closed != 0 || written != entry.size)
-        return fail(make_error(ErrorKind::Malformed, entry.path + " is damaged in the archive"));
-    if (::close(out.release()) != 0) {
-        ::unlinkat(root, temporary.c_str(), 0);
-        return make_error(ErrorKind::Io, "cannot write " + entry.path + ": " + std::strerror(errno));
+        return make_error(ErrorKind::Malformed, entry.path + " is damaged in the archive");
+    return base::Status::success();
+}
+
+// Whole entries: the raw bytes in one read, inflated in one call into a
+// buffer of the declared size and checked; only then is the file made and
+// written in one piece, so a damaged entry never creates one.
+base::Status write_whole(zip_t* archive, const Entry& entry, int root, int folder, WorkerBuffers& buffers,
+                         ExtractionProgress& progress) {
+    const size_t compressed_size = static_cast<size_t>(entry.compressed_size);
+    const size_t size = static_cast<size_t>(entry.size);
+    buffers.compressed.reserve(compressed_size);
+    zip_file_t* file = zip_fopen_index(archive, entry.index, ZIP_FL_COMPRESSED);
+    if (file == nullptr) {
+        zip_error_t* error = zip_get_error(archive);
+        return make_error(ErrorKind::Malformed, "cannot unpack " + entry.path + ": " + zip_error_strerror(error));
     }
-    if (::renameat(root, temporary.c_str(), folder, leaf.c_str()) != 0) {
-        const int error = errno;
-        ::unlinkat(root, temporary.c_str(), 0);
-        return make_error(ErrorKind::Io, "cannot place " + entry.path + ": " + std::strerror(error));
+    size_t read = 0;
+    while (read < compressed_size) {
+        const zip_int64_t got = zip_fread(file, buffers.compressed.data() + read, compressed_size - read);
+        if (got < 0) {
+            base::Error error = file_error(file, entry.path);
+            zip_fclose(file);
+            return error;
+        }
+        if (got == 0) break;
+        read += static_cast<size_t>(got);
+    }
+    if (zip_fclose(file) != 0 || read != compressed_size)
+        return make_error(ErrorKind::Malformed, entry.path + " is damaged in the archive");
+    if (base::Status inflated = buffers.inflater.inflate(buffers.compressed.data(), compressed_size, size, buffers.inflated);
+        !inflated.ok())
+        return make_error(inflated.error().kind, entry.path + " " + inflated.error().reason);
+    if (zip_crc32(0, buffers.inflated.data(), size) != entry.crc) return checksum_error(entry);
+
+    PendingFile out(root, entry);
+    if (base::Status created = out.create(); !created.ok()) return created;
+    if (base::Status written = out.write(buffers.inflated.data(), size); !written.ok()) return written;
+    progress.bytes_done.fetch_add(static_cast<int64_t>(size), std::memory_order_relaxed);
+    return out.place(folder);
+}
+
+// One file entry, by its route; on any failure nothing stays under its
+// temporary name or its own.
+base::Status write_entry(zip_t* archive, const Entry& entry, int root, int folder, WorkerBuffers& buffers,
+                         ExtractionProgress& progress, const std::stop_token& stop) {
+    if (entry.route == Route::Whole) {
+        if (base::Status written = write_whole(archive, entry, root, folder, buffers, progress); !written.ok())
+            return written;
+    } else {
+        PendingFile out(root, entry);
+        if (base::Status created = out.create(); !created.ok()) return created;
+        if (base::Status written = write_in_chunks(archive, entry, out, buffers.chunk, progress, stop); !written.ok())
+            return written;
+        if (base::Status placed = out.place(folder); !placed.ok()) return placed;
     }
     progress.files_done.fetch_add(1, std::memory_order_release);
     return base::Status::success();
@@ -669,7 +793,7 @@ base::Status ZipExtractor::extract(const std::string& archive_path, const std::s
         }
         const int top = own_root.get();
         FolderOpener folders(std::move(own_root));
-        std::vector<uint8_t> buffer(kChunkBytes);
+        WorkerBuffers buffers;
         while (!failed.load(std::memory_order_relaxed)) {
             const size_t at = next.fetch_add(1, std::memory_order_relaxed);
             if (at >= entries->size()) return;
@@ -681,7 +805,7 @@ base::Status ZipExtractor::extract(const std::string& archive_path, const std::s
                 folders.open(entry.folder ? own : (slash == std::string::npos ? "" : own.substr(0, slash)));
             if (!folder.ok()) return note_failure(at, folder.error());
             if (entry.folder) continue;
-            if (base::Status written = write_entry(reader.get(), entry, top, *folder, buffer, progress, stop);
+            if (base::Status written = write_entry(reader.get(), entry, top, *folder, buffers, progress, stop);
                 !written.ok())
                 return note_failure(at, written.error());
         }

@@ -11,6 +11,9 @@
 #include <string>
 #include <thread>
 
+#include <zlib.h>
+
+#include "platform/archive/whole_inflater.h"
 #include "platform/archive/zip_extractor.h"
 #include "platform/archive/zip_directory_scan.h"
 #include "platform/archive/zip_fixtures.h"
@@ -396,21 +399,76 @@ void put32(std::string& out, uint32_t value) {
     put16(out, value >> 16);
 }
 
-// A stored entry's local header followed by its data.
-std::string local_entry(const std::string& name, const std::string& data) {
+constexpr uint16_t kStored = 0;
+constexpr uint16_t kDeflated = 8;
+
+// What a local header and a directory record declare of an entry.
+struct Declared {
+    uint16_t method = kStored;
+    uint32_t crc = 0;
+    uint32_t compressed = 0;  // bytes stored in the archive
+    uint32_t size = 0;        // uncompressed
+};
+
+std::string local_header(const std::string& name, const Declared& declared) {
     std::string out;
     put32(out, 0x04034b50);
     put16(out, 20);  // version needed
     put16(out, 0);   // flags
-    put16(out, 0);   // stored
+    put16(out, declared.method);
     put16(out, 0);
     put16(out, 0x21);  // time, date
-    put32(out, crc32_of(data));
-    put32(out, static_cast<uint32_t>(data.size()));
-    put32(out, static_cast<uint32_t>(data.size()));
+    put32(out, declared.crc);
+    put32(out, declared.compressed);
+    put32(out, declared.size);
     put16(out, static_cast<uint32_t>(name.size()));
     put16(out, 0);
-    return out + name + data;
+    return out + name;
+}
+
+std::string directory_record(const std::string& name, const Declared& declared, uint32_t offset) {
+    std::string out;
+    put32(out, 0x02014b50);
+    put16(out, 0x031e);  // made by Unix
+    put16(out, 20);
+    put16(out, 0);
+    put16(out, declared.method);
+    put16(out, 0);
+    put16(out, 0x21);
+    put32(out, declared.crc);
+    put32(out, declared.compressed);
+    put32(out, declared.size);
+    put16(out, static_cast<uint32_t>(name.size()));
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, 0);
+    put32(out, 0100644u << 16);
+    put32(out, offset);
+    return out + name;
+}
+
+std::string end_record(size_t entries, size_t directory_size, size_t directory_offset) {
+    std::string end;
+    put32(end, 0x06054b50);
+    put16(end, 0);
+    put16(end, 0);
+    put16(end, static_cast<uint32_t>(entries));
+    put16(end, static_cast<uint32_t>(entries));
+    put32(end, static_cast<uint32_t>(directory_size));
+    put32(end, static_cast<uint32_t>(directory_offset));
+    put16(end, 0);
+    return end;
+}
+
+Declared stored(const std::string& data) {
+    const auto size = static_cast<uint32_t>(data.size());
+    return {kStored, crc32_of(data), size, size};
+}
+
+// A stored entry's local header followed by its data.
+std::string local_entry(const std::string& name, const std::string& data) {
+    return local_header(name, stored(data)) + data;
 }
 
 struct RawEntry {
@@ -422,36 +480,8 @@ struct RawEntry {
 // `body` (the local entries) followed by a directory of `entries` and the end record.
 std::string raw_zip(const std::string& body, const std::vector<RawEntry>& entries) {
     std::string directory;
-    for (const RawEntry& entry : entries) {
-        put32(directory, 0x02014b50);
-        put16(directory, 0x031e);  // made by Unix
-        put16(directory, 20);
-        put16(directory, 0);
-        put16(directory, 0);
-        put16(directory, 0);
-        put16(directory, 0x21);
-        put32(directory, crc32_of(entry.data));
-        put32(directory, static_cast<uint32_t>(entry.data.size()));
-        put32(directory, static_cast<uint32_t>(entry.data.size()));
-        put16(directory, static_cast<uint32_t>(entry.name.size()));
-        put16(directory, 0);
-        put16(directory, 0);
-        put16(directory, 0);
-        put16(directory, 0);
-        put32(directory, 0100644u << 16);
-        put32(directory, entry.offset);
-        directory += entry.name;
-    }
-    std::string end;
-    put32(end, 0x06054b50);
-    put16(end, 0);
-    put16(end, 0);
-    put16(end, static_cast<uint32_t>(entries.size()));
-    put16(end, static_cast<uint32_t>(entries.size()));
-    put32(end, static_cast<uint32_t>(directory.size()));
-    put32(end, static_cast<uint32_t>(body.size()));
-    put16(end, 0);
-    return body + directory + end;
+    for (const RawEntry& entry : entries) directory += directory_record(entry.name, stored(entry.data), entry.offset);
+    return body + directory + end_record(entries.size(), directory.size(), body.size());
 }
 
 // An overlap bomb in small: the data of "b.txt" is the whole local entry of
@@ -645,6 +675,127 @@ TEST_F(ZipExtractorTest, AKilledExtractionLeavesNothingPartialOnceCleanedOrRedon
     ASSERT_TRUE(again.ok()) << again.error().describe();
     EXPECT_TRUE(partial_files(sandbox_.path()).empty());
     EXPECT_EQ(tree(target_), (std::vector<std::string>{"Media/", "Media/after.png", "Scene/", "Scene/video.mp4", "small.txt"}));
+}
+
+// ---- Entries whose headers do not tell the truth about their data ----
+
+// Raw deflate data, as a zip entry stores it, made by zlib (not by the
+// library the extractor inflates with).
+std::string deflated(const std::string& data) {
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+    std::string out(deflateBound(&stream, data.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    const bool finished = deflate(&stream, Z_FINISH) == Z_STREAM_END;
+    out.resize(finished ? stream.total_out : 0);
+    deflateEnd(&stream);
+    return out;
+}
+
+// Text-like bytes (a 16-letter alphabet) that deflate about two to one,
+// far from a bomb's ratio.
+std::string text_like(size_t size, uint32_t seed) {
+    std::string out(size, ' ');
+    uint32_t state = seed * 2654435761u + 1;
+    for (char& c : out) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        c = static_cast<char>(0x20 | (state & 0x0f));
+    }
+    return out;
+}
+
+// An archive of one entry: its local header and directory record declare
+// the same, and `data` is what is stored.
+std::string one_entry_zip(const std::string& name, const Declared& declared, const std::string& data) {
+    const std::string local = local_header(name, declared) + data;
+    const std::string directory = directory_record(name, declared, 0);
+    return local + directory + end_record(1, directory.size(), local.size());
+}
+
+// Deflated entries up to the whole-entry size are inflated in one piece,
+// larger ones streamed: on both paths, and on both sides of that size, a
+// declared size or checksum that does not match the data, or damaged
+// deflate data, fails the archive and leaves no file.
+TEST_F(ZipExtractorTest, EntriesWhoseHeadersLieOrWhoseDataAreDamagedLeaveNoFile) {
+    const size_t whole = platform::kMaxWholeInflateBytes;
+    const std::string small = text_like(100000, 1);
+    const std::string at_limit = text_like(whole, 2);
+    const std::string above_limit = text_like(whole + 1, 3);
+    const std::string small_packed = deflated(small);
+    const std::string at_limit_packed = deflated(at_limit);
+    const std::string above_limit_packed = deflated(above_limit);
+    ASSERT_FALSE(small_packed.empty() || at_limit_packed.empty() || above_limit_packed.empty());
+    ASSERT_LE(at_limit_packed.size(), whole);  // so the entry at the limit takes the whole-entry path
+    auto as_deflated = [](const std::string& content, const std::string& packed) {
+        return Declared{kDeflated, crc32_of(content), static_cast<uint32_t>(packed.size()),
+                        static_cast<uint32_t>(content.size())};
+    };
+    // `declared` with its size moved by `size_change` and its checksum xor `crc_flip`.
+    auto lying = [](Declared declared, int size_change, uint32_t crc_flip) {
+        declared.size = static_cast<uint32_t>(static_cast<int64_t>(declared.size) + size_change);
+        declared.crc ^= crc_flip;
+        return declared;
+    };
+    const Declared small_deflated = as_deflated(small, small_packed);
+    const Declared at_limit_deflated = as_deflated(at_limit, at_limit_packed);
+    const Declared above_limit_deflated = as_deflated(above_limit, above_limit_packed);
+    const std::string half = small_packed.substr(0, small_packed.size() / 2);
+    const std::string not_deflate(64, '\xff');  // a block of the reserved type 3
+
+    struct Case {
+        const char* name;
+        std::string stored;  // the bytes in the archive
+        Declared declared;
+        const char* failure;  // nullptr: extracts to `content`; "": fails, any reason
+        std::string content = {};
+    };
+    const Case cases[] = {
+        {"small", small_packed, small_deflated, nullptr, small},
+        {"small, declared a byte longer", small_packed, lying(small_deflated, +1, 0), "fewer bytes than declared"},
+        {"small, declared a byte shorter", small_packed, lying(small_deflated, -1, 0), "more than its declared size"},
+        {"small, wrong checksum", small_packed, lying(small_deflated, 0, 1), "checksum error"},
+        {"small, deflate data cut in half", half,
+         Declared{kDeflated, small_deflated.crc, static_cast<uint32_t>(half.size()), small_deflated.size}, "damaged"},
+        {"small, not deflate data", not_deflate, Declared{kDeflated, 0, 64, 1000}, "damaged"},
+        {"empty, an empty deflate stream", std::string("\x03\x00", 2), Declared{kDeflated, 0, 2, 0}, nullptr, ""},
+        {"empty, deflated without any data", "", Declared{kDeflated, 0, 0, 0}, nullptr, ""},
+        {"at the limit", at_limit_packed, at_limit_deflated, nullptr, at_limit},
+        {"at the limit, a byte more inside", above_limit_packed, lying(above_limit_deflated, -1, 0),
+         "more than its declared size"},
+        {"at the limit, wrong checksum", at_limit_packed, lying(at_limit_deflated, 0, 1), "checksum error"},
+        {"above the limit", above_limit_packed, above_limit_deflated, nullptr, above_limit},
+        {"above the limit, declared a byte longer", above_limit_packed, lying(above_limit_deflated, +1, 0), ""},
+        {"above the limit, wrong checksum", above_limit_packed, lying(above_limit_deflated, 0, 1), "checksum error"},
+        {"above the limit, deflate data cut", above_limit_packed.substr(0, above_limit_packed.size() - 100),
+         Declared{kDeflated, above_limit_deflated.crc, static_cast<uint32_t>(above_limit_packed.size() - 100),
+                  above_limit_deflated.size},
+         ""},
+    };
+    const std::string file = target_ + "/Media/x.bin";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(target_);
+        progress_.files_done = 0;
+        ASSERT_TRUE(platform::write_text_atomic(archive_, one_entry_zip("Media/x.bin", c.declared, c.stored)).ok());
+        base::Status status = extract();
+        if (c.failure == nullptr) {
+            ASSERT_TRUE(status.ok()) << status.error().describe();
+            EXPECT_EQ(progress_.files_done.load(), 1);
+            EXPECT_TRUE(platform::read_text(file).value_or("(missing)") == c.content);
+            continue;
+        }
+        ASSERT_FALSE(status.ok());
+        EXPECT_EQ(status.error().kind, base::ErrorKind::Malformed) << status.error().describe();
+        EXPECT_NE(status.error().reason.find(c.failure), std::string::npos) << status.error().reason;
+        EXPECT_EQ(progress_.files_done.load(), 0);
+        EXPECT_FALSE(fs::exists(file));
+        EXPECT_TRUE(partial_files(sandbox_.path()).empty());
+    }
 }
 
 }  // namespace
