@@ -210,8 +210,13 @@ bool could_start(const char* p, const char* end, std::string_view prefix) {
 }  // namespace
 
 template <class Sink>
+void XmlTokenizer<Sink>::stop_at(const char* at) {
+    stop_line_ = static_cast<int>(std::min<int64_t>(lines_before_ + lone_crs_ + count_lines(base_, at) + 1, INT32_MAX));
+}
+
+template <class Sink>
 typename XmlTokenizer<Sink>::Step XmlTokenizer<Sink>::fail_at(const char* at, std::string reason) {
-    stop_line_ = static_cast<int>(std::min<int64_t>(lines_before_ + count_lines(base_, at) + 1, INT32_MAX));
+    stop_at(at);
     sink_.fail(base::make_error(base::ErrorKind::Malformed, "malformed XML: " + std::move(reason)));
     return Step::Stop;
 }
@@ -235,7 +240,7 @@ typename XmlTokenizer<Sink>::Status XmlTokenizer<Sink>::run(std::string_view dat
         if (!last && data.size() < 6 && could_start(p, end, "<?xml ")) return finish(Status::More);
         phase_ = Phase::Prolog;
         if (starts_with(p, end, "<?xml") && p + 5 < end && is_blank(p[5])) {
-            step = declaration(p, end, end);
+            step = declaration(p, end);
             if (step == Step::NeedMore) {
                 phase_ = Phase::Start;
                 return finish(Status::More);
@@ -268,7 +273,7 @@ typename XmlTokenizer<Sink>::Status XmlTokenizer<Sink>::run(std::string_view dat
                 } else if (could_start(p, end, "<!--") || could_start(p, end, "<!DOCTYPE")) {
                     step = last ? fail_at(p, "unfinished markup at the end of the document") : Step::NeedMore;
                 } else if (phase_ == Phase::Prolog && starts_with(p, end, "<!DOCTYPE")) {
-                    stop_line_ = static_cast<int>(lines_before_ + count_lines(base_, p) + 1);
+                    stop_at(p);
                     sink_.fail(base::make_error(base::ErrorKind::Malformed, "a story document must not carry a DOCTYPE"));
                     step = Step::Stop;
                 } else {
@@ -312,7 +317,7 @@ typename XmlTokenizer<Sink>::Status XmlTokenizer<Sink>::run(std::string_view dat
 // Inside the root: one piece of text or one markup token.
 template <class Sink>
 typename XmlTokenizer<Sink>::Step XmlTokenizer<Sink>::content(const char*& p, const char* end) {
-    if (*p != '<') return text_run(p, end, true);
+    if (*p != '<') return text_run(p, end);
     if (p + 1 == end) return Step::NeedMore;
     switch (p[1]) {
         case '/':
@@ -332,7 +337,7 @@ typename XmlTokenizer<Sink>::Step XmlTokenizer<Sink>::content(const char*& p, co
 // Text up to the next markup: runs without references or line ends go to
 // the sink as they stand; a reference or CR-LF goes as its own small piece.
 template <class Sink>
-typename XmlTokenizer<Sink>::Step XmlTokenizer<Sink>::text_run(const char*& p, const char* end, bool /*in_root*/) {
+typename XmlTokenizer<Sink>::Step XmlTokenizer<Sink>::text_run(const char*& p, const char* end) {
     const char* run = p;
     auto flush = [&](const char* to) {
         if (to > run) sink_.characters(std::string_view(run, static_cast<size_t>(to - run)));
@@ -386,7 +391,10 @@ typename XmlTokenizer<Sink>::Step XmlTokenizer<Sink>::text_run(const char*& p, c
             }
             sink_.characters("\n");
             p = at + 1;
-            if (p < end && *p == '\n') ++p;
+            if (p < end && *p == '\n')
+                ++p;
+            else
+                ++lone_crs_;
             run = p;
             continue;
         }
@@ -653,7 +661,7 @@ typename XmlTokenizer<Sink>::Step XmlTokenizer<Sink>::start_tag(const char*& p, 
         for (const Attribute& other : attributes_)
             if (other.qname == attribute)
                 return undo(fail_at(attribute_at, "attribute " + std::string(attribute) + " appears twice"));
-        attributes_.push_back(Attribute{attribute, declares ? std::string_view::npos - 1 : attribute_colon});
+        attributes_.push_back(Attribute{attribute, attribute_colon, declares});
         if (declares)
             if (const Step step = bind(attribute, attribute == "xmlns" ? std::string_view::npos : 5, std::move(uri), attribute_at);
                 step != Step::Ok)
@@ -676,7 +684,7 @@ typename XmlTokenizer<Sink>::Step XmlTokenizer<Sink>::start_tag(const char*& p, 
     }
     for (size_t i = 0; i < attributes_.size(); ++i) {
         const Attribute& attribute = attributes_[i];
-        if (attribute.colon >= std::string_view::npos - 1) continue;
+        if (attribute.declares || attribute.colon == std::string_view::npos) continue;
         const std::string_view prefix = attribute.qname.substr(0, attribute.colon);
         static const std::string xml_uri(kXmlNamespace);
         const std::string* attribute_uri = prefix == "xml" ? &xml_uri : lookup(prefix);
@@ -686,7 +694,7 @@ typename XmlTokenizer<Sink>::Step XmlTokenizer<Sink>::start_tag(const char*& p, 
         // Two prefixes of one namespace make the same attribute.
         for (size_t j = 0; j < i; ++j) {
             const Attribute& other = attributes_[j];
-            if (other.colon >= std::string_view::npos - 1) continue;
+            if (other.declares || other.colon == std::string_view::npos) continue;
             if (other.qname.substr(other.colon + 1) != attribute.qname.substr(attribute.colon + 1)) continue;
             const std::string_view other_prefix = other.qname.substr(0, other.colon);
             const std::string* other_uri = other_prefix == "xml" ? &xml_uri : lookup(other_prefix);
@@ -699,14 +707,14 @@ typename XmlTokenizer<Sink>::Step XmlTokenizer<Sink>::start_tag(const char*& p, 
     const bool in_namespace = uri != nullptr && !uri->empty();
     const bool root = phase_ != Phase::Content;
     if (!sink_.start_element(local, in_namespace)) {
-        stop_line_ = static_cast<int>(lines_before_ + count_lines(base_, at) + 1);
+        stop_at(at);
         return undo(Step::Stop);
     }
     if (root) phase_ = Phase::Content;
     if (empty) {
         bindings_.resize(bindings_before);
         if (!sink_.end_element()) {
-            stop_line_ = static_cast<int>(lines_before_ + count_lines(base_, at) + 1);
+            stop_at(at);
             return Step::Stop;
         }
         if (open_.empty()) phase_ = Phase::Epilog;
@@ -742,7 +750,7 @@ typename XmlTokenizer<Sink>::Step XmlTokenizer<Sink>::end_tag(const char*& p, co
     names_.resize(top.name_at);
     open_.pop_back();
     if (!sink_.end_element()) {
-        stop_line_ = static_cast<int>(lines_before_ + count_lines(base_, at) + 1);
+        stop_at(at);
         return Step::Stop;
     }
     if (open_.empty()) phase_ = Phase::Epilog;
@@ -773,7 +781,10 @@ typename XmlTokenizer<Sink>::Step XmlTokenizer<Sink>::cdata(const char*& p, cons
         if (cr > run) sink_.characters(std::string_view(run, static_cast<size_t>(cr - run)));
         sink_.characters("\n");
         run = cr + 1;
-        if (run < close && *run == '\n') ++run;
+        if (run < close && *run == '\n')
+            ++run;
+        else
+            ++lone_crs_;
     }
     if (close > run) sink_.characters(std::string_view(run, static_cast<size_t>(close - run)));
     p = close + 3;
@@ -804,8 +815,7 @@ typename XmlTokenizer<Sink>::Step XmlTokenizer<Sink>::processing_instruction(con
 // encoding and standalone, in that order. A declared encoding other than
 // UTF-8 is kept in declared_encoding_ for the caller to convert from.
 template <class Sink>
-typename XmlTokenizer<Sink>::Step XmlTokenizer<Sink>::declaration(const char*& p, const char* end,
-                                                                  const char* /*data_end*/) {
+typename XmlTokenizer<Sink>::Step XmlTokenizer<Sink>::declaration(const char*& p, const char* end) {
     const char* at = p;
     const char* close = find(p, end, "?>");
     if (!close) return last_ ? fail_at(at, "an unfinished XML declaration") : Step::NeedMore;

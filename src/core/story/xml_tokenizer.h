@@ -66,19 +66,22 @@ private:
     };
     struct Attribute {
         std::string_view qname;
-        size_t colon;  // npos without a prefix
+        size_t colon;   // npos without a prefix
+        bool declares;  // xmlns or xmlns:p, which is in no namespace of its own
     };
 
+    // The line of `at` (LF, CR-LF and a lone CR in text each end one) becomes stop_line_.
+    void stop_at(const char* at);
     Step fail_at(const char* at, std::string reason);
     Step content(const char*& p, const char* end);
-    Step text_run(const char*& p, const char* end, bool in_root);
+    Step text_run(const char*& p, const char* end);
     Step reference(const char*& p, const char* end, std::string* out);
     Step start_tag(const char*& p, const char* end);
     Step end_tag(const char*& p, const char* end);
     Step comment(const char*& p, const char* end);
     Step cdata(const char*& p, const char* end);
     Step processing_instruction(const char*& p, const char* end);
-    Step declaration(const char*& p, const char* end, const char* data_end);
+    Step declaration(const char*& p, const char* end);
     Step name(const char*& p, const char* end, bool qualified, size_t* colon);
     Step check_chars(const char* from, const char* to, const char* what);
     Step attribute_value(const char*& p, const char* end, std::string* decoded);
@@ -94,7 +97,8 @@ private:
     Phase phase_ = Phase::Start;
     const char* base_ = nullptr;  // the start of the current run's data
     const char* data_end_ = nullptr;
-    int64_t lines_before_ = 0;    // lines ended before base_
+    int64_t lines_before_ = 0;    // LFs before base_
+    int64_t lone_crs_ = 0;        // CRs without an LF that ended lines in text and CDATA so far
     int stop_line_ = 0;
     std::string declared_encoding_;
 

@@ -293,21 +293,22 @@ INSTANTIATE_TEST_SUITE_P(Markup, RefusedMarkup, ::testing::ValuesIn(kRefused),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Errors carry the line of the fault, counted over every earlier chunk of a
-// file the reader took in pieces.
+// file the reader took in pieces, whichever line ends the file uses.
 TEST(XmlTokenizer, ErrorLinesCountEveryEarlierLine) {
-    std::string xml = "<export><story><sceneList>\n";
-    for (int i = 0; i < 20000; ++i) xml += "<scene><id>" + std::to_string(i) + "</id><title>t</title></scene>\n";
-    const int fault_line = 20000 + 2;
-    xml += "<scene><title>a &bad; b</title></scene>\n</sceneList></story></export>";
-    auto result = story_xml::read_story_bytes(xml, "doc.xml");
-    ASSERT_FALSE(result.ok());
-    EXPECT_NE(result.error().reason.find("(line " + std::to_string(fault_line) + ")"), std::string::npos)
-        << result.error().reason;
-    test_support::TempFolder folder;
-    auto from_file = Export::Load_Xml(story_test::write_file(folder, "Story.xml", xml));
-    ASSERT_FALSE(from_file.ok());
-    EXPECT_NE(from_file.error().reason.find("(line " + std::to_string(fault_line) + ")"), std::string::npos)
-        << from_file.error().reason;
+    for (const std::string line_end : {"\n", "\r\n", "\r"}) {
+        std::string xml = "<export><story><sceneList>" + line_end;
+        for (int i = 0; i < 20000; ++i)
+            xml += "<scene><id>" + std::to_string(i) + "</id><title>t</title></scene>" + line_end;
+        const std::string fault_line = "(line " + std::to_string(20000 + 2) + ")";
+        xml += "<scene><title>a &bad; b</title></scene>" + line_end + "</sceneList></story></export>";
+        auto result = story_xml::read_story_bytes(xml, "doc.xml");
+        ASSERT_FALSE(result.ok());
+        EXPECT_NE(result.error().reason.find(fault_line), std::string::npos) << result.error().reason;
+        test_support::TempFolder folder;
+        auto from_file = Export::Load_Xml(story_test::write_file(folder, "Story.xml", xml));
+        ASSERT_FALSE(from_file.ok());
+        EXPECT_NE(from_file.error().reason.find(fault_line), std::string::npos) << from_file.error().reason;
+    }
 }
 
 // One comment or text larger than the reader's window grows the window or
