@@ -114,7 +114,7 @@ bool read_more(platform::FileReader& file, std::vector<char>& window, size_t& he
 // The file through a window of a few hundred kilobytes: the tokenizer takes
 // the complete tokens of each window and the rest moves to its front. A
 // document that needs converting is read whole first.
-base::Result<std::shared_ptr<Export>> read_file(platform::FileReader& file, std::string_view name,
+base::Result<std::shared_ptr<Export>> read_file(platform::FileReader& file, std::string_view name, size_t file_bytes,
                                                 uint64_t max_record_bytes, std::optional<base::Error>& failure) {
     DocumentParse parse(name, max_record_bytes);
     std::vector<char> window(kChunkBytes);
@@ -123,6 +123,8 @@ base::Result<std::shared_ptr<Export>> read_file(platform::FileReader& file, std:
     while (more && held < 4) more = read_more(file, window, held, failure);
     if (failure) return *failure;
     auto read_rest = [&]() -> bool {
+        // Room for the whole file at once (a byte more, so that its end needs no growth).
+        if (file_bytes >= window.size()) window.resize(file_bytes + 1);
         while (read_more(file, window, held, failure)) {
         }
         return !failure;
@@ -167,8 +169,11 @@ base::Result<std::shared_ptr<Export>> read_story_document(const std::string& xml
     };
     base::Result<platform::FileReader> file = platform::FileReader::open(xml_file, max_bytes);
     if (!file.ok()) return file.error().kind == base::ErrorKind::TooLarge ? too_large() : file.error();
+    // Only a hint for a document read whole: the reads themselves stop at the cap.
+    const base::Result<uint64_t> file_bytes = platform::file_size(xml_file);
+    const size_t size_hint = file_bytes.ok() ? static_cast<size_t>(std::min<uint64_t>(*file_bytes, max_bytes)) : 0;
     std::optional<base::Error> read_failure;
-    base::Result<std::shared_ptr<Export>> tree = read_file(*file, xml_file, max_record_bytes, read_failure);
+    base::Result<std::shared_ptr<Export>> tree = read_file(*file, xml_file, size_hint, max_record_bytes, read_failure);
     if (read_failure && read_failure->kind == base::ErrorKind::TooLarge) return too_large();
     return tree;
 }

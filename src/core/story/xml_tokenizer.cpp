@@ -872,7 +872,9 @@ typename XmlTokenizer<Sink>::Step XmlTokenizer<Sink>::declaration(const char*& p
         const bool utf16 = starts("utf-16") || starts("utf16") || lower == "ucs-2" || lower == "iso-10646-ucs-2";
         const bool ucs4 = starts("ucs-4") || starts("ucs4") || starts("utf-32") || starts("utf32") ||
                           lower == "iso-10646-ucs-4";
-        const bool matches = source_ == Source::Utf16 ? utf16 : source_ == Source::Ucs4 ? ucs4 : utf8;
+        // A UTF-8 declaration on a document whose first bytes are UTF-16 or
+        // UCS-4 is taken as a slip of the writer, as the bytes are unambiguous.
+        const bool matches = utf8 || (source_ == Source::Utf16 && utf16) || (source_ == Source::Ucs4 && ucs4);
         if (!matches && (source_ != Source::Utf8 || utf16 || ucs4))
             return fail_at(at, "the document is declared " + std::string(encoding) + " but is not in that encoding");
         if (!matches) declared_encoding_ = std::string(encoding);

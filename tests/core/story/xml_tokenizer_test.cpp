@@ -139,6 +139,12 @@ std::string ucs4_le(std::string_view ascii) {
     return out;
 }
 
+std::string utf16_le_with_mark(std::string_view ascii) {
+    std::string out = "\xFF\xFE";
+    for (char c : ascii) out += std::string(1, c) + '\0';
+    return out;
+}
+
 const Accepted kAccepted[] = {
     {"LineEndsBecomeLf", titled("<title>a\r\nb\rc\n</title>"), "a\nb\nc\n"},
     {"LineEndsInCdataBecomeLf", titled("<title><![CDATA[a\r\nb\rc]]></title>"), "a\nb\nc"},
@@ -164,6 +170,8 @@ const Accepted kAccepted[] = {
      "t"},
     {"Utf8WithoutDeclarationOrMark", titled("<title>\xE6\x97\xA5\xE6\x9C\xAC</title>"), "\xE6\x97\xA5\xE6\x9C\xAC"},
     {"Ucs4WithoutMark", ucs4_le("<?xml version=\"1.0\" encoding=\"UCS-4\"?>" + titled("<title>t</title>")), "t"},
+    {"Utf16MarkWithAUtf8Declaration",
+     utf16_le_with_mark("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + titled("<title>t</title>")), "t"},
     {"DeclaredUsAscii", "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>" + titled("<title>t</title>"), "t"},
 };
 
@@ -326,6 +334,34 @@ TEST(XmlTokenizer, TokensLargerThanTheFileWindowRead) {
     for (int i = 0; i < 60000; ++i) expected += "<p>x\xC3\xA9\n";
     EXPECT_EQ((*tree)->_story->title, expected);
     EXPECT_EQ((*tree)->_story->description, big);
+}
+
+// A file in another encoding than UTF-8 is read whole, however many of the
+// reader's windows it spans, and converted before it is read.
+TEST(XmlTokenizer, LargeDocumentsInOtherEncodingsReadWhole) {
+    std::string latin1_title;
+    for (int i = 0; i < 200000; ++i) latin1_title += "Caf\xE9 ";
+    std::string utf8_title;
+    for (int i = 0; i < 200000; ++i) utf8_title += "Caf\xC3\xA9 ";
+    std::string utf16;
+    for (char c : "\xFF\xFE" + titled("<title>" + latin1_title + "</title>")) {
+        if (utf16.size() < 2) {  // the mark stands as it is
+            utf16 += c;
+            continue;
+        }
+        utf16 += c;
+        utf16 += '\0';  // Latin-1 is the first 256 code points of UTF-16
+    }
+    const std::string documents[] = {
+        "<?xml version=\"1.0\" encoding=\"windows-1252\"?>" + titled("<title>" + latin1_title + "</title>"),
+        utf16,
+    };
+    test_support::TempFolder folder;
+    for (const std::string& document : documents) {
+        auto tree = Export::Load_Xml(story_test::write_file(folder, "Story.xml", document));
+        ASSERT_TRUE(tree.ok()) << tree.error().describe();
+        EXPECT_EQ((*tree)->_story->title, utf8_title);
+    }
 }
 
 }  // namespace
