@@ -9,6 +9,10 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -218,6 +222,13 @@ template <class Sink>
 typename XmlTokenizer<Sink>::Step XmlTokenizer<Sink>::fail_at(const char* at, std::string reason) {
     stop_at(at);
     sink_.fail(base::make_error(base::ErrorKind::Malformed, "malformed XML: " + std::move(reason)));
+    return Step::Stop;
+}
+
+template <class Sink>
+typename XmlTokenizer<Sink>::Step XmlTokenizer<Sink>::too_large(const char* at, std::string reason) {
+    stop_at(at);
+    sink_.fail(base::make_error(base::ErrorKind::TooLarge, std::move(reason)));
     return Step::Stop;
 }
 
@@ -589,9 +600,19 @@ typename XmlTokenizer<Sink>::Step XmlTokenizer<Sink>::attribute_value(const char
 
 template <class Sink>
 const std::string* XmlTokenizer<Sink>::lookup(std::string_view prefix) const {
-    for (auto it = bindings_.rbegin(); it != bindings_.rend(); ++it)
-        if (it->prefix == prefix) return &it->uri;
-    return nullptr;
+    if (bindings_.empty()) return nullptr;
+    const auto found = binding_scopes_.find(std::string(prefix));
+    return found == binding_scopes_.end() ? nullptr : &bindings_[found->second.back()].uri;
+}
+
+template <class Sink>
+void XmlTokenizer<Sink>::unbind_to(size_t count) {
+    while (bindings_.size() > count) {
+        const auto scope = binding_scopes_.find(bindings_.back().prefix);
+        scope->second.pop_back();
+        if (scope->second.empty()) binding_scopes_.erase(scope);
+        bindings_.pop_back();
+    }
 }
 
 // An xmlns or xmlns:p attribute: binds the prefix for the element and its
@@ -610,6 +631,9 @@ typename XmlTokenizer<Sink>::Step XmlTokenizer<Sink>::bind(std::string_view qnam
         return fail_at(at, "the namespace " + uri + " cannot be bound to a prefix of its own");
     if (!prefix.empty() && uri.empty()) return fail_at(at, "xmlns:" + std::string(prefix) + " binds an empty namespace");
     if (!is_uri_reference(uri)) return fail_at(at, "the namespace '" + uri + "' is not a valid URI");
+    if (bindings_.size() >= kMaxBindings) return too_large(at, "more than " + std::to_string(kMaxBindings) +
+                                                                  " namespace declarations in scope");
+    binding_scopes_[std::string(prefix)].push_back(static_cast<uint32_t>(bindings_.size()));
     bindings_.push_back(Binding{std::string(prefix), std::move(uri)});
     return Step::Ok;
 }
@@ -624,9 +648,10 @@ typename XmlTokenizer<Sink>::Step XmlTokenizer<Sink>::start_tag(const char*& p, 
     const std::string_view qname(p + 1, static_cast<size_t>(q - p - 1));
     const size_t bindings_before = bindings_.size();
     attributes_.clear();
+    std::unique_ptr<std::unordered_set<std::string_view>> many_names;  // made for a tag of many attributes only
     bool empty = false;
     auto undo = [&](Step step) {
-        bindings_.resize(bindings_before);
+        unbind_to(bindings_before);
         return step;
     };
     while (true) {
@@ -658,9 +683,21 @@ typename XmlTokenizer<Sink>::Step XmlTokenizer<Sink>::start_tag(const char*& p, 
         const bool declares = attribute == "xmlns" || (attribute_colon == 5 && attribute.substr(0, 5) == "xmlns");
         std::string uri;
         if (const Step step = attribute_value(q, end, declares ? &uri : nullptr); step != Step::Ok) return undo(step);
-        for (const Attribute& other : attributes_)
-            if (other.qname == attribute)
-                return undo(fail_at(attribute_at, "attribute " + std::string(attribute) + " appears twice"));
+        // A hostile tag may carry any number of attributes: past a few, the
+        // names go into a set, so that the check does not grow as their square.
+        bool repeated = false;
+        if (attributes_.size() < kFewAttributes) {
+            for (const Attribute& other : attributes_) repeated = repeated || other.qname == attribute;
+        } else {
+            if (!many_names) {
+                many_names = std::make_unique<std::unordered_set<std::string_view>>();
+                for (const Attribute& other : attributes_) many_names->insert(other.qname);
+            }
+            repeated = !many_names->insert(attribute).second;
+        }
+        if (repeated) return undo(fail_at(attribute_at, "attribute " + std::string(attribute) + " appears twice"));
+        if (attributes_.size() >= kMaxAttributes)
+            return undo(too_large(attribute_at, "a tag with more than " + std::to_string(kMaxAttributes) + " attributes"));
         attributes_.push_back(Attribute{attribute, attribute_colon, declares});
         if (declares)
             if (const Step step = bind(attribute, attribute == "xmlns" ? std::string_view::npos : 5, std::move(uri), attribute_at);
@@ -682,26 +719,36 @@ typename XmlTokenizer<Sink>::Step XmlTokenizer<Sink>::start_tag(const char*& p, 
     } else if (!bindings_.empty()) {
         uri = lookup("");
     }
-    for (size_t i = 0; i < attributes_.size(); ++i) {
-        const Attribute& attribute = attributes_[i];
+    // Prefixed attributes: declared prefixes, and no two of one name in one
+    // namespace through two prefixes.
+    std::vector<std::pair<const std::string*, std::string_view>> namespaced;  // namespace, local name
+    std::unique_ptr<std::unordered_set<std::string>> many_namespaced;          // namespace LF local name
+    for (const Attribute& attribute : attributes_) {
         if (attribute.declares || attribute.colon == std::string_view::npos) continue;
         const std::string_view prefix = attribute.qname.substr(0, attribute.colon);
+        const std::string_view attribute_local = attribute.qname.substr(attribute.colon + 1);
         static const std::string xml_uri(kXmlNamespace);
         const std::string* attribute_uri = prefix == "xml" ? &xml_uri : lookup(prefix);
         if (!attribute_uri || attribute_uri->empty())
             return undo(fail_at(at, "namespace prefix " + std::string(prefix) + " of attribute " +
                                         std::string(attribute.qname) + " is not declared"));
-        // Two prefixes of one namespace make the same attribute.
-        for (size_t j = 0; j < i; ++j) {
-            const Attribute& other = attributes_[j];
-            if (other.declares || other.colon == std::string_view::npos) continue;
-            if (other.qname.substr(other.colon + 1) != attribute.qname.substr(attribute.colon + 1)) continue;
-            const std::string_view other_prefix = other.qname.substr(0, other.colon);
-            const std::string* other_uri = other_prefix == "xml" ? &xml_uri : lookup(other_prefix);
-            if (other_uri && *other_uri == *attribute_uri)
-                return undo(fail_at(at, "attribute " + std::string(attribute.qname.substr(attribute.colon + 1)) +
-                                            " of namespace " + *attribute_uri + " appears twice"));
+        bool repeated = false;
+        if (namespaced.size() < kFewAttributes) {
+            for (const auto& [other_uri, other_local] : namespaced)
+                repeated = repeated || (other_local == attribute_local && *other_uri == *attribute_uri);
+            namespaced.emplace_back(attribute_uri, attribute_local);
+        } else {
+            // A namespace name holds no control character, so LF separates the two.
+            auto key = [](const std::string& uri, std::string_view local) { return uri + '\n' + std::string(local); };
+            if (!many_namespaced) {
+                many_namespaced = std::make_unique<std::unordered_set<std::string>>();
+                for (const auto& [other_uri, other_local] : namespaced) many_namespaced->insert(key(*other_uri, other_local));
+            }
+            repeated = !many_namespaced->insert(key(*attribute_uri, attribute_local)).second;
         }
+        if (repeated)
+            return undo(fail_at(at, "attribute " + std::string(attribute_local) + " of namespace " + *attribute_uri +
+                                        " appears twice"));
     }
 
     const bool in_namespace = uri != nullptr && !uri->empty();
@@ -712,7 +759,7 @@ typename XmlTokenizer<Sink>::Step XmlTokenizer<Sink>::start_tag(const char*& p, 
     }
     if (root) phase_ = Phase::Content;
     if (empty) {
-        bindings_.resize(bindings_before);
+        unbind_to(bindings_before);
         if (!sink_.end_element()) {
             stop_at(at);
             return Step::Stop;
@@ -746,7 +793,7 @@ typename XmlTokenizer<Sink>::Step XmlTokenizer<Sink>::end_tag(const char*& p, co
     while (q < end && is_blank(*q)) ++q;
     if (q == end) return Step::NeedMore;
     if (*q != '>') return fail_at(q, "'>' expected at the end of </" + std::string(expected) + ">");
-    bindings_.resize(top.bindings);
+    unbind_to(top.bindings);
     names_.resize(top.name_at);
     open_.pop_back();
     if (!sink_.end_element()) {

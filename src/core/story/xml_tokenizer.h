@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/result.h"
@@ -73,6 +74,7 @@ private:
     // The line of `at` (LF, CR-LF and a lone CR in text each end one) becomes stop_line_.
     void stop_at(const char* at);
     Step fail_at(const char* at, std::string reason);
+    Step too_large(const char* at, std::string reason);  // a bound below passed: TooLarge
     Step content(const char*& p, const char* end);
     Step text_run(const char*& p, const char* end);
     Step reference(const char*& p, const char* end, std::string* out);
@@ -86,7 +88,8 @@ private:
     Step check_chars(const char* from, const char* to, const char* what);
     Step attribute_value(const char*& p, const char* end, std::string* decoded);
     Step bind(std::string_view qname, size_t colon, std::string&& uri, const char* at);
-    const std::string* lookup(std::string_view prefix) const;
+    const std::string* lookup(std::string_view prefix) const;  // the innermost binding, or null
+    void unbind_to(size_t count);                               // ends the bindings from `count` on
     // Whether bytes after `end` may still come: only at the end of the
     // current data (not of an attribute value), and only before the last run.
     bool more_may_follow(const char* end) const { return !last_ && end == data_end_; }
@@ -104,8 +107,17 @@ private:
 
     std::vector<Open> open_;
     std::string names_;
-    std::vector<Binding> bindings_;
-    std::vector<Attribute> attributes_;
+    // Attributes checked against each other one by one, up to this many.
+    static constexpr size_t kFewAttributes = 16;
+    // Stories use attributes and namespaces barely at all; these bounds keep a
+    // hostile document's tags and declarations from taking many times their
+    // own bytes of memory (a 6-byte attribute costs some 80 bytes here).
+    static constexpr size_t kMaxAttributes = 1024;  // on one tag
+    static constexpr size_t kMaxBindings = 1024;    // namespace declarations in scope at once
+
+    std::vector<Binding> bindings_;  // in scope, outermost first
+    std::unordered_map<std::string, std::vector<uint32_t>> binding_scopes_;  // prefix: its bindings_, innermost last
+    std::vector<Attribute> attributes_;  // of the tag being read
     std::string scratch_;
 };
 

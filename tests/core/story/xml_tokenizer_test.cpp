@@ -133,6 +133,17 @@ std::string titled(std::string_view title_element) {
     return "<export><story>" + std::string(title_element) + "</story></export>";
 }
 
+// A tag of `count` attributes a0="", a1="", ..., then `extra`; with
+// `prefixed`, each in a namespace of its own prefix (all one namespace).
+std::string many_attributes(int count, std::string_view extra, bool prefixed = false) {
+    std::string tag = "<export";
+    for (int i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i);
+        tag += prefixed ? " xmlns:p" + n + "=\"urn:one\" p" + n + ":a" + n + "=\"\"" : " a" + n + "=\"\"";
+    }
+    return tag + std::string(extra) + "><story><title>t</title></story></export>";
+}
+
 std::string ucs4_le(std::string_view ascii) {
     std::string out;
     for (char c : ascii) out += std::string(1, c) + std::string(3, '\0');
@@ -172,6 +183,7 @@ const Accepted kAccepted[] = {
     {"Ucs4WithoutMark", ucs4_le("<?xml version=\"1.0\" encoding=\"UCS-4\"?>" + titled("<title>t</title>")), "t"},
     {"Utf16MarkWithAUtf8Declaration",
      utf16_le_with_mark("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + titled("<title>t</title>")), "t"},
+    {"ManyAttributesAndPrefixes", many_attributes(40, " b=\"\"", true), "t"},
     {"DeclaredUsAscii", "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>" + titled("<title>t</title>"), "t"},
 };
 
@@ -215,6 +227,9 @@ const Refused kRefused[] = {
     {"UnclosedAttributeValue", "<export a=\"1/>", "ends inside markup"},
     {"RepeatedAttribute", "<export a=\"1\" a=\"2\"/>", "appears twice"},
     {"OneAttributeThroughTwoPrefixes", "<export xmlns:p=\"urn:u\" xmlns:q=\"urn:u\" p:a=\"1\" q:a=\"2\"/>", "appears twice"},
+    {"RepeatedAmongManyAttributes", many_attributes(40, " a3=\"\""), "attribute a3 appears twice"},
+    {"OneAttributeThroughTwoPrefixesAmongMany", many_attributes(40, " xmlns:q=\"urn:one\" q:a5=\"\"", true),
+     "attribute a5 of namespace urn:one appears twice"},
     {"LessThanInAttribute", "<export a=\"<\"/>", "'<' in an attribute value"},
     {"UndefinedEntityInAttribute", "<export a=\"&nbsp;\"/>", "entity 'nbsp' is not defined"},
     {"BadCharacterReferenceInAttribute", "<export a=\"&#1;\"/>", "U+0001"},
@@ -299,6 +314,39 @@ const Refused kRefused[] = {
 
 INSTANTIATE_TEST_SUITE_P(Markup, RefusedMarkup, ::testing::ValuesIn(kRefused),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Attributes and namespace declarations cost memory beyond their bytes:
+// past their bounds a document is refused as too large, not read.
+TEST(XmlTokenizer, TagsOfTooManyAttributesOrDeclarationsAreRefused) {
+    // Four nested elements of 300 declarations each: 1,200 in scope in the fourth.
+    std::string nested_declarations = "<export>";
+    for (int element = 0; element < 4; ++element) {
+        nested_declarations += "<a";
+        for (int i = 0; i < 300; ++i) nested_declarations += " xmlns:p" + std::to_string(element * 300 + i) + "=\"urn:x\"";
+        nested_declarations += ">";
+    }
+    struct Case {
+        std::string xml;
+        base::ErrorKind kind;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {many_attributes(1024, ""), base::ErrorKind::Malformed, ""},  // at the bound: read
+        {many_attributes(1025, ""), base::ErrorKind::TooLarge, "more than 1024 attributes"},
+        {many_attributes(1100, "", true), base::ErrorKind::TooLarge, "more than 1024 attributes"},
+        {nested_declarations, base::ErrorKind::TooLarge, "more than 1024 namespace declarations"},
+    };
+    for (const Case& c : cases) {
+        auto result = story_xml::read_story_bytes(c.xml, "doc.xml");
+        if (c.reason[0] == '\0') {
+            EXPECT_TRUE(result.ok()) << result.error().describe();
+            continue;
+        }
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error().kind, c.kind) << result.error().describe();
+        EXPECT_NE(result.error().reason.find(c.reason), std::string::npos) << result.error().describe();
+    }
+}
 
 // Errors carry the line of the fault, counted over every earlier chunk of a
 // file the reader took in pieces, whichever line ends the file uses.
