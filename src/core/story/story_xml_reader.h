@@ -24,9 +24,10 @@ inline constexpr uint64_t kMaxDocumentBytes = 64ull * 1024 * 1024;
 // times what the 20,000-hotspot story needs, or some 70,000 hotspots.
 inline constexpr uint64_t kMaxRecordBytes = 128ull * 1024 * 1024;
 
-// Export::Load_Xml with explicit caps. The file is read in chunks (memory
-// does not grow with the file beyond the tree) and closed on every path; on
-// failure no part of the tree is returned.
+// Export::Load_Xml with explicit caps. A UTF-8 file is read in chunks
+// (memory does not grow with the file beyond the tree); one in another
+// encoding is read whole and converted first. The file is closed on every
+// path; on failure no part of the tree is returned.
 base::Result<std::shared_ptr<Export>> read_story_document(const std::string& xml_file,
                                                           uint64_t max_bytes = kMaxDocumentBytes,
                                                           uint64_t max_record_bytes = kMaxRecordBytes);
