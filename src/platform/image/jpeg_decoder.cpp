@@ -13,8 +13,8 @@
 #include <new>
 #include <vector>
 
-#include "platform/image/huge_pages.h"
 #include "platform/image/image_codec.h"
+#include "platform/image/pixel_memory.h"
 
 namespace platform {
 namespace {
@@ -154,7 +154,7 @@ void run_jpeg(JpegJob* job) {
 
 uint8_t* provide_fresh(void* /*target*/, size_t bytes) {
     auto* pixels = static_cast<uint8_t*>(std::malloc(bytes));
-    if (pixels) advise_huge_pages(pixels, bytes);
+    if (pixels) prepare_pixel_memory(pixels, bytes);
     return pixels;
 }
 void free_fresh(void* /*target*/, uint8_t* pixels) { std::free(pixels); }
@@ -163,12 +163,12 @@ void free_fresh(void* /*target*/, uint8_t* pixels) { std::free(pixels); }
 uint8_t* provide_reused(void* target, size_t bytes) noexcept try {
     auto& pixels = *static_cast<std::vector<uint8_t>*>(target);
     if (pixels.size() != bytes) {
-        // Fresh storage: reserved first, so that huge pages are asked for
-        // before the first write faults the pages in.
+        // Fresh storage: reserved first and made resident before the
+        // resize's first write would fault it in page by page.
         if (pixels.capacity() < bytes) {
             std::vector<uint8_t>().swap(pixels);
             pixels.reserve(bytes);
-            advise_huge_pages(pixels.data(), bytes);
+            prepare_pixel_memory(pixels.data(), bytes);
         }
         pixels.resize(bytes);
     }

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/image/huge_pages.h"
 #include "platform/image/image_codec.h"
+#include "platform/image/pixel_memory.h"
 
 namespace platform {
 namespace {
@@ -134,7 +134,7 @@ void run_png_read(PngReadJob* job) {
     const size_t row_bytes = static_cast<size_t>(width) * static_cast<size_t>(channels_of(job->format));
     if (png_get_rowbytes(png, info) != row_bytes) png_error(png, "unexpected row layout after conversion");
     job->pixels = static_cast<uint8_t*>(std::malloc(row_bytes * height));
-    advise_huge_pages(job->pixels, row_bytes * height);
+    prepare_pixel_memory(job->pixels, row_bytes * height);
     job->rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
     if (job->pixels == nullptr || job->rows == nullptr) {
         job->error_kind = base::ErrorKind::TooLarge;
