@@ -38,17 +38,18 @@ void fault_in(uintptr_t start, uintptr_t end) {
 }  // namespace
 
 void prepare_pixel_memory(void* block, size_t bytes, bool huge_pages) noexcept {
-    if (block == nullptr || bytes < kPrefaultMinBytes) return;
+    if (block == nullptr) return;
     const uintptr_t begin = reinterpret_cast<uintptr_t>(block);
     const uintptr_t end = begin + bytes;
     if (huge_pages) {
         // Only the 2 MiB-aligned inside of the block can be huge pages.
         const uintptr_t huge_begin = (begin + kHugePage - 1) & ~(kHugePage - 1);
         const uintptr_t huge_end = end & ~(kHugePage - 1);
-        if (huge_end > huge_begin)
+        if (bytes >= 2 * kHugePage && huge_end > huge_begin)
             ::madvise(reinterpret_cast<void*>(huge_begin), huge_end - huge_begin, MADV_HUGEPAGE);
         return;
     }
+    if (bytes < kPrefaultMinBytes) return;
     // Parts on page bounds, so that no page is faulted by two threads.
     const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxFaultThreads);
     std::array<std::pair<uintptr_t, uintptr_t>, kMaxFaultThreads> parts{};

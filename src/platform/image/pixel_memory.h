@@ -18,7 +18,8 @@
 
 namespace platform {
 
-// Blocks below this are left to first touch: their faults cost little.
+// Blocks below this are left to first touch (without huge pages): their
+// faults cost a few milliseconds at most.
 inline constexpr size_t kPrefaultMinBytes = size_t{16} << 20;
 
 // Makes `block` (of `bytes`, from malloc or a vector's reserve) resident,
