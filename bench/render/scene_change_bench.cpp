@@ -17,7 +17,9 @@
 // fresh memory). Also reported: the GPU textures alive after
 // the last change (goal: 1, the earlier scenes' freed), the resident memory
 // after the first change and after the last (goal: the same), the peak, and ours split
-// into the load (scene build, file read, decode) and the upload with the frame.
+// into the load (scene build, file read, decode) and the upload with the frame;
+// "load_image_..." times Load_Image alone ("first_load_image_ms" the first)
+// and "wait_frame_..." the scene build with the frames before the image.
 //
 // The viewer itself does not load a scene image in one go: at the scene's
 // start it decodes the image on a worker and makes its GPU storage from the
@@ -27,7 +29,8 @@
 // past the set-up delay (to the first frame with the image) against the
 // decode alone (goal <= 1.3 for the first change; "first_..." as above), and
 // "cpu_ratio" the CPU time of the whole change (every thread: worker, frames,
-// the driver's) against the floor's CPU time. Its first change is the
+// the driver's) against the floor's CPU time, "delay_cpu_..." the part of it
+// within the set-up delay. Its first change is the
 // process's first only when it runs alone
 // (--benchmark_filter=BM_SceneChangeAsViewer): "first_of_process" says.
 #include <benchmark/benchmark.h>
