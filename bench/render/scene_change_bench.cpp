@@ -17,7 +17,22 @@
 // fresh memory). Also reported: the GPU textures alive after
 // the last change (goal: 1, the earlier scenes' freed), the resident memory
 // after the first change and after the last (goal: the same), the peak, and ours split
-// into the load (scene build, file read, decode) and the upload with the frame.
+// into the load (scene build, file read, decode) and the upload with the frame;
+// "load_image_..." times Load_Image alone ("first_load_image_ms" the first)
+// and "wait_frame_..." the scene build with the frames before the image.
+//
+// The viewer itself does not load a scene image in one go: at the scene's
+// start it decodes the image on a worker and makes its GPU storage from the
+// header, draws the set-up delay's frames (0.5 s at 60 Hz) and only then
+// takes the decoded image, uploads it and draws it. BM_SceneChangeAsViewer
+// runs that path at real time: "wait_past_delay_ratio" is what the user waits
+// past the set-up delay (to the first frame with the image) against the
+// decode alone (goal <= 1.3 for the first change; "first_..." as above), and
+// "cpu_ratio" the CPU time of the whole change (every thread: worker, frames,
+// the driver's) against the floor's CPU time, "delay_cpu_..." the part of it
+// within the set-up delay. Its first change is the
+// process's first only when it runs alone
+// (--benchmark_filter=BM_SceneChangeAsViewer): "first_of_process" says.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -25,6 +40,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -36,6 +52,7 @@
 #include "engine/mesh_shapes.h"
 #include "engine/world.h"
 #include "platform/files/file_system.h"
+#include "platform/image/image_codec.h"
 #include "platform/window/offscreen_gl_context.h"
 #include "render/renderer.h"
 #include "panorama_jpeg.h"
@@ -82,6 +99,9 @@ double rss_mb() {
     return static_cast<double>(pages_resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+// Set once the first scene change of the process has been made.
+bool changed_before = false;
+
 void BM_SceneChange(benchmark::State& state) {
     char folder[] = "/tmp/viewer360-bench-XXXXXX";
     if (!mkdtemp(folder)) {
@@ -112,6 +132,10 @@ void BM_SceneChange(benchmark::State& state) {
         // From the image load on: what the user waits for past the set-up
         // delay, within which the scene is built and its frames drawn.
         side_by_side::Rounds after_wait;
+        side_by_side::Rounds load_image;  // Load_Image alone: file read, decode, texture
+        side_by_side::Rounds wait_frames;  // the scene build and the frames before the image
+        state.counters["first_of_process"] = changed_before ? 0 : 1;
+        changed_before = true;
         for (auto _ : state) {
             const auto floor_start = Clock::now();
             auto* pixels = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(kWidth) * kHeight * 3));
@@ -150,6 +174,10 @@ void BM_SceneChange(benchmark::State& state) {
                         std::chrono::duration<double>(end - loaded).count());
             after_wait.add(std::chrono::duration<double>(ours_start - floor_start).count(),
                            std::chrono::duration<double>(end - waited).count());
+            load_image.add(std::chrono::duration<double>(ours_start - floor_start).count(),
+                           std::chrono::duration<double>(loaded - waited).count());
+            wait_frames.add(std::chrono::duration<double>(ours_start - floor_start).count(),
+                            std::chrono::duration<double>(waited - ours_start).count());
             // A steady frame of the same view, for scale (not in the ratio).
             const auto frame_start = Clock::now();
             renderer.render_frame(*world, {}, target);
@@ -161,11 +189,14 @@ void BM_SceneChange(benchmark::State& state) {
         tjDestroy(handle);
         rounds.report(state);
         uploads.report(state, "upload_frame_");
+        load_image.report(state, "load_image_");
+        wait_frames.report(state, "wait_frame_");
         if (!rounds.ratios.empty()) {
             state.counters["first_ratio"] = rounds.ratios.front();
             state.counters["first_ms"] = rounds.ours_seconds.front() * 1e3;
             state.counters["first_floor_ms"] = rounds.peer_seconds.front() * 1e3;
             state.counters["first_upload_frame_ms"] = uploads.ours_seconds.front() * 1e3;
+            state.counters["first_load_image_ms"] = load_image.ours_seconds.front() * 1e3;
             state.counters["first_after_wait_ratio"] = after_wait.ratios.front();
             state.counters["first_after_wait_ms"] = after_wait.ours_seconds.front() * 1e3;
             state.counters["first_wait_frame_ms"] =
@@ -193,6 +224,108 @@ void BM_SceneChange(benchmark::State& state) {
     state.counters["peak_rss_MB"] = peak_rss_mb();
 }
 BENCHMARK(BM_SceneChange)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_SceneChangeAsViewer(benchmark::State& state) {
+    constexpr auto kSetUpDelay = std::chrono::milliseconds(500);
+    constexpr auto kFrameInterval = std::chrono::microseconds(16667);
+    char folder[] = "/tmp/viewer360-bench-XXXXXX";
+    if (!mkdtemp(folder)) {
+        state.SkipWithError("mkdtemp failed");
+        return;
+    }
+    const std::string path = std::string(folder) + "/scene.jpg";
+    const std::vector<uint8_t> jpeg = panorama_jpeg();
+    if (!platform::write_bytes_atomic(path, jpeg).ok()) {
+        state.SkipWithError("cannot write the panorama");
+        return;
+    }
+    auto context = platform::OffscreenGlContext::create();
+    if (!context.ok()) {
+        state.SkipWithError(context.error().describe().c_str());
+        return;
+    }
+    state.counters["first_of_process"] = changed_before ? 0 : 1;
+    changed_before = true;
+    side_by_side::Rounds waits;     // past the set-up delay, against the floor's wall time
+    side_by_side::Rounds cpu;       // the whole change's CPU time, against the floor's
+    side_by_side::Rounds delay_cpu;  // of it, within the set-up delay (decode, frames)
+    double frames = 0, rss_after_first = 0, rss_after_last = 0;
+    {
+        render::Renderer renderer;
+        render::RenderTarget target(1920, 1080);
+        std::unique_ptr<engine::World> world;
+        tjhandle handle = tjInitDecompress();
+        for (auto _ : state) {
+            const double floor_cpu_start = side_by_side::own_cpu_seconds();
+            const auto floor_start = Clock::now();
+            auto* pixels = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(kWidth) * kHeight * 3));
+            if (tjDecompress2(handle, jpeg.data(), jpeg.size(), pixels, kWidth, 0, kHeight, TJPF_RGB, 0) != 0) {
+                state.SkipWithError("tjDecompress2 failed");
+                break;
+            }
+            benchmark::DoNotOptimize(pixels);
+            std::free(pixels);
+            const double floor_seconds = std::chrono::duration<double>(Clock::now() - floor_start).count();
+            const double floor_cpu = side_by_side::own_cpu_seconds() - floor_cpu_start;
+
+            const double cpu_start = side_by_side::own_cpu_seconds();
+            const auto start = Clock::now();
+            world.reset();
+            world = std::make_unique<engine::World>();
+            build_scene(*world);
+            // As the player does at the scene's start: the decode goes to a
+            // worker, the GPU storage is made from the file's header.
+            ZarnMeshSplitter::ins->Decode_Image_Ahead(path);
+            {
+                std::vector<uint8_t> head(jpeg.begin(), jpeg.begin() + std::min<size_t>(jpeg.size(), 256 * 1024));
+                base::Result<platform::ImageInfo> info = platform::read_image_info(head);
+                if (info.ok()) renderer.reserve_texture_storage(info->width, info->height);
+            }
+            // The set-up delay's frames, at 60 Hz; the image is taken on the
+            // first frame past the delay, as a delayed call is.
+            auto next_frame = start;
+            while (Clock::now() < start + kSetUpDelay) {
+                renderer.render_frame(*world, {}, target);
+                frames += 1;
+                next_frame += std::chrono::duration_cast<Clock::duration>(kFrameInterval);
+                std::this_thread::sleep_until(next_frame);
+            }
+            const double delay_cpu_seconds = side_by_side::own_cpu_seconds() - cpu_start;
+            ZarnMeshSplitter::ins->Load_Image(path);
+            renderer.render_frame(*world, {}, target);
+            benchmark::DoNotOptimize(target.read_pixel(960, 540));
+            const auto end = Clock::now();
+            const double past_delay = std::chrono::duration<double>(end - (start + kSetUpDelay)).count();
+            state.SetIterationTime(past_delay);
+            waits.add(floor_seconds, past_delay);
+            cpu.add(floor_cpu, side_by_side::own_cpu_seconds() - cpu_start);
+            delay_cpu.add(floor_cpu, delay_cpu_seconds);
+            if (waits.ratios.size() == 1) rss_after_first = rss_mb();
+            rss_after_last = rss_mb();
+        }
+        tjDestroy(handle);
+        world.reset();
+    }
+    std::remove(path.c_str());
+    rmdir(folder);
+    waits.report(state, "wait_past_delay_");
+    cpu.report(state, "cpu_");
+    delay_cpu.report(state, "delay_cpu_");
+    if (!waits.ratios.empty()) {
+        state.counters["first_wait_past_delay_ratio"] = waits.ratios.front();
+        state.counters["first_wait_past_delay_ms"] = waits.ours_seconds.front() * 1e3;
+        state.counters["first_floor_ms"] = waits.peer_seconds.front() * 1e3;
+        state.counters["first_cpu_ratio"] = cpu.ratios.front();
+        state.counters["first_cpu_ms"] = cpu.ours_seconds.front() * 1e3;
+        state.counters["first_floor_cpu_ms"] = cpu.peer_seconds.front() * 1e3;
+        state.counters["first_delay_cpu_ms"] = delay_cpu.ours_seconds.front() * 1e3;
+        state.counters["delay_frames"] = frames / static_cast<double>(waits.ratios.size());
+    }
+    state.counters["rss_MB_first"] = rss_after_first;
+    state.counters["rss_MB_last"] = rss_after_last;
+    state.counters["peak_rss_MB"] = peak_rss_mb();
+}
+BENCHMARK(BM_SceneChangeAsViewer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

@@ -141,8 +141,11 @@ void ZarnMeshSplitter::Decode_Image_Ahead(const std::string& img_path) {
     ahead_ = {};
     ahead_path_ = img_path;
     ahead_ = std::async(std::launch::async, [img_path] {
+        // Within the set-up delay a stall for huge pages costs no waiting,
+        // and they make the upload after it faster.
         DecodedImage image;
-        image.texture = player::load_rgb_texture_file(img_path, player::kMaxSceneImagePixels, &image.reason);
+        image.texture =
+            player::load_rgb_texture_file(img_path, player::kMaxSceneImagePixels, &image.reason, /*ahead=*/true);
         return image;
     });
 }

@@ -26,10 +26,11 @@ bool safe_name(std::string_view name) {
 }  // namespace
 
 engine::TextureHandle load_rgb_texture_file(const std::string& path, unsigned long long max_pixels,
-                                            std::string* reason) {
+                                            std::string* reason, bool ahead) {
     platform::DecodeOptions options;
     options.channels = platform::ChannelChoice::Rgb;
     options.max_pixels = max_pixels;
+    options.huge_pages = ahead;
     auto texture = std::make_shared<engine::Texture>();
     // Decoded straight into the texture's own storage: no second copy of an
     // 8K panorama's 100 MB.

@@ -28,8 +28,9 @@ private:
 // A decoded image file as an engine texture, RGB, without mipmaps, bilinear,
 // clamped; nullptr (with the decoder's reason in `reason`) when it cannot be
 // read or decoded. Sizes are checked before any pixel is allocated, against
-// `max_pixels` (width x height).
+// `max_pixels` (width x height). `ahead`: decoded before it is needed, so
+// its storage may ask for huge pages (platform::DecodeOptions::huge_pages).
 engine::TextureHandle load_rgb_texture_file(const std::string& path, unsigned long long max_pixels,
-                                            std::string* reason = nullptr);
+                                            std::string* reason = nullptr, bool ahead = false);
 
 }  // namespace player

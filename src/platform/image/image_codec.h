@@ -24,6 +24,11 @@ enum class ChannelChoice {
 struct DecodeOptions {
     ChannelChoice channels = ChannelChoice::Auto;
     uint64_t max_pixels = kDefaultMaxPixels;  // width x height above this is TooLarge
+    // False: large pixel storage is faulted in ahead on small pages. True,
+    // for a decode nobody waits for (made ahead of its use): it asks for
+    // transparent huge pages, which make the upload and the free after it
+    // cheaper but can stall the decode while the kernel compacts memory.
+    bool huge_pages = false;
 };
 
 struct ImageInfo {

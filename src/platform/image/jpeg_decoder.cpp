@@ -13,8 +13,8 @@
 #include <new>
 #include <vector>
 
-#include "platform/image/huge_pages.h"
 #include "platform/image/image_codec.h"
+#include "platform/image/pixel_memory.h"
 
 namespace platform {
 namespace {
@@ -39,9 +39,10 @@ struct JpegJob {
     size_t size;
     ChannelChoice choice;
     uint64_t max_pixels;
+    bool huge_pages;
     // Where the pixels go: provide() returns room for `bytes` (or null when
     // there is none); free_pixels() gives it back when the decode fails.
-    uint8_t* (*provide)(void* target, size_t bytes);
+    uint8_t* (*provide)(void* target, size_t bytes, bool huge_pages);
     void (*free_pixels)(void* target, uint8_t* pixels);
     void* target;
     uint8_t* pixels;
@@ -132,7 +133,7 @@ void run_jpeg(JpegJob* job) {
     const size_t row_bytes = static_cast<size_t>(info.output_width) * static_cast<size_t>(info.output_components);
     job->width = static_cast<int>(info.output_width);
     job->height = static_cast<int>(info.output_height);
-    job->pixels = job->provide(job->target, row_bytes * info.output_height);
+    job->pixels = job->provide(job->target, row_bytes * info.output_height, job->huge_pages);
     if (job->pixels == nullptr) {
         jpeg_destroy_decompress(&info);
         set_reason(job, base::ErrorKind::TooLarge, "out of memory for the pixels");
@@ -152,23 +153,23 @@ void run_jpeg(JpegJob* job) {
 }
 
 
-uint8_t* provide_fresh(void* /*target*/, size_t bytes) {
+uint8_t* provide_fresh(void* /*target*/, size_t bytes, bool huge_pages) {
     auto* pixels = static_cast<uint8_t*>(std::malloc(bytes));
-    if (pixels) advise_huge_pages(pixels, bytes);
+    if (pixels) prepare_pixel_memory(pixels, bytes, huge_pages);
     return pixels;
 }
 void free_fresh(void* /*target*/, uint8_t* pixels) { std::free(pixels); }
 
 // No exception may leave it: libjpeg's state would not be freed.
-uint8_t* provide_reused(void* target, size_t bytes) noexcept try {
+uint8_t* provide_reused(void* target, size_t bytes, bool huge_pages) noexcept try {
     auto& pixels = *static_cast<std::vector<uint8_t>*>(target);
     if (pixels.size() != bytes) {
-        // Fresh storage: reserved first, so that huge pages are asked for
-        // before the first write faults the pages in.
+        // Fresh storage: reserved first and prepared before the resize's
+        // first write would fault it in page by page.
         if (pixels.capacity() < bytes) {
             std::vector<uint8_t>().swap(pixels);
             pixels.reserve(bytes);
-            advise_huge_pages(pixels.data(), bytes);
+            prepare_pixel_memory(pixels.data(), bytes, huge_pages);
         }
         pixels.resize(bytes);
     }
@@ -184,6 +185,7 @@ JpegJob make_job(const uint8_t* data, size_t size, const DecodeOptions& options)
     job.size = size;
     job.choice = options.channels;
     job.max_pixels = options.max_pixels;
+    job.huge_pages = options.huge_pages;
     return job;
 }
 

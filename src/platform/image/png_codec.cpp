@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/image/huge_pages.h"
 #include "platform/image/image_codec.h"
+#include "platform/image/pixel_memory.h"
 
 namespace platform {
 namespace {
@@ -25,6 +25,7 @@ struct PngReadJob {
     size_t offset;
     ChannelChoice choice;
     uint64_t max_pixels;
+    bool huge_pages;
     uint8_t* pixels;  // malloc'd; owned by the job until handed to a Texture
     png_bytep* rows;  // malloc'd
     int width;
@@ -134,7 +135,7 @@ void run_png_read(PngReadJob* job) {
     const size_t row_bytes = static_cast<size_t>(width) * static_cast<size_t>(channels_of(job->format));
     if (png_get_rowbytes(png, info) != row_bytes) png_error(png, "unexpected row layout after conversion");
     job->pixels = static_cast<uint8_t*>(std::malloc(row_bytes * height));
-    advise_huge_pages(job->pixels, row_bytes * height);
+    prepare_pixel_memory(job->pixels, row_bytes * height, job->huge_pages);
     job->rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
     if (job->pixels == nullptr || job->rows == nullptr) {
         job->error_kind = base::ErrorKind::TooLarge;
@@ -187,6 +188,7 @@ base::Result<Texture> decode_png(const uint8_t* data, size_t size, const DecodeO
     job.size = size;
     job.choice = options.channels;
     job.max_pixels = options.max_pixels;
+    job.huge_pages = options.huge_pages;
     run_png_read(&job);
     if (!job.ok) return base::make_error(job.error_kind, job.reason);
     return Texture::adopt(Texture::Pixels(job.pixels), job.width, job.height, job.format);
