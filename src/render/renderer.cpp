@@ -1241,7 +1241,9 @@ struct Renderer::Impl {
         make_wanted_storage();
         std::vector<DrawItem> items = collect(world);
         const bool keyed = make_key(world, items, ui_lists, framebuffer, width, height, stereo);
-        const bool unchanged = keyed && !released && key == last_key;
+        // Only a frame drawn when changed needs the comparison (a drawn frame
+        // in the viewer differs early: its camera or its UI moved).
+        const bool unchanged = only_if_changed && keyed && !released && key == last_key;
         std::swap(key, last_key);
         if (!keyed) last_key.clear();
         if (only_if_changed && unchanged) return false;
