@@ -362,6 +362,7 @@ struct Renderer::Impl {
         GLuint vbo = 0;
         GLuint ibo = 0;
     };
+    static constexpr std::size_t kSeparateUiTriangles = 1000;
     static constexpr std::size_t kMaxLayeredRuns = 1023;  // (1023 + 1) * 4 units of a 16-bit buffer: 1/16
     enum class OverlayPass {
         All,                 // every run, in one pass
@@ -1265,6 +1266,10 @@ struct Renderer::Impl {
         std::stable_sort(world_lists.begin(), world_lists.end(), by_order);
         std::stable_sort(screen_lists.begin(), screen_lists.end(), by_order);
         prepare_overlay(screen_lists);
+        std::size_t ui_triangles_after_scene = 0;
+        for (const UiDrawList* list : world_lists) ui_triangles_after_scene += list->indices.size() / 3;
+        for (const OverlayRun& run : overlay_runs)
+            if (!overlay_layered || !run.opaque) ui_triangles_after_scene += run.index_count / 3;
         // Which halves of the target some camera drew (and so put the opaque
         // overlay in): the rest gets it after the cameras.
         const int half = width / 2;
@@ -1307,11 +1312,12 @@ struct Renderer::Impl {
                 glEnable(GL_DEPTH_TEST);
                 glDepthFunc(GL_LESS);
                 draw_items(items, view_projection, position);
-                // The scene goes to the GPU now, to be drawn while the UI's
-                // commands are set up (on a software rasteriser the setup of
-                // a busy overlay's triangles takes as long as a good part of
-                // the scene's fill, and would otherwise come before it).
-                if (!world_lists.empty() || !overlay_runs.empty()) glFlush();
+                // A busy UI's triangles go to the GPU in a batch of their
+                // own, so the scene is drawn while they are set up: on a
+                // software rasteriser setting up a triangle takes about
+                // 0.15 us of this thread, and the split costs the drawing
+                // threads about 0.1 ms, so it pays from some 1,000 triangles.
+                if (ui_triangles_after_scene >= kSeparateUiTriangles) glFlush();
                 glDepthFunc(GL_LEQUAL);
                 glDepthMask(GL_FALSE);
                 glEnable(GL_BLEND);
