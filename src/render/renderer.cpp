@@ -361,6 +361,7 @@ struct Renderer::Impl {
         GLuint vao = 0;
         GLuint vbo = 0;
         GLuint ibo = 0;
+        bool filled = false;  // holds a list (a frame with fewer lists empties the rest)
     };
     static constexpr std::size_t kSeparateUiTriangles = 1000;
     static constexpr std::size_t kMaxLayeredRuns = 1023;  // (1023 + 1) * 4 units of a 16-bit buffer: 1/16
@@ -1025,7 +1026,8 @@ struct Renderer::Impl {
                 continue;
             }
             if (used == overlay_buffers.size()) overlay_buffers.push_back(make_ui_buffers());
-            const OverlayBuffers& buffers = overlay_buffers[used];
+            OverlayBuffers& buffers = overlay_buffers[used];
+            buffers.filled = true;
             glBindVertexArray(buffers.vao);  // the index buffer binding is the vertex array's
             glBindBuffer(GL_ARRAY_BUFFER, buffers.vbo);
             glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list->vertices.size() * sizeof(UiVertex)),
@@ -1065,6 +1067,16 @@ struct Renderer::Impl {
                 }
             }
             ++used;
+        }
+        for (std::size_t i = used; i < overlay_buffers.size(); ++i) {
+            if (!overlay_buffers[i].filled) continue;
+            glBindBuffer(GL_ARRAY_BUFFER, overlay_buffers[i].vbo);
+            glBufferData(GL_ARRAY_BUFFER, 0, nullptr, GL_STREAM_DRAW);
+            glBindVertexArray(overlay_buffers[i].vao);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, overlay_buffers[i].ibo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, 0, nullptr, GL_STREAM_DRAW);
+            glBindVertexArray(0);
+            overlay_buffers[i].filled = false;
         }
         GLint depth_bits = 0;
         if (any_opaque && overlay_runs.size() <= kMaxLayeredRuns) glGetIntegerv(GL_DEPTH_BITS, &depth_bits);
