@@ -1327,8 +1327,9 @@ struct Renderer::Impl {
                 // A busy UI's triangles go to the GPU in a batch of their
                 // own, so the scene is drawn while they are set up: on a
                 // software rasteriser setting up a triangle takes about
-                // 0.15 us of this thread, and the split costs the drawing
-                // threads about 0.1 ms, so it pays from some 1,000 triangles.
+                // 0.15 us of this thread, and a split batch costs its drawing
+                // threads some 1.5 ms of CPU between them (0.1 ms each), so
+                // it pays from some 1,000 triangles.
                 if (ui_triangles_after_scene >= kSeparateUiTriangles) glFlush();
                 glDepthFunc(GL_LEQUAL);
                 glDepthMask(GL_FALSE);
