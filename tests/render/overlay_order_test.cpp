@@ -268,4 +268,24 @@ TEST_F(OverlayOrderTest, AnOverlayOfThousandsOfAlternatingRectsStaysInOrder) {
     }
 }
 
+// A picture whose texture gains a clear texel is blended again where it is
+// clear: whether a texture hides what is under it follows its pixels.
+TEST_F(OverlayOrderTest, ATextureThatGainsAClearTexelShowsTheSceneThroughIt) {
+    engine::World world;
+    render_test::add_camera(world, Vec3::forward(), 60.0f);
+    const Color scene(0.2f, 0.4f, 0.6f);
+    add_backdrop(world, 1.0f, scene);
+    engine::TextureHandle picture =
+        texture_2x2(engine::TextureFormat::Rgba8, {{{250, 0, 0, 255}, {0, 250, 0, 255}, {0, 0, 250, 255}, {250, 250, 0, 255}}});
+    Stack stack;
+    stack.rects.push_back({0, 0, 16, 16, Color::white(), picture});
+    EXPECT_TRUE(render_test::near(render_test::pixel(render(world, 16, 16, {list_of(stack)}), 4, 4),
+                                  Color::from_bytes(250, 0, 0)));
+    picture->pixels[3] = 0;  // the lower-left texel
+    ++picture->revision;
+    const engine::Texture image = render(world, 16, 16, {list_of(stack)});
+    EXPECT_TRUE(render_test::near(render_test::pixel(image, 4, 4), Color::from_bytes(51, 102, 153)));
+    EXPECT_TRUE(render_test::near(render_test::pixel(image, 12, 4), Color::from_bytes(0, 250, 0)));
+}
+
 }  // namespace
