@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -164,6 +165,9 @@ struct GpuTexture {
     std::weak_ptr<engine::Texture> source;
     bool uploaded = false;
     bool valid = false;  // false: pixels missing or the size is refused; the fallback is drawn
+    // Every texel's alpha is 1 (RGB, video, or RGBA with no lower alpha): a
+    // sample hides what is under it, whatever the filter. Set at upload.
+    bool opaque = false;
     std::uint64_t revision = 0;
     int width = 0;
     int height = 0;
@@ -333,6 +337,46 @@ struct Renderer::Impl {
     GLuint yuv_vao = 0;
     GLuint ui_vbo = 0;
     GLuint ui_ibo = 0;
+
+    // The screen overlay goes over the whole scene, and most of a busy one
+    // (pictures, panels, a closed curtain) hides what is under it. So when
+    // some of it is opaque the overlay is drawn in two passes around the
+    // cameras: its opaque runs first, writing a depth nearer than anything a
+    // camera draws (the cameras draw into the depth range behind theirs), so
+    // the scene's fragments under them fail the early depth test and are
+    // never shaded; then, after the cameras, its blended runs. Each run's
+    // depth stands for its place in drawing order, later runs nearer, and
+    // the blended runs are tested against the opaque ones' depths: a later
+    // opaque run stays over an earlier blended one and the picture is the
+    // one drawing everything in order gives, as an opaque sample blended
+    // over anything is that sample.
+    struct OverlayRun {
+        std::size_t buffers = 0;  // index into overlay_buffers: the run's list
+        GLuint texture = 0;
+        std::uint32_t first_index = 0;
+        std::uint32_t index_count = 0;
+        bool opaque = false;  // texture and vertex alphas all 1: it hides what is under it
+    };
+    struct OverlayBuffers {
+        GLuint vao = 0;
+        GLuint vbo = 0;
+        GLuint ibo = 0;
+        bool filled = false;  // holds a list (a frame with fewer lists empties the rest)
+    };
+    static constexpr std::size_t kSeparateUiTriangles = 1000;
+    static constexpr std::size_t kMaxLayeredRuns = 1023;  // (1023 + 1) * 4 units of a 16-bit buffer: 1/16
+    enum class OverlayPass {
+        All,                 // every run, in one pass
+        Opaque,              // the opaque runs
+        BlendedUnderOpaque,  // the blended runs before the last opaque one
+        BlendedOverAll,      // the blended runs after it
+    };
+    std::vector<OverlayBuffers> overlay_buffers;  // one per screen list, kept from frame to frame
+    std::vector<OverlayRun> overlay_runs;         // this frame's, in drawing order
+    bool overlay_layered = false;                 // drawn in two passes this frame
+    float overlay_step = 0.0f;                    // window depth between neighbouring runs
+    float world_near_depth = 0.0f;                // where the cameras' depth range starts this frame
+    std::size_t last_opaque_run = 0;              // with overlay_layered: the index of the last opaque run
     FrameKey last_key;  // the frame drawn last
     FrameKey key;       // the frame being judged (kept to reuse its storage)
 
@@ -499,6 +543,7 @@ struct Renderer::Impl {
         release(t);
         t.uploaded = true;
         t.valid = false;
+        t.opaque = false;
         t.revision = source.revision;
         t.width = source.width;
         t.height = source.height;
@@ -546,6 +591,14 @@ struct Renderer::Impl {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         apply_sampler(t);
         t.valid = true;
+        t.opaque = source.format != engine::TextureFormat::Rgba8 || all_alpha_opaque(source.pixels);
+    }
+
+    // True when no RGBA8 texel of `pixels` has an alpha below 255.
+    static bool all_alpha_opaque(const std::vector<std::uint8_t>& pixels) {
+        std::uint8_t all = 255;
+        for (std::size_t i = 3; i < pixels.size(); i += 4) all &= pixels[i];
+        return all == 255;
     }
 
     // The w x h texels from (x0, y0) of `source` into the bound texture, as
@@ -648,6 +701,7 @@ struct Renderer::Impl {
             texels * (source.mipmaps ? 16 : 12) / 3 + engine::texture_bytes(source.format, source.width, source.height);
         apply_sampler(t);
         t.valid = convert_yuv(t, source);
+        t.opaque = t.valid;
         if (!t.valid) release(t);
     }
 
@@ -952,6 +1006,190 @@ struct Renderer::Impl {
         glBindVertexArray(0);
     }
 
+    // This frame's overlay runs of `screen_lists` (in drawing order), their
+    // lists in the overlay buffers and their textures uploaded; decides
+    // whether the overlay is drawn in two passes.
+    void prepare_overlay(const std::vector<const UiDrawList*>& screen_lists) {
+        overlay_runs.clear();
+        overlay_layered = false;
+        world_near_depth = 0.0f;
+        last_opaque_run = 0;
+        if (!ui_program.id) return;
+        std::size_t used = 0;
+        bool any_opaque = false;
+        for (const UiDrawList* list : screen_lists) {
+            if (list->vertices.empty() || list->indices.empty()) continue;
+            const std::size_t vertex_count = list->vertices.size();
+            if (std::any_of(list->indices.begin(), list->indices.end(),
+                            [vertex_count](std::uint32_t index) { return index >= vertex_count; })) {
+                report_once("ui-index", "a UI list holds an index past its vertices; the list is skipped");
+                continue;
+            }
+            if (used == overlay_buffers.size()) overlay_buffers.push_back(make_ui_buffers());
+            OverlayBuffers& buffers = overlay_buffers[used];
+            buffers.filled = true;
+            glBindVertexArray(buffers.vao);  // the index buffer binding is the vertex array's
+            glBindBuffer(GL_ARRAY_BUFFER, buffers.vbo);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list->vertices.size() * sizeof(UiVertex)),
+                         list->vertices.data(), GL_STREAM_DRAW);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers.ibo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(list->indices.size() * sizeof(std::uint32_t)), list->indices.data(),
+                         GL_STREAM_DRAW);
+            glBindVertexArray(0);
+            for (const UiDrawCommand& command : list->commands) {
+                const std::uint64_t end = static_cast<std::uint64_t>(command.first_index) + command.index_count;
+                if (command.index_count == 0 || end > list->indices.size()) continue;
+                const GpuTexture* t = texture(command.texture);
+                const GLuint name = t ? t->tiles.front() : white;
+                auto add = [&](std::uint32_t first, std::uint32_t count, bool opaque) {
+                    OverlayRun* last = overlay_runs.empty() ? nullptr : &overlay_runs.back();
+                    if (last && last->buffers == used && last->texture == name && last->opaque == opaque &&
+                        last->first_index + last->index_count == first) {
+                        last->index_count += count;
+                    } else {
+                        overlay_runs.push_back({used, name, first, count, opaque});
+                    }
+                    any_opaque = any_opaque || opaque;
+                };
+                if (t && !t->opaque) {
+                    add(command.first_index, command.index_count, false);
+                    continue;
+                }
+                // The texture hides what is under it: each triangle does where
+                // its vertices' alphas are all 1 (a run per change).
+                for (std::uint32_t i = command.first_index; i + 3 <= end; i += 3) {
+                    const std::uint32_t* corner = list->indices.data() + i;
+                    const bool opaque = list->vertices[corner[0]].color.a >= 1.0f &&
+                                        list->vertices[corner[1]].color.a >= 1.0f &&
+                                        list->vertices[corner[2]].color.a >= 1.0f;
+                    add(i, 3, opaque);
+                }
+            }
+            ++used;
+        }
+        for (std::size_t i = used; i < overlay_buffers.size(); ++i) {
+            if (!overlay_buffers[i].filled) continue;
+            glBindBuffer(GL_ARRAY_BUFFER, overlay_buffers[i].vbo);
+            glBufferData(GL_ARRAY_BUFFER, 0, nullptr, GL_STREAM_DRAW);
+            glBindVertexArray(overlay_buffers[i].vao);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, overlay_buffers[i].ibo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, 0, nullptr, GL_STREAM_DRAW);
+            glBindVertexArray(0);
+            overlay_buffers[i].filled = false;
+        }
+        GLint depth_bits = 0;
+        if (any_opaque && overlay_runs.size() <= kMaxLayeredRuns) glGetIntegerv(GL_DEPTH_BITS, &depth_bits);
+        if (depth_bits < 16) {
+            // One pass over the scene, each command one draw again: nothing
+            // is opaque, the depth buffer is too shallow to order the runs,
+            // or there are so many runs that their draws cost more than the
+            // scene's fill they save.
+            std::vector<OverlayRun> merged;
+            for (const OverlayRun& run : overlay_runs) {
+                if (!merged.empty() && merged.back().buffers == run.buffers && merged.back().texture == run.texture &&
+                    merged.back().first_index + merged.back().index_count == run.first_index) {
+                    merged.back().index_count += run.index_count;
+                } else {
+                    merged.push_back(run);
+                }
+            }
+            overlay_runs.swap(merged);
+            return;
+        }
+        // Runs stand four depth units apart at the near end of the depth
+        // range (at most a sixteenth of it); the cameras keep the rest.
+        overlay_step = std::ldexp(1.0f, 2 - std::min(depth_bits, 24));
+        overlay_layered = true;
+        world_near_depth = static_cast<float>(overlay_runs.size() + 1) * overlay_step;
+        for (std::size_t k = 0; k < overlay_runs.size(); ++k)
+            if (overlay_runs[k].opaque) last_opaque_run = k;
+    }
+
+    OverlayBuffers make_ui_buffers() {
+        OverlayBuffers b;
+        glGenVertexArrays(1, &b.vao);
+        glGenBuffers(1, &b.vbo);
+        glGenBuffers(1, &b.ibo);
+        glBindVertexArray(b.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ibo);
+        set_ui_attributes();
+        glBindVertexArray(0);
+        return b;
+    }
+
+    // The UI vertex layout on the bound vertex array and array buffer.
+    static void set_ui_attributes() {
+        glEnableVertexAttribArray(kPositionAttribute);
+        glVertexAttribPointer(kPositionAttribute, 3, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                              reinterpret_cast<const void*>(offsetof(UiVertex, position)));
+        glEnableVertexAttribArray(kUvAttribute);
+        glVertexAttribPointer(kUvAttribute, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                              reinterpret_cast<const void*>(offsetof(UiVertex, uv)));
+        glEnableVertexAttribArray(kColorAttribute);
+        glVertexAttribPointer(kColorAttribute, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                              reinterpret_cast<const void*>(offsetof(UiVertex, color)));
+    }
+
+    // The overlay runs of `pass` in drawing order over the whole target of
+    // `width` x `height` pixels (the caller sets blending, depth and scissor).
+    void draw_overlay(OverlayPass pass, int width, int height) {
+        if (overlay_runs.empty()) return;
+        glUseProgram(ui_program.id);
+        glUniform1i(ui_program.location("u_texture"), 0);
+        glActiveTexture(GL_TEXTURE0);
+        const GLint mvp_location = ui_program.location("u_mvp");
+        Mat4 mvp = Mat4::pixels(static_cast<float>(width), static_cast<float>(height));
+        if (!overlay_layered) glUniformMatrix4fv(mvp_location, 1, GL_FALSE, mvp.m.data());
+        const std::size_t count = overlay_runs.size();
+        std::size_t bound_buffers = count;  // none yet
+        GLuint bound_texture = 0;
+        bool texture_bound = false;  // the draws before may have left any texture on unit 0
+        for (std::size_t k = 0; k < count; ++k) {
+            const OverlayRun& run = overlay_runs[k];
+            const bool in_pass = pass == OverlayPass::All ||
+                                 (pass == OverlayPass::Opaque && run.opaque) ||
+                                 (pass == OverlayPass::BlendedUnderOpaque && !run.opaque && k < last_opaque_run) ||
+                                 (pass == OverlayPass::BlendedOverAll && !run.opaque && k > last_opaque_run);
+            if (!in_pass) continue;
+            if (overlay_layered) {
+                // Every vertex of run k at window depth (count - k) steps.
+                const float depth = static_cast<float>(count - k) * overlay_step;
+                mvp.at(2, 3) = 2.0f * depth - 1.0f;
+                glUniformMatrix4fv(mvp_location, 1, GL_FALSE, mvp.m.data());
+            }
+            if (run.buffers != bound_buffers) {
+                glBindVertexArray(overlay_buffers[run.buffers].vao);
+                bound_buffers = run.buffers;
+            }
+            if (!texture_bound || run.texture != bound_texture) {
+                glBindTexture(GL_TEXTURE_2D, run.texture);
+                bound_texture = run.texture;
+                texture_bound = true;
+            }
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(run.index_count), GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(static_cast<std::uintptr_t>(run.first_index) *
+                                                         sizeof(std::uint32_t)));
+        }
+        glBindVertexArray(0);
+    }
+
+    // The opaque overlay runs into the `x`, `w` columns of the target, colour
+    // and depth, after the depth there was cleared.
+    void draw_opaque_overlay(int x, int w, int width, int height) {
+        glViewport(0, 0, width, height);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x, 0, w, height);
+        glDepthRangef(0.0f, 1.0f);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);  // equal: later triangles of one run over earlier ones
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        draw_overlay(OverlayPass::Opaque, width, height);
+        glDisable(GL_SCISSOR_TEST);
+    }
+
     // The key of a frame of `items` and `ui_lists` through the cameras into
     // `framebuffer`. False when a camera draws per eye: a headset's view is
     // drawn every frame whatever it shows.
@@ -1016,7 +1254,9 @@ struct Renderer::Impl {
         make_wanted_storage();
         std::vector<DrawItem> items = collect(world);
         const bool keyed = make_key(world, items, ui_lists, framebuffer, width, height, stereo);
-        const bool unchanged = keyed && !released && key == last_key;
+        // Only a frame drawn when changed needs the comparison (a drawn frame
+        // in the viewer differs early: its camera or its UI moved).
+        const bool unchanged = only_if_changed && keyed && !released && key == last_key;
         std::swap(key, last_key);
         if (!keyed) last_key.clear();
         if (only_if_changed && unchanged) return false;
@@ -1037,6 +1277,15 @@ struct Renderer::Impl {
         auto by_order = [](const UiDrawList* a, const UiDrawList* b) { return a->sorting_order < b->sorting_order; };
         std::stable_sort(world_lists.begin(), world_lists.end(), by_order);
         std::stable_sort(screen_lists.begin(), screen_lists.end(), by_order);
+        prepare_overlay(screen_lists);
+        std::size_t ui_triangles_after_scene = 0;
+        for (const UiDrawList* list : world_lists) ui_triangles_after_scene += list->indices.size() / 3;
+        for (const OverlayRun& run : overlay_runs)
+            if (!overlay_layered || !run.opaque) ui_triangles_after_scene += run.index_count / 3;
+        // Which halves of the target some camera drew (and so put the opaque
+        // overlay in): the rest gets it after the cameras.
+        const int half = width / 2;
+        bool left_drawn = false, right_drawn = false;
 
         for (engine::Camera* camera : world.cameras()) {
             struct Eye {
@@ -1044,7 +1293,6 @@ struct Renderer::Impl {
                 float offset;
             };
             std::vector<Eye> eyes;
-            int half = width / 2;
             float s = stereo.eye_separation * 0.5f;
             bool split = stereo.enabled && camera->target_eye != engine::TargetEye::None;
             if (!split) {
@@ -1061,6 +1309,13 @@ struct Renderer::Impl {
                 glScissor(eye.x, 0, eye.w, height);
                 glClear(GL_DEPTH_BUFFER_BIT);
                 glDisable(GL_SCISSOR_TEST);
+                if (overlay_layered) {
+                    draw_opaque_overlay(eye.x, eye.w, width, height);
+                    glViewport(eye.x, 0, eye.w, height);
+                    glDepthRangef(world_near_depth, 1.0f);
+                }
+                left_drawn = left_drawn || eye.x == 0;
+                right_drawn = right_drawn || eye.x + eye.w == width;
                 engine::Vec3 position = t.position() + t.right() * eye.offset;
                 Mat4 projection = Mat4::perspective(camera->field_of_view,
                                                     static_cast<float>(eye.w) / static_cast<float>(height),
@@ -1069,6 +1324,13 @@ struct Renderer::Impl {
                 glEnable(GL_DEPTH_TEST);
                 glDepthFunc(GL_LESS);
                 draw_items(items, view_projection, position);
+                // A busy UI's triangles go to the GPU in a batch of their
+                // own, so the scene is drawn while they are set up: on a
+                // software rasteriser setting up a triangle takes about
+                // 0.15 us of this thread, and a split batch costs its drawing
+                // threads some 1.5 ms of CPU between them (0.1 ms each), so
+                // it pays from some 1,000 triangles.
+                if (ui_triangles_after_scene >= kSeparateUiTriangles) glFlush();
                 glDepthFunc(GL_LEQUAL);
                 glDepthMask(GL_FALSE);
                 glEnable(GL_BLEND);
@@ -1077,10 +1339,27 @@ struct Renderer::Impl {
             }
         }
         glViewport(0, 0, width, height);
-        glDisable(GL_DEPTH_TEST);
-        glEnable(GL_BLEND);
-        Mat4 pixels = Mat4::pixels(static_cast<float>(width), static_cast<float>(height));
-        for (const UiDrawList* list : screen_lists) draw_ui(*list, pixels);
+        if (overlay_layered) {
+            glDepthRangef(0.0f, 1.0f);
+            if (!left_drawn && !right_drawn) draw_opaque_overlay(0, width, width, height);
+            else if (!left_drawn) draw_opaque_overlay(0, half, width, height);
+            else if (!right_drawn) draw_opaque_overlay(half, width - half, width, height);
+            // A blended run under a later opaque one is hidden there; the
+            // runs after the last opaque one have nothing over them and skip
+            // the depth test.
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LESS);
+            glDepthMask(GL_FALSE);
+            glEnable(GL_BLEND);
+            draw_overlay(OverlayPass::BlendedUnderOpaque, width, height);
+            glDisable(GL_DEPTH_TEST);
+            draw_overlay(OverlayPass::BlendedOverAll, width, height);
+            glDepthMask(GL_TRUE);
+        } else {
+            glDisable(GL_DEPTH_TEST);
+            glEnable(GL_BLEND);
+            draw_overlay(OverlayPass::All, width, height);
+        }
         glDisable(GL_BLEND);
         // Nothing presents an off-screen frame: hand its commands over now.
         if (framebuffer != 0) glFlush();
@@ -1101,15 +1380,7 @@ Renderer::Renderer(RendererOptions options) : impl_(std::make_unique<Impl>()) {
     glBindVertexArray(impl_->ui_vao);
     glBindBuffer(GL_ARRAY_BUFFER, impl_->ui_vbo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, impl_->ui_ibo);
-    glEnableVertexAttribArray(kPositionAttribute);
-    glVertexAttribPointer(kPositionAttribute, 3, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
-                          reinterpret_cast<const void*>(offsetof(UiVertex, position)));
-    glEnableVertexAttribArray(kUvAttribute);
-    glVertexAttribPointer(kUvAttribute, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
-                          reinterpret_cast<const void*>(offsetof(UiVertex, uv)));
-    glEnableVertexAttribArray(kColorAttribute);
-    glVertexAttribPointer(kColorAttribute, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
-                          reinterpret_cast<const void*>(offsetof(UiVertex, color)));
+    Impl::set_ui_attributes();
     glBindVertexArray(0);
 }
 
@@ -1122,6 +1393,11 @@ Renderer::~Renderer() {
     glDeleteTextures(1, &impl_->white);
     glDeleteTextures(1, &impl_->black);
     glDeleteVertexArrays(1, &impl_->ui_vao);
+    for (const Impl::OverlayBuffers& b : impl_->overlay_buffers) {
+        glDeleteVertexArrays(1, &b.vao);
+        glDeleteBuffers(1, &b.vbo);
+        glDeleteBuffers(1, &b.ibo);
+    }
     if (impl_->yuv_program.id) glDeleteProgram(impl_->yuv_program.id);
     if (impl_->yuv_vao) glDeleteVertexArrays(1, &impl_->yuv_vao);
     glDeleteBuffers(1, &impl_->ui_vbo);

@@ -15,6 +15,8 @@
 // pixel (on whatever GL the machine offers: Mesa llvmpipe without a GPU).
 // Ratio measured: frame with the overlay / bare frame, the median of the
 // per-round ratios (counter "ratio", see side_by_side.h). Goal: <= 1.15.
+// Beside it the CPU time of the process a frame (the rasteriser's threads
+// included; "cpu_ratio"), which a busy shared machine disturbs less.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -187,22 +189,30 @@ void BM_FrameWithUiVsBareSphere(benchmark::State& state) {
         };
         for (int i = 0; i < 3; ++i) bare_frame(), busy_frame();  // uploads, shaping
         side_by_side::Rounds rounds;
+        side_by_side::Rounds cpu;  // the process's CPU (the rasteriser's threads too) a frame
         constexpr int kFrames = 20;  // a round: this many frames of each
         for (auto _ : state) {
+            double cpu_before = side_by_side::own_cpu_seconds();
             const double peer = side_by_side::seconds_of([&] {
                 for (int i = 0; i < kFrames; ++i) bare_frame();
             });
+            const double peer_cpu = side_by_side::own_cpu_seconds() - cpu_before;
+            cpu_before = side_by_side::own_cpu_seconds();
             const double ours = side_by_side::seconds_of([&] {
                 for (int i = 0; i < kFrames; ++i) busy_frame();
             });
+            const double ours_cpu = side_by_side::own_cpu_seconds() - cpu_before;
             rounds.add(peer / kFrames, ours / kFrames);
+            cpu.add(peer_cpu / kFrames, ours_cpu / kFrames);
             state.SetIterationTime(ours / kFrames);
         }
         rounds.report(state);
+        cpu.report(state, "cpu_");
         std::printf("frame of 200 images + 50 labels over the sphere at 1920x1080: %.2f ms, bare sphere %.2f ms, "
-                    "ratio %.3f\n",
+                    "ratio %.3f; CPU a frame %.1f ms, bare %.1f ms, ratio %.3f\n",
                     side_by_side::median(rounds.ours_seconds) * 1e3, side_by_side::median(rounds.peer_seconds) * 1e3,
-                    side_by_side::median(rounds.ratios));
+                    side_by_side::median(rounds.ratios), side_by_side::median(cpu.ours_seconds) * 1e3,
+                    side_by_side::median(cpu.peer_seconds) * 1e3, side_by_side::median(cpu.ratios));
     }
 }
 BENCHMARK(BM_FrameWithUiVsBareSphere)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
