@@ -80,7 +80,7 @@ void Object::set_sibling_index(int index) {
     list.erase(it);
     index = std::clamp(index, 0, static_cast<int>(list.size()));
     list.insert(list.begin() + index, this);
-    ++world_->ui_structure_revision_;
+    world_->note_ui_change(this, parent_);
 }
 
 void Object::set_as_last_sibling() { set_sibling_index(1 << 30); }
@@ -104,6 +104,7 @@ bool Object::set_parent(Object* new_parent, bool keep_world_pose) {
     RectTransform* rect = get_component<RectTransform>();
     if (rect) rect->before_parent_change();
 
+    world_->note_ui_change(parent_);  // the children it leaves
     std::vector<Object*>& old_list = sibling_list();
     old_list.erase(std::remove(old_list.begin(), old_list.end(), this), old_list.end());
     parent_ = new_parent;

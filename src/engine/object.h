@@ -158,6 +158,13 @@ public:
     }
     int component_count() const { return static_cast<int>(components_.size()); }
     Component* component(int index) const;
+    // What the UI layout keeps between passes: the World's UI revision
+    // (World::ui_structure_revision) at the last change of which components
+    // this object holds or has enabled, whether it is active, or which
+    // children it holds; and the roles of its components, one bit each
+    // (ui_role_bit), possibly of some being destroyed.
+    std::uint64_t ui_stamp() const { return ui_stamp_; }
+    std::uint32_t ui_roles() const { return ui_roles_; }
 
     // ---- Messages by method name ----
     // Runs the method of that name on every component of this object that
@@ -201,6 +208,8 @@ private:
     bool keep_across_loads_ = false;
     int scene_index_ = -1;
     std::uint64_t creation_order_ = 0;
+    std::uint64_t ui_stamp_ = 0;
+    std::uint32_t ui_roles_ = 0;
     Object* parent_ = nullptr;
     std::vector<Object*> children_;
     std::vector<std::unique_ptr<Component>> components_;

@@ -25,6 +25,7 @@ namespace engine {
 
 class Canvas;
 class Component;
+class RectTransform;
 class Object;
 class Text;
 
@@ -145,7 +146,7 @@ private:
         Quat rotation;
         Vec3 scale;
         Vec2 anchor_min, anchor_max, pivot, size_delta;
-        bool rect = false;
+        RectTransform* rect = nullptr;  // the object's rect transform, if any
     };
     // A widget state the pass read that changes other nodes.
     struct StateRead {
@@ -157,9 +158,28 @@ private:
         std::string text;
     };
     enum class Freshness { Current, Stale, Reorder };
+    // One canvas's nodes of the pass before, for a new pass to take over
+    // the subtrees that did not change (nodes are in depth-first order, so a
+    // subtree is a run of nodes).
+    struct Previous {
+        const std::vector<UiNode>& nodes;
+        const std::vector<NodeInputs>& inputs;
+        const std::vector<UiWidgetRef>& widgets;
+        std::size_t first = 0;
+        std::size_t count = 0;
+        std::vector<std::size_t> last;  // by node index: the last node of its subtree
+        std::vector<char> clean;        // by node index: nothing in its subtree changed
+    };
 
     void clear();
-    void lay_out_canvas(const Canvas& canvas, int index, Vec2 screen_size);
+    // `previous`: the canvas's nodes of the pass before, which was made at
+    // `revision` (the World's UI revision), or null.
+    void lay_out_canvas(const Canvas& canvas, int index, Vec2 screen_size, Previous* previous = nullptr);
+    // Lays every canvas out again after a change to what exists or where it
+    // hangs, taking over the unchanged subtrees of the pass before.
+    void rebuild(const std::vector<Object*>& roots, Vec2 screen_size, std::uint64_t revision);
+    // Marks which nodes of the canvas `previous` describes are as they were.
+    void judge(Previous& previous, std::uint64_t revision) const;
     Freshness freshness(std::size_t canvas_index) const;
     UiHit resolve(std::size_t node_index, Vec3 point, float distance) const;
 
