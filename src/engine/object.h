@@ -179,6 +179,9 @@ private:
     friend class PointerEvents;
 
     void attach(std::unique_ptr<Component> component);
+    // This object's and its descendants' activity is to be worked out again
+    // (its flag or its parent changed).
+    void forget_activity();
     std::vector<Object*>& sibling_list();  // the parent's children, or the World's roots
     // Visits self then descendants depth-first; stops when `visit` returns false.
     template <typename F>
@@ -210,6 +213,9 @@ private:
     std::uint64_t creation_order_ = 0;
     std::uint64_t ui_stamp_ = 0;
     std::uint32_t ui_roles_ = 0;
+    // active_in_hierarchy, while active_known_.
+    mutable bool active_known_ = false;
+    mutable bool active_cached_ = false;
     Object* parent_ = nullptr;
     std::vector<Object*> children_;
     std::vector<std::unique_ptr<Component>> components_;

@@ -82,11 +82,13 @@ void RectTransform::fit_boxes(Vec2 size) {
     for (int i = 0; i < object().component_count(); ++i) {
         Component* c = object().component(i);
         if (!c || c->destroying() || c->ui_role() != UiRole::Collider) continue;
-        if (auto* box = dynamic_cast<BoxCollider*>(c)) {
-            box->center = {(0.5f - pivot.x) * size.x, (0.5f - pivot.y) * size.y, box->center.z};
-            box->size = {size.x, size.y, box->size.z};
-        }
+        if (auto* box = dynamic_cast<BoxCollider*>(c)) fit_box(*box, size);
     }
+}
+
+void RectTransform::fit_box(BoxCollider& box, Vec2 size) const {
+    box.center = {(0.5f - pivot.x) * size.x, (0.5f - pivot.y) * size.y, box.center.z};
+    box.size = {size.x, size.y, box.size.z};
 }
 
 void RectTransform::set_anchored_position(Vec2 position) {

@@ -10,6 +10,7 @@
 
 namespace engine {
 
+class BoxCollider;
 class Object;
 
 class RectTransform : public Component {
@@ -73,6 +74,7 @@ private:
     // Fits the box colliders to a rect of `size` (a layout that keeps the
     // place it gave before does only this).
     void fit_boxes(Vec2 size);
+    void fit_box(BoxCollider& box, Vec2 size) const;
 
     Vec2 anchored_position_{};
     // The reference point of the last placement. A new rect starts with the

@@ -282,7 +282,7 @@ private:
         std::vector<UiWidgetRef>& widgets = layout_.widgets_;
         const std::size_t start = nodes.size();
         for (std::size_t k = old; k <= p.last[old]; ++k) {
-            UiNode node = p.nodes[k];
+            UiNode node = std::move(p.nodes[k]);
             node.canvas = canvas_index_;
             node.parent = k == old ? static_cast<int>(parent)
                                    : static_cast<int>(start + (static_cast<std::size_t>(node.parent) - old));
@@ -290,7 +290,7 @@ private:
             node.first_widget = static_cast<std::uint32_t>(widgets.size());
             widgets.insert(widgets.end(), p.widgets.begin() + first, p.widgets.begin() + first + node.widget_count);
             const UiLayout::NodeInputs& in = p.inputs[k];
-            if (in.rect) fit_boxes(*node.object.get(), in, node);
+            fit_boxes(in, node);
             nodes.push_back(std::move(node));
             layout_.inputs_.push_back(in);
         }
@@ -300,9 +300,12 @@ public:
     // A kept node's box colliders fitted to its rect again, as placing it does.
     // `in` is the node's inputs, taken while nothing the object holds has
     // been switched or taken since (so its rect is still there).
-    static void fit_boxes(const Object& object, const UiLayout::NodeInputs& in, const UiNode& node) {
-        if (!(object.ui_roles() & ui_role_bit(UiRole::Collider))) return;
-        if (in.rect) in.rect->fit_boxes(node.size);
+    static void fit_boxes(const UiLayout::NodeInputs& in, const UiNode& node) {
+        if (!in.rect || in.boxes == 0) return;
+        if (in.boxes == 1)
+            in.rect->fit_box(*in.box, node.size);
+        else
+            in.rect->fit_boxes(node.size);
     }
 
 private:
@@ -313,6 +316,15 @@ private:
         in.position = t.local_position();
         in.rotation = t.local_rotation();
         in.scale = t.local_scale();
+        if (object.ui_roles() & ui_role_bit(UiRole::Collider))
+            for (int i = 0; i < object.component_count(); ++i) {
+                Component* c = object.component(i);
+                if (!c || c->destroying() || c->ui_role() != UiRole::Collider) continue;
+                if (auto* box = dynamic_cast<BoxCollider*>(c)) {
+                    if (!in.box) in.box = box;
+                    in.boxes = static_cast<std::uint8_t>(std::min(in.boxes + 1, 2));
+                }
+            }
         if (auto* rect = rect_of(object)) {
             in.rect = rect;
             in.anchor_min = rect->anchor_min;
@@ -558,7 +570,7 @@ void UiLayout::judge(Previous& p, std::uint64_t revision) const {
 
 void UiLayout::rebuild(const std::vector<Object*>& roots, Vec2 screen_size, std::uint64_t revision) {
     const std::vector<UiCanvasLayout> old_canvases = std::move(canvases_);
-    const std::vector<UiNode> old_nodes = std::move(nodes_);
+    std::vector<UiNode> old_nodes = std::move(nodes_);
     const std::vector<NodeInputs> old_inputs = std::move(inputs_);
     const std::vector<UiWidgetRef> old_widgets = std::move(widgets_);
     const std::uint64_t old_revision = revision_;
@@ -614,8 +626,7 @@ void UiLayout::refresh(const std::vector<Object*>& roots, Vec2 screen_size, std:
         // As a pass would, the boxes fit their rects again (a box resized
         // by hand since is fitted back).
         for (const UiNode& node : nodes_)
-            if (const Object* object = node.object.get())
-                UiCanvasPass::fit_boxes(*object, inputs_[static_cast<std::size_t>(&node - nodes_.data())], node);
+            if (node.object.get()) UiCanvasPass::fit_boxes(inputs_[static_cast<std::size_t>(&node - nodes_.data())], node);
         return;
     }
 
@@ -657,7 +668,7 @@ void UiLayout::refresh(const std::vector<Object*>& roots, Vec2 screen_size, std:
             node.first_widget = static_cast<std::uint32_t>(widgets_.size());
             widgets_.insert(widgets_.end(), old_widgets.begin() + first,
                             old_widgets.begin() + first + node.widget_count);
-            if (const Object* object = node.object.get()) UiCanvasPass::fit_boxes(*object, old_inputs[k], node);
+            if (node.object.get()) UiCanvasPass::fit_boxes(old_inputs[k], node);
             nodes_.push_back(std::move(node));
             inputs_.push_back(old_inputs[k]);
         }

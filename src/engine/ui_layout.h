@@ -23,6 +23,7 @@
 
 namespace engine {
 
+class BoxCollider;
 class Canvas;
 class Component;
 class RectTransform;
@@ -147,6 +148,8 @@ private:
         Vec3 scale;
         Vec2 anchor_min, anchor_max, pivot, size_delta;
         RectTransform* rect = nullptr;  // the object's rect transform, if any
+        BoxCollider* box = nullptr;     // its first box collider, of `boxes`
+        std::uint8_t boxes = 0;         // (2: two or more)
     };
     // A widget state the pass read that changes other nodes.
     struct StateRead {
@@ -162,7 +165,7 @@ private:
     // the subtrees that did not change (nodes are in depth-first order, so a
     // subtree is a run of nodes).
     struct Previous {
-        const std::vector<UiNode>& nodes;
+        std::vector<UiNode>& nodes;  // a subtree taken over is moved out
         const std::vector<NodeInputs>& inputs;
         const std::vector<UiWidgetRef>& widgets;
         std::size_t first = 0;

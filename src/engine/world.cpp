@@ -324,6 +324,7 @@ void World::destroy_now(Object& object) {
         std::vector<Object*>& siblings = o->sibling_list();
         siblings.erase(std::remove(siblings.begin(), siblings.end(), o), siblings.end());
         o->parent_ = nullptr;
+        o->forget_activity();
     }
 }
 
