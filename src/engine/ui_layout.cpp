@@ -133,16 +133,39 @@ class UiCanvasPass {
 public:
     UiCanvasPass(int canvas_index, UiLayout& layout) : canvas_index_(canvas_index), layout_(layout) {}
 
-    void prepare(const Object& object, bool is_root) {
+    void prepare(const Object& object, bool is_root) { prepare(object, is_root, old_root(object)); }
+
+    // The root's node of the last pass, or -1.
+    long old_root(const Object& root) const {
+        if (previous_ && previous_->count > 0 && previous_->nodes[previous_->first].object.get() == &root)
+            return static_cast<long>(previous_->first);
+        return -1;
+    }
+
+private:
+    void prepare(const Object& object, bool is_root, long old) {
         if (!is_root && !object.active_self()) return;
+        // A subtree as the last pass left it holds nothing to read: its
+        // canvas read nothing then, and nothing in it was added or switched.
+        if (!is_root && previous_ && old >= 0 && previous_->clean[static_cast<std::size_t>(old)]) return;
         constexpr std::uint32_t kRead = ui_role_bit(UiRole::Canvas) | ui_role_bit(UiRole::Toggle) |
                                         ui_role_bit(UiRole::Slider) | ui_role_bit(UiRole::InputField);
-        if (object.ui_roles() & kRead)
-            for (int i = 0; i < object.component_count(); ++i) {
+        if ((object.ui_roles() & kRead) && !read_states(object, is_root)) return;
+        std::size_t cursor = static_cast<std::size_t>(old + 1);
+        for (const Object* child : object.children()) {
+            if (!child->active_self()) continue;
+            prepare(*child, false, previous_ && old >= 0 ? find_old_child(old, cursor, *child) : -1);
+        }
+    }
+
+    // What the object's toggles, sliders and fields change; false at a
+    // nested canvas (its own pass reads it).
+    bool read_states(const Object& object, bool is_root) {
+        for (int i = 0; i < object.component_count(); ++i) {
             const Component* c = object.component(i);
             if (!c || c->destroying()) continue;
             const UiRole role = c->ui_role();
-            if (!is_root && role == UiRole::Canvas && c->enabled()) return;
+            if (!is_root && role == UiRole::Canvas && c->enabled()) return false;
             if (!c->enabled()) continue;
             if (role == UiRole::Toggle) {
                 const auto* toggle = static_cast<const Toggle*>(c);
@@ -173,9 +196,10 @@ public:
                 }
             }
         }
-        for (const Object* child : object.children()) prepare(*child, false);
+        return true;
     }
 
+public:
     // Nodes of this canvas's last pass to take over where nothing changed.
     void reuse(const UiLayout::Previous* previous) { previous_ = previous; }
 
@@ -188,10 +212,7 @@ public:
         // What toggles, sliders and fields change lies anywhere in the
         // canvas: with any of them, everything is laid out.
         if (layout_.reads_.size() > first_read_) previous_ = nullptr;
-        long old = -1;
-        if (previous_ && previous_->count > 0 && previous_->nodes[previous_->first].object.get() == &object)
-            old = static_cast<long>(previous_->first);
-        visit(object, std::move(node), old);
+        visit(object, std::move(node), old_root(object));
     }
 
     void set_first_read(std::size_t first) { first_read_ = first; }

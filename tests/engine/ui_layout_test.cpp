@@ -265,6 +265,7 @@ struct ManyGroups {
             EXPECT_EQ(a.to_canvas.origin, b.to_canvas.origin) << i;
             EXPECT_EQ(a.to_canvas.x, b.to_canvas.x) << i;
             EXPECT_EQ(a.clip.has_value(), b.clip.has_value()) << i;
+            EXPECT_EQ(a.hidden, b.hidden) << i;
             EXPECT_EQ(a.blocks, b.blocks) << i;
             EXPECT_EQ(a.target, b.target) << i;
             ASSERT_EQ(a.widget_count, b.widget_count) << i;
@@ -320,6 +321,11 @@ TEST(UiLayout, APassAfterAChangeInsideACanvasAgreesWithAFreshPass) {
          }},
         {"a group made a canvas of its own", [](ManyGroups& s) {
              s.groups[3]->add_component<engine::Canvas>().render_mode = engine::CanvasRenderMode::WorldSpace;
+         }},
+        {"a toggle added to a group, off, hiding its icon", [](ManyGroups& s) {
+             auto& toggle = s.groups[5]->add_component<engine::Toggle>();
+             toggle.graphic = engine::Weak<Object>(&s.icon(5));
+             toggle.set_without_notify(false);
          }},
         {"a scroll view over a group's children", [](ManyGroups& s) {
              auto& scroll = s.groups[2]->add_component<engine::ScrollRect>();
