@@ -111,7 +111,9 @@ public:
     void run(const std::vector<Object*>& roots, Vec2 screen_size, std::uint64_t revision = 0);
     // Brings the last pass up to date: with the same revision and screen,
     // only the canvases something of which moved, resized or changed state
-    // since are laid out again; otherwise everything is.
+    // since are laid out again; after a change of the revision every canvas
+    // is, each taking over the subtrees of the last pass in which nothing
+    // changed (Object::ui_stamp); with a new screen everything is laid out.
     void refresh(const std::vector<Object*>& roots, Vec2 screen_size, std::uint64_t revision);
     // Canvases laid out by the last run or refresh (for tests and benches).
     std::size_t canvases_laid_out() const { return laid_out_count_; }

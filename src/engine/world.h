@@ -192,11 +192,10 @@ public:
     }
 
     // ---- UI layout (ui_layout.h) ----
-    // The frame's layout: laid out in the input phase, before the pointers;
-    // right before drawing the render layer's UI pass calls lay_out_ui for
-    // the screen it draws on, which lays out again only the canvases that
-    // changed since (or everything, when objects or components came, went,
-    // were switched on or off or moved in the hierarchy).
+    // The frame's layout: brought up to date in the input phase, before the
+    // pointers; right before drawing the render layer's UI pass calls
+    // lay_out_ui for the screen it draws on. Each lays out again only what
+    // changed since the pass before (UiLayout::refresh).
     const UiLayout& ui_layout() const { return ui_layout_; }
     void lay_out_ui(Vec2 screen_size) { ui_layout_.refresh(roots_, screen_size, ui_structure_revision_); }
     // Counts changes to which objects and components exist, are active or
