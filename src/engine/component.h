@@ -63,6 +63,7 @@ enum class UiRole : std::uint8_t {
     Slider,
     InputField,
 };
+constexpr std::uint32_t ui_role_bit(UiRole role) { return std::uint32_t{1} << static_cast<unsigned>(role); }
 
 class Component : public Tracked {
 public:

@@ -20,6 +20,12 @@ public:
 class MeshRenderer : public Component {
 public:
     std::vector<MaterialHandle> materials;  // material slots
+
+protected:
+    // The World keeps its renderers in a list of their own
+    // (World::find_mesh_renderers), so a frame's draw walks no objects.
+    void on_world_join() override;
+    void on_world_leave() override;
 };
 
 }  // namespace engine

@@ -16,9 +16,20 @@ Object::~Object() = default;
 void Object::set_layer(int layer) { layer_ = std::clamp(layer, 0, 31); }
 
 bool Object::active_in_hierarchy() const {
-    for (const Object* o = this; o; o = o->parent_)
-        if (!o->active_self_) return false;
-    return true;
+    // Kept until this object's flag or parent or an ancestor's changes
+    // (forget_activity): the colliders and the layout ask each frame for
+    // thousands of objects, most of them deep in one tree.
+    if (!active_known_) {
+        active_cached_ = active_self_ && (!parent_ || parent_->active_in_hierarchy());
+        active_known_ = true;
+    }
+    return active_cached_;
+}
+
+void Object::forget_activity() {
+    if (!active_known_ && children_.empty()) return;
+    active_known_ = false;
+    for (Object* child : children_) child->forget_activity();
 }
 
 void Object::set_active(bool active) {
@@ -29,6 +40,7 @@ void Object::set_active(bool active) {
     if (active_self_ == active) return;  // an exit handler set it already
     was_active = active_in_hierarchy();
     active_self_ = active;
+    forget_activity();
     world_->on_active_changed(*this, was_active);
 }
 
@@ -80,7 +92,7 @@ void Object::set_sibling_index(int index) {
     list.erase(it);
     index = std::clamp(index, 0, static_cast<int>(list.size()));
     list.insert(list.begin() + index, this);
-    ++world_->ui_structure_revision_;
+    world_->note_ui_change(this, parent_);
 }
 
 void Object::set_as_last_sibling() { set_sibling_index(1 << 30); }
@@ -106,7 +118,10 @@ bool Object::set_parent(Object* new_parent, bool keep_world_pose) {
 
     std::vector<Object*>& old_list = sibling_list();
     old_list.erase(std::remove(old_list.begin(), old_list.end(), this), old_list.end());
+    Object* old_parent = parent_;
     parent_ = new_parent;
+    forget_activity();
+    world_->note_ui_change(this, old_parent);  // and the children it left
     sibling_list().push_back(this);
     if (new_parent && new_parent->destroying_ && !destroying_) destroy();
 

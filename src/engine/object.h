@@ -158,6 +158,13 @@ public:
     }
     int component_count() const { return static_cast<int>(components_.size()); }
     Component* component(int index) const;
+    // What the UI layout keeps between passes: the World's UI revision
+    // (World::ui_structure_revision) at the last change of which components
+    // this object holds or has enabled, whether it is active, or which
+    // children it holds; and the roles of its components, one bit each
+    // (ui_role_bit), possibly of some being destroyed.
+    std::uint64_t ui_stamp() const { return ui_stamp_; }
+    std::uint32_t ui_roles() const { return ui_roles_; }
 
     // ---- Messages by method name ----
     // Runs the method of that name on every component of this object that
@@ -172,6 +179,9 @@ private:
     friend class PointerEvents;
 
     void attach(std::unique_ptr<Component> component);
+    // This object's and its descendants' activity is to be worked out again
+    // (its flag or its parent changed).
+    void forget_activity();
     std::vector<Object*>& sibling_list();  // the parent's children, or the World's roots
     // Visits self then descendants depth-first; stops when `visit` returns false.
     template <typename F>
@@ -201,6 +211,11 @@ private:
     bool keep_across_loads_ = false;
     int scene_index_ = -1;
     std::uint64_t creation_order_ = 0;
+    std::uint64_t ui_stamp_ = 0;
+    std::uint32_t ui_roles_ = 0;
+    // active_in_hierarchy, while active_known_.
+    mutable bool active_known_ = false;
+    mutable bool active_cached_ = false;
     Object* parent_ = nullptr;
     std::vector<Object*> children_;
     std::vector<std::unique_ptr<Component>> components_;

@@ -73,12 +73,22 @@ void RectTransform::place(Vec2 reference, Vec2 size) {
     placed_ = true;
     const Vec3 local = transform().local_position();
     transform().set_local_position({reference.x + anchored_position_.x, reference.y + anchored_position_.y, local.z});
+    fit_boxes(size);
+}
+
+void RectTransform::fit_boxes(Vec2 size) {
     // The box is the rect: centred on the rect's middle, which lies off the
     // pivot by the pivot's distance from the middle; its depth is kept.
-    for (BoxCollider* box : object().get_components<BoxCollider>()) {
-        box->center = {(0.5f - pivot.x) * size.x, (0.5f - pivot.y) * size.y, box->center.z};
-        box->size = {size.x, size.y, box->size.z};
+    for (int i = 0; i < object().component_count(); ++i) {
+        Component* c = object().component(i);
+        if (!c || c->destroying() || c->ui_role() != UiRole::Collider) continue;
+        if (auto* box = dynamic_cast<BoxCollider*>(c)) fit_box(*box, size);
     }
+}
+
+void RectTransform::fit_box(BoxCollider& box, Vec2 size) const {
+    box.center = {(0.5f - pivot.x) * size.x, (0.5f - pivot.y) * size.y, box.center.z};
+    box.size = {size.x, size.y, box.size.z};
 }
 
 void RectTransform::set_anchored_position(Vec2 position) {

@@ -10,6 +10,7 @@
 
 namespace engine {
 
+class BoxCollider;
 class Object;
 
 class RectTransform : public Component {
@@ -70,6 +71,10 @@ private:
     Vec2 adopted_position() const;
     // Writes the local x, y for `reference` and fits the box colliders to `size`.
     void place(Vec2 reference, Vec2 size);
+    // Fits the box colliders to a rect of `size` (a layout that keeps the
+    // place it gave before does only this).
+    void fit_boxes(Vec2 size);
+    void fit_box(BoxCollider& box, Vec2 size) const;
 
     Vec2 anchored_position_{};
     // The reference point of the last placement. A new rect starts with the

@@ -44,6 +44,7 @@ Rect canvas_bounds(const UiNode& node) {
 
 // The object's rect transform, found by role (the pass asks for it of every node).
 RectTransform* rect_of(const Object& object) {
+    if (!(object.ui_roles() & ui_role_bit(UiRole::RectTransform))) return nullptr;
     for (int i = 0; i < object.component_count(); ++i) {
         Component* c = object.component(i);
         if (c && !c->destroying() && c->ui_role() == UiRole::RectTransform) return static_cast<RectTransform*>(c);
@@ -53,6 +54,7 @@ RectTransform* rect_of(const Object& object) {
 
 // An enabled canvas on the object, not being destroyed.
 bool has_canvas(const Object& object) {
+    if (!(object.ui_roles() & ui_role_bit(UiRole::Canvas))) return false;
     for (int i = 0; i < object.component_count(); ++i) {
         const Component* c = object.component(i);
         if (c && !c->destroying() && c->ui_role() == UiRole::Canvas && c->enabled()) return true;
@@ -63,7 +65,7 @@ bool has_canvas(const Object& object) {
 // Every enabled canvas on an active object at or below `object`, in scene order.
 void find_canvases(const Object& object, std::vector<const Canvas*>& found) {
     if (!object.active_self()) return;
-    if (!object.destroying())
+    if (!object.destroying() && (object.ui_roles() & ui_role_bit(UiRole::Canvas)))
         for (int i = 0; i < object.component_count(); ++i) {
             const Component* c = object.component(i);
             if (c && !c->destroying() && c->ui_role() == UiRole::Canvas && c->enabled())
@@ -75,6 +77,7 @@ void find_canvases(const Object& object, std::vector<const Canvas*>& found) {
 bool live(const Object* object) { return object && !object->destroying() && object->active_in_hierarchy(); }
 
 bool takes_pointer(const Object& object) {
+    if (!(object.ui_roles() & ui_role_bit(UiRole::Collider))) return false;
     for (int i = 0; i < object.component_count(); ++i) {
         const Component* c = object.component(i);
         if (c && c->ui_role() == UiRole::Collider && c->enabled() && !c->destroying()) return true;
@@ -130,13 +133,39 @@ class UiCanvasPass {
 public:
     UiCanvasPass(int canvas_index, UiLayout& layout) : canvas_index_(canvas_index), layout_(layout) {}
 
-    void prepare(const Object& object, bool is_root) {
+    void prepare(const Object& object, bool is_root) { prepare(object, is_root, old_root(object)); }
+
+    // The root's node of the last pass, or -1.
+    long old_root(const Object& root) const {
+        if (previous_ && previous_->count > 0 && previous_->nodes[previous_->first].object.get() == &root)
+            return static_cast<long>(previous_->first);
+        return -1;
+    }
+
+private:
+    void prepare(const Object& object, bool is_root, long old) {
         if (!is_root && !object.active_self()) return;
+        // A subtree as the last pass left it holds nothing to read: its
+        // canvas read nothing then, and nothing in it was added or switched.
+        if (!is_root && previous_ && old >= 0 && previous_->clean[static_cast<std::size_t>(old)]) return;
+        constexpr std::uint32_t kRead = ui_role_bit(UiRole::Canvas) | ui_role_bit(UiRole::Toggle) |
+                                        ui_role_bit(UiRole::Slider) | ui_role_bit(UiRole::InputField);
+        if ((object.ui_roles() & kRead) && !read_states(object, is_root)) return;
+        std::size_t cursor = static_cast<std::size_t>(old + 1);
+        for (const Object* child : object.children()) {
+            if (!child->active_self()) continue;
+            prepare(*child, false, previous_ && old >= 0 ? find_old_child(old, cursor, *child) : -1);
+        }
+    }
+
+    // What the object's toggles, sliders and fields change; false at a
+    // nested canvas (its own pass reads it).
+    bool read_states(const Object& object, bool is_root) {
         for (int i = 0; i < object.component_count(); ++i) {
             const Component* c = object.component(i);
             if (!c || c->destroying()) continue;
             const UiRole role = c->ui_role();
-            if (!is_root && role == UiRole::Canvas && c->enabled()) return;
+            if (!is_root && role == UiRole::Canvas && c->enabled()) return false;
             if (!c->enabled()) continue;
             if (role == UiRole::Toggle) {
                 const auto* toggle = static_cast<const Toggle*>(c);
@@ -167,8 +196,12 @@ public:
                 }
             }
         }
-        for (const Object* child : object.children()) prepare(*child, false);
+        return true;
     }
+
+public:
+    // Nodes of this canvas's last pass to take over where nothing changed.
+    void reuse(const UiLayout::Previous* previous) { previous_ = previous; }
 
     void root(Object& object, Vec2 size, Vec2 pivot) {
         UiNode node;
@@ -176,8 +209,13 @@ public:
         node.canvas = canvas_index_;
         node.size = size;
         node.pivot = pivot;
-        visit(object, std::move(node));
+        // What toggles, sliders and fields change lies anywhere in the
+        // canvas: with any of them, everything is laid out.
+        if (layout_.reads_.size() > first_read_) previous_ = nullptr;
+        visit(object, std::move(node), old_root(object));
     }
+
+    void set_first_read(std::size_t first) { first_read_ = first; }
 
 private:
     UiLayout::StateRead& read(UiLayout::StateRead::Kind kind, const Component* component, float value,
@@ -191,7 +229,7 @@ private:
         return r;
     }
 
-    void visit(Object& object, UiNode node) {
+    void visit(Object& object, UiNode node, long old) {
         const ScrollRect* scroll = sort_components(object, node);
         std::vector<UiNode>& nodes = layout_.nodes_;
         const std::size_t at = nodes.size();
@@ -213,11 +251,85 @@ private:
                 scroll_shift_.emplace_back(content, (1.0f - position) * std::max(excess, 0.0f));
             }
         }
+        // A scroll view shifts its content wherever it lies below it: the
+        // rest of the canvas is laid out anew.
+        if (scroll) previous_ = nullptr;
+        // A child whose subtree is as the last pass left it, under a node
+        // of the same rect and mapping, gets the same nodes again.
+        const bool same_frame =
+            previous_ && old >= 0 && same_place(nodes[at], previous_->nodes[static_cast<std::size_t>(old)]);
+        std::size_t cursor = static_cast<std::size_t>(old + 1);
         for (Object* child : object.children()) {
             if (!child->active_self() || nested_canvas(*child)) continue;
-            visit(*child, child_node(*child, at, inner_clip));
+            const long old_child = previous_ && old >= 0 ? find_old_child(old, cursor, *child) : -1;
+            if (same_frame && old_child >= 0 && previous_->clean[static_cast<std::size_t>(old_child)]) {
+                take_over(static_cast<std::size_t>(old_child), at);
+                continue;
+            }
+            visit(*child, child_node(*child, at, inner_clip), old_child);
         }
     }
+
+    static bool same_place(const UiNode& a, const UiNode& b) {
+        return a.size == b.size && a.pivot == b.pivot && a.to_canvas.x == b.to_canvas.x &&
+               a.to_canvas.y == b.to_canvas.y && a.to_canvas.z == b.to_canvas.z &&
+               a.to_canvas.origin == b.to_canvas.origin && a.clip.has_value() == b.clip.has_value() &&
+               (!a.clip || (a.clip->x == b.clip->x && a.clip->y == b.clip->y && a.clip->width == b.clip->width &&
+                            a.clip->height == b.clip->height));
+    }
+
+    // The last pass's node of `child` among the children of old node
+    // `parent`, looked for from `cursor` on (children keep their order, so
+    // it is nearly always the next one); -1 when it had none.
+    long find_old_child(long parent, std::size_t& cursor, const Object& child) const {
+        const UiLayout::Previous& p = *previous_;
+        std::size_t at = cursor;
+        for (int tries = 0; tries < 4 && at < p.first + p.count; ++tries) {
+            const UiNode& node = p.nodes[at];
+            if (node.parent != parent) break;
+            if (node.object.get() == &child) {
+                cursor = p.last[at] + 1;
+                return static_cast<long>(at);
+            }
+            at = p.last[at] + 1;
+        }
+        return -1;
+    }
+
+    // Appends the last pass's nodes of the subtree at `old`, under node `parent`.
+    void take_over(std::size_t old, std::size_t parent) {
+        const UiLayout::Previous& p = *previous_;
+        std::vector<UiNode>& nodes = layout_.nodes_;
+        std::vector<UiWidgetRef>& widgets = layout_.widgets_;
+        const std::size_t start = nodes.size();
+        for (std::size_t k = old; k <= p.last[old]; ++k) {
+            UiNode node = std::move(p.nodes[k]);
+            node.canvas = canvas_index_;
+            node.parent = k == old ? static_cast<int>(parent)
+                                   : static_cast<int>(start + (static_cast<std::size_t>(node.parent) - old));
+            const std::uint32_t first = node.first_widget;
+            node.first_widget = static_cast<std::uint32_t>(widgets.size());
+            widgets.insert(widgets.end(), p.widgets.begin() + first, p.widgets.begin() + first + node.widget_count);
+            const UiLayout::NodeInputs& in = p.inputs[k];
+            fit_boxes(in, node);
+            nodes.push_back(std::move(node));
+            layout_.inputs_.push_back(in);
+        }
+    }
+
+public:
+    // A kept node's box colliders fitted to its rect again, as placing it does.
+    // `in` is the node's inputs, taken while nothing the object holds has
+    // been switched or taken since (so its rect is still there).
+    static void fit_boxes(const UiLayout::NodeInputs& in, const UiNode& node) {
+        if (!in.rect || in.boxes == 0) return;
+        if (in.boxes == 1)
+            in.rect->fit_box(*in.box, node.size);
+        else
+            in.rect->fit_boxes(node.size);
+    }
+
+private:
 
     static UiLayout::NodeInputs inputs_of(const Object& object) {
         UiLayout::NodeInputs in;
@@ -225,8 +337,17 @@ private:
         in.position = t.local_position();
         in.rotation = t.local_rotation();
         in.scale = t.local_scale();
-        if (const auto* rect = rect_of(object)) {
-            in.rect = true;
+        if (object.ui_roles() & ui_role_bit(UiRole::Collider))
+            for (int i = 0; i < object.component_count(); ++i) {
+                Component* c = object.component(i);
+                if (!c || c->destroying() || c->ui_role() != UiRole::Collider) continue;
+                if (auto* box = dynamic_cast<BoxCollider*>(c)) {
+                    if (!in.box) in.box = box;
+                    in.boxes = static_cast<std::uint8_t>(std::min(in.boxes + 1, 2));
+                }
+            }
+        if (auto* rect = rect_of(object)) {
+            in.rect = rect;
             in.anchor_min = rect->anchor_min;
             in.anchor_max = rect->anchor_max;
             in.pivot = rect->pivot;
@@ -263,8 +384,11 @@ private:
         std::vector<UiWidgetRef>& widgets = layout_.widgets_;
         const ScrollRect* scroll = nullptr;
         node.first_widget = static_cast<std::uint32_t>(widgets.size());
-        node.hidden = std::find(hidden_.begin(), hidden_.end(), &object) != hidden_.end();
-        for (int i = 0; i < object.component_count(); ++i) {
+        node.hidden = !hidden_.empty() && std::find(hidden_.begin(), hidden_.end(), &object) != hidden_.end();
+        constexpr std::uint32_t kSorted = ui_role_bit(UiRole::Collider) | ui_role_bit(UiRole::Image) |
+                                          ui_role_bit(UiRole::RawImage) | ui_role_bit(UiRole::Text) |
+                                          ui_role_bit(UiRole::ScrollRect);
+        for (int i = 0; (object.ui_roles() & kSorted) && i < object.component_count(); ++i) {
             const Component* c = object.component(i);
             if (!c || c->destroying() || !c->enabled()) continue;
             switch (c->ui_role()) {
@@ -293,6 +417,8 @@ private:
 
     int canvas_index_;
     UiLayout& layout_;
+    const UiLayout::Previous* previous_ = nullptr;
+    std::size_t first_read_ = 0;
     std::vector<const Object*> hidden_;
     // A scroll view's content and its shift (a canvas has few).
     std::vector<std::pair<const Object*, float>> scroll_shift_;
@@ -372,8 +498,10 @@ UiLayout::Freshness UiLayout::freshness(std::size_t canvas_index) const {
         if (t.local_position() != in.position || t.local_rotation() != in.rotation || t.local_scale() != in.scale)
             return Freshness::Stale;
         if (in.rect) {
-            const auto* rect = rect_of(*object);
-            if (!rect || rect->anchor_min != in.anchor_min || rect->anchor_max != in.anchor_max ||
+            // Nothing was added, switched or taken since (the revision is
+            // the same), so the rect is the one the pass read.
+            const RectTransform* rect = in.rect;
+            if (rect->anchor_min != in.anchor_min || rect->anchor_max != in.anchor_max ||
                 rect->pivot != in.pivot || rect->size_delta != in.size_delta)
                 return Freshness::Stale;
         }
@@ -419,9 +547,89 @@ UiLayout::Freshness UiLayout::freshness(std::size_t canvas_index) const {
     return Freshness::Current;
 }
 
+void UiLayout::judge(Previous& p, std::uint64_t revision) const {
+    if (p.last.size() != p.nodes.size()) {
+        p.last.resize(p.nodes.size());
+        p.clean.resize(p.nodes.size());
+    }
+    const std::size_t end = p.first + p.count;
+    for (std::size_t i = p.first; i < end; ++i) {
+        p.last[i] = i;
+        const UiNode& node = p.nodes[i];
+        const Object* object = node.object.get();
+        // Nothing it holds or shows was switched, added or taken since.
+        bool clean = object && !object->destroying() && object->ui_stamp() <= revision && !node.hidden;
+        if (clean) {
+            const NodeInputs& in = p.inputs[i];
+            const Transform& t = object->transform();
+            clean = t.local_position() == in.position && t.local_rotation() == in.rotation &&
+                    t.local_scale() == in.scale;
+            if (clean && in.rect) {
+                // The object's components are as they were (its stamp says).
+                const RectTransform* rect = in.rect;
+                clean = rect->anchor_min == in.anchor_min && rect->anchor_max == in.anchor_max &&
+                        rect->pivot == in.pivot && rect->size_delta == in.size_delta;
+            }
+        }
+        if (clean) {
+            bool blocks = false;
+            for (std::uint32_t w = node.first_widget; w < node.first_widget + node.widget_count; ++w)
+                blocks = blocks || widget_blocks(p.widgets[w]);
+            clean = blocks == node.blocks;
+        }
+        p.clean[i] = clean ? 1 : 0;
+    }
+    // Children follow their parent: from the end, each node hands its
+    // subtree's end and state up.
+    for (std::size_t i = end; i-- > p.first + 1;) {
+        const auto parent = static_cast<std::size_t>(p.nodes[i].parent);
+        if (parent < p.first || parent >= i) continue;
+        p.last[parent] = std::max(p.last[parent], p.last[i]);
+        if (!p.clean[i]) p.clean[parent] = 0;
+    }
+}
+
+void UiLayout::rebuild(const std::vector<Object*>& roots, Vec2 screen_size, std::uint64_t revision) {
+    const std::vector<UiCanvasLayout> old_canvases = std::move(canvases_);
+    std::vector<UiNode> old_nodes = std::move(nodes_);
+    const std::vector<NodeInputs> old_inputs = std::move(inputs_);
+    const std::vector<UiWidgetRef> old_widgets = std::move(widgets_);
+    const std::uint64_t old_revision = revision_;
+    clear();
+    screen_size_ = screen_size;
+    revision_ = revision;
+    laid_out_ = true;
+    std::vector<const Canvas*> found;
+    for (const Object* root : roots) find_canvases(*root, found);
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sorting_order < b->sorting_order; });
+    std::unordered_map<const Canvas*, std::size_t> old_index;
+    for (std::size_t i = 0; i < old_canvases.size(); ++i)
+        if (const Canvas* c = old_canvases[i].canvas.get()) old_index.emplace(c, i);
+    Previous previous{old_nodes, old_inputs, old_widgets, 0, 0, {}, {}};
+    for (const Canvas* canvas : found) {
+        const auto it = old_index.find(canvas);
+        const UiCanvasLayout* old = it == old_index.end() ? nullptr : &old_canvases[it->second];
+        // A canvas whose toggles, sliders, fields or scroll views were read
+        // is laid out whole.
+        if (!old || old->read_count > 0 || old->overlay != (canvas->render_mode == CanvasRenderMode::ScreenSpaceOverlay)) {
+            lay_out_canvas(*canvas, static_cast<int>(canvases_.size()), screen_size);
+            continue;
+        }
+        previous.first = old->first_node;
+        previous.count = old->node_count;
+        judge(previous, old_revision);
+        lay_out_canvas(*canvas, static_cast<int>(canvases_.size()), screen_size, &previous);
+    }
+}
+
 void UiLayout::refresh(const std::vector<Object*>& roots, Vec2 screen_size, std::uint64_t revision) {
-    if (!laid_out_ || revision != revision_ || screen_size != screen_size_) {
+    if (!laid_out_ || screen_size != screen_size_) {
         run(roots, screen_size, revision);
+        return;
+    }
+    if (revision != revision_) {
+        rebuild(roots, screen_size, revision);
         return;
     }
     std::vector<Freshness> states(canvases_.size());
@@ -429,29 +637,44 @@ void UiLayout::refresh(const std::vector<Object*>& roots, Vec2 screen_size, std:
     for (std::size_t i = 0; i < canvases_.size(); ++i) {
         states[i] = freshness(i);
         if (states[i] == Freshness::Reorder) {
-            run(roots, screen_size, revision);
+            rebuild(roots, screen_size, revision);
             return;
         }
         any_stale = any_stale || states[i] == Freshness::Stale;
     }
     laid_out_count_ = 0;
-    if (!any_stale) return;
+    if (!any_stale) {
+        // As a pass would, the boxes fit their rects again (a box resized
+        // by hand since is fitted back).
+        for (const UiNode& node : nodes_)
+            if (node.object.get()) UiCanvasPass::fit_boxes(inputs_[static_cast<std::size_t>(&node - nodes_.data())], node);
+        return;
+    }
 
-    // Lay the stale canvases out again in their places; the others keep
-    // their nodes, moved along to where they now start.
-    std::vector<UiCanvasLayout> old_canvases = std::move(canvases_);
+    // Lay the stale canvases out again in their places, taking over what
+    // did not change; the others keep their nodes, moved along to where
+    // they now start.
+    const std::vector<UiCanvasLayout> old_canvases = std::move(canvases_);
     std::vector<UiNode> old_nodes = std::move(nodes_);
-    std::vector<NodeInputs> old_inputs = std::move(inputs_);
-    std::vector<UiWidgetRef> old_widgets = std::move(widgets_);
+    const std::vector<NodeInputs> old_inputs = std::move(inputs_);
+    const std::vector<UiWidgetRef> old_widgets = std::move(widgets_);
     std::vector<StateRead> old_reads = std::move(reads_);
     clear();
     nodes_.reserve(old_nodes.size());
     inputs_.reserve(old_inputs.size());
     widgets_.reserve(old_widgets.size());
+    Previous previous{old_nodes, old_inputs, old_widgets, 0, 0, {}, {}};
     for (std::size_t i = 0; i < old_canvases.size(); ++i) {
         const UiCanvasLayout& old = old_canvases[i];
         if (states[i] == Freshness::Stale) {
-            lay_out_canvas(*old.canvas.get(), static_cast<int>(i), screen_size);
+            if (old.read_count > 0) {
+                lay_out_canvas(*old.canvas.get(), static_cast<int>(i), screen_size);
+            } else {
+                previous.first = old.first_node;
+                previous.count = old.node_count;
+                judge(previous, revision_);
+                lay_out_canvas(*old.canvas.get(), static_cast<int>(i), screen_size, &previous);
+            }
             continue;
         }
         UiCanvasLayout kept = old;
@@ -459,12 +682,14 @@ void UiLayout::refresh(const std::vector<Object*>& roots, Vec2 screen_size, std:
         kept.first_read = reads_.size();
         const auto node_shift = static_cast<long>(kept.first_node) - static_cast<long>(old.first_node);
         for (std::size_t k = old.first_node; k < old.first_node + old.node_count; ++k) {
+            // Moved: `previous` reads only the stale canvases' nodes.
             UiNode node = std::move(old_nodes[k]);
             if (node.parent >= 0) node.parent = static_cast<int>(node.parent + node_shift);
             const std::uint32_t first = node.first_widget;
             node.first_widget = static_cast<std::uint32_t>(widgets_.size());
             widgets_.insert(widgets_.end(), old_widgets.begin() + first,
                             old_widgets.begin() + first + node.widget_count);
+            if (node.object.get()) UiCanvasPass::fit_boxes(old_inputs[k], node);
             nodes_.push_back(std::move(node));
             inputs_.push_back(old_inputs[k]);
         }
@@ -477,7 +702,7 @@ void UiLayout::refresh(const std::vector<Object*>& roots, Vec2 screen_size, std:
     }
 }
 
-void UiLayout::lay_out_canvas(const Canvas& canvas, int index, Vec2 screen_size) {
+void UiLayout::lay_out_canvas(const Canvas& canvas, int index, Vec2 screen_size, Previous* previous) {
     // The pass places the canvas's objects: it owns their x, y.
     Object& root = const_cast<Object&>(canvas.object());
     RectTransform* root_rect = rect_of(root);
@@ -499,6 +724,8 @@ void UiLayout::lay_out_canvas(const Canvas& canvas, int index, Vec2 screen_size)
     layout.first_node = nodes_.size();
     layout.first_read = reads_.size();
     UiCanvasPass pass(index, *this);
+    pass.set_first_read(layout.first_read);
+    pass.reuse(previous);
     pass.prepare(root, true);
     pass.root(root, layout.root_size, layout.root_pivot);
     layout.node_count = nodes_.size() - layout.first_node;

@@ -23,8 +23,10 @@
 
 namespace engine {
 
+class BoxCollider;
 class Canvas;
 class Component;
+class RectTransform;
 class Object;
 class Text;
 
@@ -109,7 +111,9 @@ public:
     void run(const std::vector<Object*>& roots, Vec2 screen_size, std::uint64_t revision = 0);
     // Brings the last pass up to date: with the same revision and screen,
     // only the canvases something of which moved, resized or changed state
-    // since are laid out again; otherwise everything is.
+    // since are laid out again; after a change of the revision every canvas
+    // is, each taking over the subtrees of the last pass in which nothing
+    // changed (Object::ui_stamp); with a new screen everything is laid out.
     void refresh(const std::vector<Object*>& roots, Vec2 screen_size, std::uint64_t revision);
     // Canvases laid out by the last run or refresh (for tests and benches).
     std::size_t canvases_laid_out() const { return laid_out_count_; }
@@ -145,7 +149,9 @@ private:
         Quat rotation;
         Vec3 scale;
         Vec2 anchor_min, anchor_max, pivot, size_delta;
-        bool rect = false;
+        RectTransform* rect = nullptr;  // the object's rect transform, if any
+        BoxCollider* box = nullptr;     // its first box collider, of `boxes`
+        std::uint8_t boxes = 0;         // (2: two or more)
     };
     // A widget state the pass read that changes other nodes.
     struct StateRead {
@@ -157,9 +163,28 @@ private:
         std::string text;
     };
     enum class Freshness { Current, Stale, Reorder };
+    // One canvas's nodes of the pass before, for a new pass to take over
+    // the subtrees that did not change (nodes are in depth-first order, so a
+    // subtree is a run of nodes).
+    struct Previous {
+        std::vector<UiNode>& nodes;  // a subtree taken over is moved out
+        const std::vector<NodeInputs>& inputs;
+        const std::vector<UiWidgetRef>& widgets;
+        std::size_t first = 0;
+        std::size_t count = 0;
+        std::vector<std::size_t> last;  // by node index: the last node of its subtree
+        std::vector<char> clean;        // by node index: nothing in its subtree changed
+    };
 
     void clear();
-    void lay_out_canvas(const Canvas& canvas, int index, Vec2 screen_size);
+    // `previous`: the canvas's nodes of the pass before, which was made at
+    // `revision` (the World's UI revision), or null.
+    void lay_out_canvas(const Canvas& canvas, int index, Vec2 screen_size, Previous* previous = nullptr);
+    // Lays every canvas out again after a change to what exists or where it
+    // hangs, taking over the unchanged subtrees of the pass before.
+    void rebuild(const std::vector<Object*>& roots, Vec2 screen_size, std::uint64_t revision);
+    // Marks which nodes of the canvas `previous` describes are as they were.
+    void judge(Previous& previous, std::uint64_t revision) const;
     Freshness freshness(std::size_t canvas_index) const;
     UiHit resolve(std::size_t node_index, Vec3 point, float distance) const;
 

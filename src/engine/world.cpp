@@ -5,6 +5,7 @@
 
 #include "base/log.h"
 #include "base/text.h"
+#include "engine/mesh_renderer.h"
 #include "engine/scheduler.h"
 
 namespace engine {
@@ -59,7 +60,7 @@ World::~World() {
 // ---- Objects ----
 
 Object& World::create_object(std::string name, Object* parent) {
-    ++ui_structure_revision_;
+    note_ui_change(parent && &parent->world() == this ? parent : nullptr);
     auto owned = std::make_unique<Object>(*this, std::move(name));
     Object& object = *owned;
     object.creation_order_ = next_creation_order_++;
@@ -110,10 +111,33 @@ std::vector<Object*> World::find_objects_with_tag(std::string_view tag) const {
     return found;
 }
 
+std::vector<MeshRenderer*> World::find_mesh_renderers() const {
+    std::vector<MeshRenderer*> found;
+    for (MeshRenderer* renderer : mesh_renderers_) {
+        const Object& object = renderer->object();
+        if (!renderer->destroying() && !object.destroying() && object.active_in_hierarchy()) found.push_back(renderer);
+    }
+    // Objects in creation order; one object's renderers stay in the order
+    // they were added, as they joined.
+    std::stable_sort(found.begin(), found.end(), [](const MeshRenderer* a, const MeshRenderer* b) {
+        return a->object().creation_order_ < b->object().creation_order_;
+    });
+    return found;
+}
+
+void World::remove_mesh_renderer(MeshRenderer& renderer) { std::erase(mesh_renderers_, &renderer); }
+
+void World::note_ui_change(Object* object, Object* also) {
+    ++ui_structure_revision_;
+    for (Object* o : {object, also})
+        if (o) o->ui_stamp_ = ui_structure_revision_;
+}
+
 // ---- Lifecycle ----
 
 void World::register_component(Component& component) {
-    ++ui_structure_revision_;
+    note_ui_change(&component.object());
+    component.object().ui_roles_ |= ui_role_bit(component.ui_role());
     components_.push_back(&component);
     component.on_world_join();
     if (building()) {
@@ -157,7 +181,7 @@ void World::collect_subtree(Object& object, std::vector<Object*>& out) {
 }
 
 void World::on_active_changed(Object& object, bool was_active_in_hierarchy) {
-    ++ui_structure_revision_;
+    note_ui_change(&object, object.parent_);
     bool now_active = object.active_in_hierarchy();
     if (now_active == was_active_in_hierarchy) return;
     EngineCallScope scope(engine_call_depth_);
@@ -180,7 +204,9 @@ void World::on_active_changed(Object& object, bool was_active_in_hierarchy) {
 }
 
 void World::on_component_enabled_changed(Component& component) {
-    ++ui_structure_revision_;
+    // A canvas switched on or off adds or takes a nested canvas out of its
+    // parent's: the parent changed too.
+    note_ui_change(&component.object(), component.object().parent_);
     if (!component.object().active_in_hierarchy() || component.destroying_) return;
     EngineCallScope scope(engine_call_depth_);
     if (component.enabled_) {
@@ -192,7 +218,7 @@ void World::on_component_enabled_changed(Component& component) {
 }
 
 void World::request_destroy(Object& object) {
-    ++ui_structure_revision_;
+    note_ui_change(&object, object.parent_);
     if (object.destroying_) return;
     // The pointers leave it while it can still hear their exits.
     pointer_events_.release(object);
@@ -207,7 +233,7 @@ void World::request_destroy(Object& object) {
 }
 
 void World::request_destroy(Component& component) {
-    ++ui_structure_revision_;
+    note_ui_change(&component.object(), component.object().parent_);
     if (component.destroying_) return;
     component.destroying_ = true;
     destroy_components_.emplace_back(&component);
@@ -239,7 +265,7 @@ void World::run_updates() {
 // ---- Destroy ----
 
 void World::destroy_component_now(Component& component) {
-    ++ui_structure_revision_;
+    note_ui_change(&component.object(), component.object().parent_);
     if (component.enable_delivered_) {
         component.enable_delivered_ = false;
         component.on_disable();
@@ -250,12 +276,14 @@ void World::destroy_component_now(Component& component) {
     component.expire_life_token();
     component.on_world_leave();
     std::replace(components_.begin(), components_.end(), &component, static_cast<Component*>(nullptr));
-    auto& list = component.object().components_;
-    std::erase_if(list, [&](const std::unique_ptr<Component>& c) { return c.get() == &component; });
+    Object& object = component.object();
+    std::erase_if(object.components_, [&](const std::unique_ptr<Component>& c) { return c.get() == &component; });
+    object.ui_roles_ = 0;
+    for (const auto& c : object.components_) object.ui_roles_ |= ui_role_bit(c->ui_role());
 }
 
 void World::destroy_now(Object& object) {
-    ++ui_structure_revision_;
+    note_ui_change(&object, object.parent_);
     std::vector<Object*> subtree;
     collect_subtree(object, subtree);
     // Hooks first, while everything of the subtree still exists. A hook may add
@@ -296,6 +324,7 @@ void World::destroy_now(Object& object) {
         std::vector<Object*>& siblings = o->sibling_list();
         siblings.erase(std::remove(siblings.begin(), siblings.end(), o), siblings.end());
         o->parent_ = nullptr;
+        o->forget_activity();
     }
 }
 
@@ -422,8 +451,11 @@ void World::remove_present_pass(PresentPassId id) { present_passes_.remove(id); 
 
 void World::run_input() {
     input_.begin_frame();
-    // Pointers meet the UI where this frame's layout puts it.
-    ui_layout_.run(roots_, screen_size_, ui_structure_revision_);
+    // Pointers meet the UI where this frame's layout puts it. The last
+    // frame's drawing pass left a layout: only what changed since (or
+    // everything, after a change to what exists or where it hangs) is laid
+    // out again.
+    ui_layout_.refresh(roots_, screen_size_, ui_structure_revision_);
     pointer_events_.update(screen_size_);
     text_focus_.update(input_, pointer_events_.mouse_pointer());
 }

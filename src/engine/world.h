@@ -38,6 +38,8 @@
 
 namespace engine {
 
+class MeshRenderer;
+
 // A template is a builder of one object tree; it creates and returns the root.
 using Template = std::function<Object&(World& world)>;
 
@@ -115,6 +117,14 @@ public:
             if (!o->destroying() && o->active_in_hierarchy()) o->append_components(found);
         return found;
     }
+    // The mesh renderers on live objects active in the hierarchy, in the
+    // order find_components<MeshRenderer>() gives, from the renderers' own
+    // list rather than a walk over every object (a scene of thousands of
+    // UI objects holds a handful of meshes).
+    std::vector<MeshRenderer*> find_mesh_renderers() const;
+    // Called by a MeshRenderer as it joins and leaves the World.
+    void add_mesh_renderer(MeshRenderer& renderer) { mesh_renderers_.push_back(&renderer); }
+    void remove_mesh_renderer(MeshRenderer& renderer);
     int object_count() const { return static_cast<int>(objects_.size()); }
 
     // ---- Scenes ----
@@ -182,11 +192,10 @@ public:
     }
 
     // ---- UI layout (ui_layout.h) ----
-    // The frame's layout: laid out in the input phase, before the pointers;
-    // right before drawing the render layer's UI pass calls lay_out_ui for
-    // the screen it draws on, which lays out again only the canvases that
-    // changed since (or everything, when objects or components came, went,
-    // were switched on or off or moved in the hierarchy).
+    // The frame's layout: brought up to date in the input phase, before the
+    // pointers; right before drawing the render layer's UI pass calls
+    // lay_out_ui for the screen it draws on. Each lays out again only what
+    // changed since the pass before (UiLayout::refresh).
     const UiLayout& ui_layout() const { return ui_layout_; }
     void lay_out_ui(Vec2 screen_size) { ui_layout_.refresh(roots_, screen_size, ui_structure_revision_); }
     // Counts changes to which objects and components exist, are active or
@@ -246,6 +255,10 @@ private:
     void build_scene(int index);  // runs the builder and wakes what it made
     void destroy_now(Object& object);
     void destroy_component_now(Component& component);
+    // Counts a change to what exists, is active or enabled or where it hangs
+    // (ui_structure_revision), and stamps the objects it touched with it:
+    // the object whose state changed and the parent whose children did.
+    void note_ui_change(Object* object, Object* also = nullptr);
 
     Clock clock_;
     std::unique_ptr<Scheduler> scheduler_;
@@ -266,6 +279,7 @@ private:
     std::vector<Object*> objects_;                // creation order
     std::vector<Object*> roots_;                  // sibling order of root objects
     std::vector<Component*> components_;          // creation order
+    std::vector<MeshRenderer*> mesh_renderers_;   // in the order they joined
     std::vector<Weak<Component>> pending_start_;
     std::vector<Component*> build_queue_;         // created during a build, woken after it
     std::vector<Weak<Object>> destroy_objects_;

@@ -7,7 +7,10 @@
 #include <cfenv>
 #include <cmath>
 #include <filesystem>
+#include <memory>
+#include <string>
 #include <system_error>
+#include <unordered_map>
 
 #include "base/log.h"
 #include "base/text.h"
@@ -30,6 +33,53 @@ using hotspots::setup_int;
 namespace {
 
 constexpr int kIconSide = 45;  // custom icons above this on both sides are brought down to it
+
+// Custom icons by file: the hotspots of a story that share an icon file
+// decode it once and show one texture (the renderer then draws them in one
+// go). It holds no icon alive: a texture goes with the last hotspot showing
+// it. A file whose size or time changed is decoded again. Main thread only.
+class IconTextures {
+public:
+    engine::TextureHandle find(const std::filesystem::path& file) const {
+        const auto it = entries_.find(file.string());
+        if (it == entries_.end() || !same_file(it->second, file)) return nullptr;
+        return it->second.texture.lock();
+    }
+    void keep(const std::filesystem::path& file, const engine::TextureHandle& texture) {
+        Entry entry;
+        std::error_code error;
+        entry.size = std::filesystem::file_size(file, error);
+        entry.time = std::filesystem::last_write_time(file, error);
+        if (error) return;
+        entry.texture = texture;
+        entries_[file.string()] = std::move(entry);
+        if (entries_.size() > 2 * kept_after_prune_ + 16) {
+            std::erase_if(entries_, [](const auto& item) { return item.second.texture.expired(); });
+            kept_after_prune_ = entries_.size();
+        }
+    }
+
+private:
+    struct Entry {
+        std::uintmax_t size = 0;
+        std::filesystem::file_time_type time;
+        std::weak_ptr<engine::Texture> texture;
+    };
+    static bool same_file(const Entry& entry, const std::filesystem::path& file) {
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(file, error);
+        if (error || size != entry.size) return false;
+        const auto time = std::filesystem::last_write_time(file, error);
+        return !error && time == entry.time;
+    }
+    std::unordered_map<std::string, Entry> entries_;
+    std::size_t kept_after_prune_ = 0;
+};
+
+IconTextures& icon_textures() {
+    static IconTextures cache;
+    return cache;
+}
 
 const std::string& text_or_empty(const story_text& text) {
     static const std::string empty;
@@ -588,6 +638,12 @@ void Generic_Hotspot::Hotspot_Icon_Setup() {
             base::log_warning(name() + " GIF icon did not start: " + path);
         return;
     }
+    if (engine::TextureHandle shared = icon_textures().find(resolved)) {
+        texture = std::move(shared);
+        sprite = engine::make_sprite(texture, {0.5f, 0.5f}, 100.0f);
+        show_icon(sprite, texture);
+        return;
+    }
     auto decoded = platform::decode_image_file(resolved.string(), {platform::ChannelChoice::Rgba});
     if (!decoded.ok()) {
         // A file that does not decode shows the kind's icon rather than a blank one.
@@ -601,6 +657,7 @@ void Generic_Hotspot::Hotspot_Icon_Setup() {
             base::log_warning(name() + " custom icon resize failed: " + scaled.error().describe());
     }
     texture = hotspots::to_engine_texture(pixels, file_name);
+    icon_textures().keep(resolved, texture);
     sprite = engine::make_sprite(texture, {0.5f, 0.5f}, 100.0f);
     show_icon(sprite, texture);
 }

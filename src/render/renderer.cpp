@@ -40,6 +40,7 @@ namespace {
 constexpr GLuint kPositionAttribute = 0;
 constexpr GLuint kUvAttribute = 1;
 constexpr GLuint kColorAttribute = 2;
+constexpr GLuint kTexturedAttribute = 3;
 // Uploads and sampler changes bind on this unit, so they never disturb the
 // units a draw has already bound (ES 3.0 guarantees 32 combined units).
 constexpr GLenum kScratchUnit = GL_TEXTURE0 + 31;
@@ -377,6 +378,8 @@ struct Renderer::Impl {
     float overlay_step = 0.0f;                    // window depth between neighbouring runs
     float world_near_depth = 0.0f;                // where the cameras' depth range starts this frame
     std::size_t last_opaque_run = 0;              // with overlay_layered: the index of the last opaque run
+    GLuint ui_textured_vbo = 0;              // per vertex: samples its texture (1) or white (0)
+    std::vector<float> ui_textured;         // its contents for the list being drawn
     FrameKey last_key;  // the frame drawn last
     FrameKey key;       // the frame being judged (kept to reuse its storage)
 
@@ -915,7 +918,7 @@ struct Renderer::Impl {
 
     std::vector<DrawItem> collect(const engine::World& world) {
         std::vector<DrawItem> items;
-        for (engine::MeshRenderer* renderer : world.find_components<engine::MeshRenderer>()) {
+        for (engine::MeshRenderer* renderer : world.find_mesh_renderers()) {
             if (!renderer->is_active_and_enabled()) continue;
             engine::MeshFilter* filter = renderer->object().get_component<engine::MeshFilter>();
             if (!filter || !filter->mesh) continue;
@@ -973,6 +976,26 @@ struct Renderer::Impl {
         glDepthMask(GL_TRUE);
     }
 
+    // Which of the list's vertices sample their command's texture (1) and
+    // which stand for a command without one (0: opaque white), so that runs
+    // of commands alternating between one texture and none (a plain panel
+    // behind each icon) go in one draw. False when a vertex serves both kinds.
+    bool mark_textured(const UiDrawList& list) {
+        constexpr float kUnset = -1.0f;
+        ui_textured.assign(list.vertices.size(), kUnset);
+        for (const UiDrawCommand& command : list.commands) {
+            const float flag = command.texture ? 1.0f : 0.0f;
+            const std::uint64_t end = static_cast<std::uint64_t>(command.first_index) + command.index_count;
+            if (command.index_count == 0 || end > list.indices.size()) continue;
+            for (std::uint64_t i = command.first_index; i < end; ++i) {
+                float& mark = ui_textured[list.indices[i]];
+                if (mark != kUnset && mark != flag) return false;
+                mark = flag;
+            }
+        }
+        return true;
+    }
+
     void draw_ui(const UiDrawList& list, const Mat4& mvp) {
         if (list.vertices.empty() || list.indices.empty()) return;
         for (std::uint32_t index : list.indices) {
@@ -992,17 +1015,43 @@ struct Renderer::Impl {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ui_ibo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.indices.size() * sizeof(std::uint32_t)),
                      list.indices.data(), GL_STREAM_DRAW);
+        const bool merge = mark_textured(list);
+        if (!merge) std::fill(ui_textured.begin(), ui_textured.end(), 1.0f);
+        glBindBuffer(GL_ARRAY_BUFFER, ui_textured_vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui_textured.size() * sizeof(float)), ui_textured.data(),
+                     GL_STREAM_DRAW);
+
+        // Commands draw in list order. A run of consecutive index ranges
+        // whose commands name one texture or none is one draw: the vertices
+        // of those without sample as white, as their own draw would.
+        GLuint bound = 0;
+        std::uint32_t first = 0, count = 0;
+        auto flush = [&] {
+            if (count == 0) return;
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, bound ? bound : white);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(static_cast<std::uintptr_t>(first) * sizeof(std::uint32_t)));
+            bound = 0;
+            count = 0;
+        };
         for (const UiDrawCommand& command : list.commands) {
             std::uint64_t end = static_cast<std::uint64_t>(command.first_index) + command.index_count;
             if (command.index_count == 0 || end > list.indices.size()) continue;
             const GpuTexture* t = texture(command.texture);
-            // texture() may have bound others: the UI's stays on unit 0.
-            glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, t ? t->tiles.front() : white);
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(command.index_count), GL_UNSIGNED_INT,
-                           reinterpret_cast<const void*>(static_cast<std::uintptr_t>(command.first_index) *
-                                                         sizeof(std::uint32_t)));
+            // A texture that did not upload samples white, as a missing one.
+            const GLuint name = t ? t->tiles.front() : 0;
+            const GLuint wanted = command.texture ? (name ? name : white) : 0;
+            const bool joins = merge && count > 0 && command.first_index == first + count &&
+                               (wanted == 0 || bound == 0 || wanted == bound);
+            if (!joins) {
+                flush();
+                first = command.first_index;
+            }
+            if (wanted != 0) bound = wanted;
+            count += command.index_count;
         }
+        flush();
         glBindVertexArray(0);
     }
 
@@ -1137,6 +1186,9 @@ struct Renderer::Impl {
     void draw_overlay(OverlayPass pass, int width, int height) {
         if (overlay_runs.empty()) return;
         glUseProgram(ui_program.id);
+        // The overlay's vertex arrays carry no per-vertex texture flag: each
+        // run binds a texture (white for none), so every vertex samples it.
+        glVertexAttrib1f(kTexturedAttribute, 1.0f);
         glUniform1i(ui_program.location("u_texture"), 0);
         glActiveTexture(GL_TEXTURE0);
         const GLint mvp_location = ui_program.location("u_mvp");
@@ -1381,6 +1433,10 @@ Renderer::Renderer(RendererOptions options) : impl_(std::make_unique<Impl>()) {
     glBindBuffer(GL_ARRAY_BUFFER, impl_->ui_vbo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, impl_->ui_ibo);
     Impl::set_ui_attributes();
+    glGenBuffers(1, &impl_->ui_textured_vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, impl_->ui_textured_vbo);
+    glEnableVertexAttribArray(kTexturedAttribute);
+    glVertexAttribPointer(kTexturedAttribute, 1, GL_FLOAT, GL_FALSE, sizeof(float), nullptr);
     glBindVertexArray(0);
 }
 
@@ -1402,6 +1458,7 @@ Renderer::~Renderer() {
     if (impl_->yuv_vao) glDeleteVertexArrays(1, &impl_->yuv_vao);
     glDeleteBuffers(1, &impl_->ui_vbo);
     glDeleteBuffers(1, &impl_->ui_ibo);
+    glDeleteBuffers(1, &impl_->ui_textured_vbo);
 }
 
 int Renderer::max_texture_size() const { return impl_->max_texture_size(); }

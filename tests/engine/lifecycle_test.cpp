@@ -2,8 +2,12 @@
 // activation and enabling, deferred destroy, templates and the hierarchy.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "base/log.h"
 #include "engine/animator.h"
+#include "engine/mesh_renderer.h"
 #include "engine/object.h"
 #include "engine/world.h"
 #include "recorder.h"
@@ -371,6 +375,40 @@ TEST(Lifecycle, HierarchyOrderAndReparenting) {
     Object& grandchild = world.create_object("G", &b);
     EXPECT_EQ(root.find_path("B/G"), &grandchild);
     EXPECT_EQ(&grandchild.root(), &root);
+}
+
+// The renderer's list of mesh renderers is the walk's answer after each of
+// the changes that add one, take one away or hide one.
+TEST(MeshRenderers, TheWorldsListMatchesAWalkOverTheObjects) {
+    World world;
+    Object& a = world.create_object("A");
+    Object& b = world.create_object("B");
+    Object& child = world.create_object("Child", &a);
+    // Added out of creation order: the list still gives objects in creation order.
+    b.add_component<engine::MeshRenderer>();
+    child.add_component<engine::MeshRenderer>();
+    engine::MeshRenderer& first_of_a = a.add_component<engine::MeshRenderer>();
+    a.add_component<engine::MeshRenderer>();
+    struct Step {
+        const char* change;
+        std::function<void()> apply;
+    };
+    const std::vector<Step> steps = {
+        {"as made", [] {}},
+        {"a parent switched off", [&] { a.set_active(false); }},
+        {"switched on again", [&] { a.set_active(true); }},
+        {"one disabled (still listed, as by the walk)", [&] { first_of_a.set_enabled(false); }},
+        {"a renderer destroyed", [&] { first_of_a.destroy(); }},
+        {"an object destroyed", [&] { child.destroy(); }},
+        {"one added to a new object", [&] { world.create_object("C", &b).add_component<engine::MeshRenderer>(); }},
+        {"a parent moved under another", [&] { a.set_parent(&b); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.change);
+        step.apply();
+        world.run_frame(0.01f);  // destroys take effect
+        EXPECT_EQ(world.find_mesh_renderers(), world.find_components<engine::MeshRenderer>());
+    }
 }
 
 }  // namespace

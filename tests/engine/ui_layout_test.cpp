@@ -221,6 +221,145 @@ TEST(UiLayout, TheDrawingPassLaysOutAgainOnlyWhatChangedSinceTheInputPhase) {
     }
 }
 
+// A world canvas of many hotspot-like groups (a backing picture with a
+// collider, an icon, a title that shows on hover), laid out by a frame;
+// then one change, and the drawing pass: it keeps what did not change and
+// must agree, node for node, with a fresh pass over the same objects.
+struct ManyGroups {
+    static constexpr int kGroups = 12;
+
+    ManyGroups() {
+        world.set_screen_size({640, 480});
+        root = &canvas_root(world, engine::CanvasRenderMode::WorldSpace, {1200, 300});
+        for (int i = 0; i < kGroups; ++i) {
+            Object& group = rect_child(world, *root, "Group", {100, 100}, {-550.0f + 100.0f * i, 0});
+            picture(group);
+            group.add_component<BoxCollider>();
+            Object& icon = rect_child(world, group, "Icon", {70, 70});
+            picture(icon, engine::Color::white());
+            Object& title = rect_child(world, group, "Title", {90, 20}, {0, -60});
+            title.add_component<engine::Text>().text = "door";
+            title.set_active(false);
+            groups.push_back(&group);
+        }
+        roots = {root};
+        world.run_frame(0.01f);
+    }
+
+    Object& icon(int i) { return *groups[static_cast<std::size_t>(i)]->children()[0]; }
+    Object& title(int i) { return *groups[static_cast<std::size_t>(i)]->children()[1]; }
+
+    void expect_fresh() {
+        engine::UiLayout fresh;
+        fresh.run(roots, world.screen_size());
+        const engine::UiLayout& kept = world.ui_layout();
+        ASSERT_EQ(kept.canvases().size(), fresh.canvases().size());
+        ASSERT_EQ(kept.nodes().size(), fresh.nodes().size());
+        for (std::size_t i = 0; i < fresh.nodes().size(); ++i) {
+            const engine::UiNode& a = kept.nodes()[i];
+            const engine::UiNode& b = fresh.nodes()[i];
+            EXPECT_EQ(a.object.get(), b.object.get()) << i;
+            EXPECT_EQ(a.canvas, b.canvas) << i;
+            EXPECT_EQ(a.parent, b.parent) << i;
+            EXPECT_EQ(a.size, b.size) << i;
+            EXPECT_EQ(a.to_canvas.origin, b.to_canvas.origin) << i;
+            EXPECT_EQ(a.to_canvas.x, b.to_canvas.x) << i;
+            EXPECT_EQ(a.clip.has_value(), b.clip.has_value()) << i;
+            EXPECT_EQ(a.hidden, b.hidden) << i;
+            EXPECT_EQ(a.blocks, b.blocks) << i;
+            EXPECT_EQ(a.target, b.target) << i;
+            ASSERT_EQ(a.widget_count, b.widget_count) << i;
+            for (std::uint32_t w = 0; w < a.widget_count; ++w)
+                EXPECT_EQ(kept.widgets()[a.first_widget + w].component, fresh.widgets()[b.first_widget + w].component)
+                    << i;
+        }
+    }
+
+    World world;
+    Object* root = nullptr;
+    std::vector<Object*> groups;
+    std::vector<Object*> roots;
+};
+
+TEST(UiLayout, APassAfterAChangeInsideACanvasAgreesWithAFreshPass) {
+    struct Case {
+        const char* change;
+        std::function<void(ManyGroups&)> apply;
+    };
+    const std::vector<Case> cases = {
+        {"a title shown, its icon hidden", [](ManyGroups& s) {
+             s.title(3).set_active(true);
+             s.icon(3).get_component<engine::Image>()->set_enabled(false);
+         }},
+        {"a title shown and its group moved", [](ManyGroups& s) {
+             s.title(5).set_active(true);
+             s.groups[5]->get_component<RectTransform>()->set_anchored_position({40, 30});
+         }},
+        {"a title shown and every group made wider", [](ManyGroups& s) {
+             s.title(0).set_active(true);
+             for (Object* g : s.groups) g->get_component<RectTransform>()->size_delta = {140, 100};
+         }},
+        {"the canvas made taller while a title shows", [](ManyGroups& s) {
+             s.title(7).set_active(true);
+             s.root->get_component<RectTransform>()->size_delta = {1200, 500};
+         }},
+        {"a group switched off", [](ManyGroups& s) { s.groups[4]->set_active(false); }},
+        {"a group made in the middle", [](ManyGroups& s) {
+             Object& made = rect_child(s.world, *s.root, "Made", {50, 50});
+             picture(made);
+             made.set_sibling_index(6);
+         }},
+        {"a group moved first", [](ManyGroups& s) { s.groups[9]->set_as_first_sibling(); }},
+        {"an icon moved to another group", [](ManyGroups& s) { s.icon(2).set_parent(s.groups[8], false); }},
+        {"a group's collider switched off", [](ManyGroups& s) {
+             s.groups[1]->get_component<BoxCollider>()->set_enabled(false);
+         }},
+        {"a collider added to an icon", [](ManyGroups& s) { s.icon(6).add_component<BoxCollider>(); }},
+        {"an icon made clear while a title shows", [](ManyGroups& s) {
+             s.title(2).set_active(true);
+             s.icon(10).get_component<engine::Image>()->color.a = 0.0f;
+         }},
+        {"a group made a canvas of its own", [](ManyGroups& s) {
+             s.groups[3]->add_component<engine::Canvas>().render_mode = engine::CanvasRenderMode::WorldSpace;
+         }},
+        {"a toggle added to a group, off, hiding its icon", [](ManyGroups& s) {
+             auto& toggle = s.groups[5]->add_component<engine::Toggle>();
+             toggle.graphic = engine::Weak<Object>(&s.icon(5));
+             toggle.set_without_notify(false);
+         }},
+        {"a scroll view over a group's children", [](ManyGroups& s) {
+             auto& scroll = s.groups[2]->add_component<engine::ScrollRect>();
+             scroll.content = engine::Weak<Object>(&s.title(2));
+             s.title(2).set_active(true);
+             s.title(2).get_component<RectTransform>()->size_delta = {90, 400};
+             scroll.vertical_normalized_position = 0.0f;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        ManyGroups scene;
+        c.apply(scene);
+        scene.world.lay_out_ui(scene.world.screen_size());
+        scene.expect_fresh();
+        // The next frame's input phase takes the drawing pass's layout over.
+        scene.world.run_frame(0.01f);
+        scene.expect_fresh();
+    }
+}
+
+TEST(UiLayout, APassFitsABoxResizedByHandBackToItsRect) {
+    ManyGroups scene;
+    BoxCollider& box = *scene.groups[4]->get_component<BoxCollider>();
+    for (bool structure_changed : {false, true}) {
+        SCOPED_TRACE(structure_changed ? "after a change elsewhere" : "with nothing else changed");
+        box.size = {300, 300, box.size.z};
+        if (structure_changed) scene.title(9).set_active(true);
+        scene.world.run_frame(0.01f);
+        EXPECT_EQ(box.size.x, 100.0f);
+        EXPECT_EQ(box.size.y, 100.0f);
+    }
+}
+
 TEST(UiLayout, ANewScreenSizeLaysEverythingOutAgain) {
     ChangedAfterInput scene;
     scene.world.lay_out_ui({800, 600});

@@ -331,6 +331,30 @@ TEST_F(HotspotScene, IconSetupTable) {
     }
 }
 
+// Thousands of hotspots of one icon file decode it once: they show one
+// texture, which the renderer then draws in one go. A file changed since is
+// read again.
+TEST_F(HotspotScene, HotspotsOfOneIconFileShareItsTexture) {
+    write_png("door.png", 30, 30);
+    write_png("info.png", 20, 20);
+    for (const char* icon : {"door.png", "door.png", "info.png"}) add("1", "t")->custom_icon_path = icon;
+    build();
+    std::vector<Generic_Hotspot*> all = built();
+    ASSERT_EQ(all.size(), 3u);
+    ASSERT_TRUE(all[0]->texture);
+    EXPECT_EQ(all[0]->texture, all[1]->texture);
+    EXPECT_NE(all[0]->texture, all[2]->texture);
+    EXPECT_EQ(all[2]->texture->width, 20);
+
+    write_png("door.png", 40, 40);
+    scene().hotspots.clear();
+    add("1", "t")->custom_icon_path = "door.png";
+    build();
+    Generic_Hotspot& again = *creator->hotspots.back()->get_component<Generic_Hotspot>();
+    ASSERT_TRUE(again.texture);
+    EXPECT_EQ(again.texture->width, 40);
+}
+
 TEST(IconSetup, AStoryFolderNamedGifStillShowsAPng) {
     test_support::TempFolder root;
     const std::string story = root / "gifford";

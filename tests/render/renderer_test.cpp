@@ -131,6 +131,48 @@ TEST_F(RendererTest, ScreenListsLandOnTheirPixelsTexturedColouredAndBlended) {
     EXPECT_TRUE(near(pixel(image, 16, 48), Color(0.5f, 0.5f, 0.5f), 2.0f / 255.0f));
 }
 
+// Overlapping quads whose commands switch between two textures and none:
+// each covers the one before, in list order, blended as drawn one by one.
+TEST_F(RendererTest, CommandsWithATextureOrNoneDrawInListOrder) {
+    engine::World world;
+    auto green = texture_of(1, 1, {Color::green()});
+    auto white = texture_of(1, 1, {Color::white()});
+    struct Quad {
+        Color color;
+        engine::TextureHandle texture;
+    };
+    const std::vector<Quad> quads = {
+        {Color::red(), nullptr},
+        {Color::white(), green},
+        {Color(0, 0, 1, 0.5f), nullptr},
+        {Color(1, 1, 0), white},
+        {Color(1, 1, 1, 0.5f), green},
+        {Color(1, 0, 1), nullptr},
+    };
+    render::UiDrawList list;
+    list.space = render::UiSpace::Screen;
+    for (std::size_t k = 0; k < quads.size(); ++k) {
+        const float x = 4.0f + 8.0f * static_cast<float>(k);
+        add_ui_rect(list, {x, 16, 0}, {x + 16, 48, 0}, quads[k].color, quads[k].texture);
+    }
+    engine::Texture image = render(world, 64, 64, {list});
+    render_test::keep_screenshot(image, "ui_texture_runs");
+    struct Probe {
+        int x;
+        Color want;
+    };
+    for (const Probe& probe : std::vector<Probe>{{8, Color::red()},
+                                                 {16, Color::green()},
+                                                 {24, Color(0, 0.5f, 0.5f)},
+                                                 {32, Color(1, 1, 0)},
+                                                 {40, Color(0.5f, 1, 0)},
+                                                 {48, Color(1, 0, 1)},
+                                                 {56, Color(1, 0, 1)}}) {
+        SCOPED_TRACE("x " + std::to_string(probe.x));
+        EXPECT_TRUE(near(pixel(image, probe.x, 32), probe.want));
+    }
+}
+
 TEST_F(RendererTest, ListsOfOneSpaceDrawInSortingOrder) {
     engine::World world;
     render::UiDrawList top, bottom;
