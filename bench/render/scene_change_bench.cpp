@@ -102,18 +102,39 @@ double rss_mb() {
 // Set once the first scene change of the process has been made.
 bool changed_before = false;
 
+// The panorama's JPEG in a folder of its own, removed with it.
+struct PanoramaFile {
+    std::string folder;
+    std::string path;
+    std::vector<uint8_t> jpeg;
+
+    // False, with the run skipped for the reason, when it cannot be written.
+    bool write(benchmark::State& state) {
+        char name[] = "/tmp/viewer360-bench-XXXXXX";
+        if (!mkdtemp(name)) {
+            state.SkipWithError("mkdtemp failed");
+            return false;
+        }
+        folder = name;
+        path = folder + "/scene.jpg";
+        jpeg = panorama_jpeg();
+        if (!platform::write_bytes_atomic(path, jpeg).ok()) {
+            state.SkipWithError("cannot write the panorama");
+            return false;
+        }
+        return true;
+    }
+    ~PanoramaFile() {
+        if (!path.empty()) std::remove(path.c_str());
+        if (!folder.empty()) rmdir(folder.c_str());
+    }
+};
+
 void BM_SceneChange(benchmark::State& state) {
-    char folder[] = "/tmp/viewer360-bench-XXXXXX";
-    if (!mkdtemp(folder)) {
-        state.SkipWithError("mkdtemp failed");
-        return;
-    }
-    const std::string path = std::string(folder) + "/scene.jpg";
-    const std::vector<uint8_t> jpeg = panorama_jpeg();
-    if (!platform::write_bytes_atomic(path, jpeg).ok()) {
-        state.SkipWithError("cannot write the panorama");
-        return;
-    }
+    PanoramaFile file;
+    if (!file.write(state)) return;
+    const std::string& path = file.path;
+    const std::vector<uint8_t>& jpeg = file.jpeg;
     auto context = platform::OffscreenGlContext::create();
     if (!context.ok()) {
         state.SkipWithError(context.error().describe().c_str());
@@ -209,8 +230,6 @@ void BM_SceneChange(benchmark::State& state) {
         textures_after = renderer.gpu_texture_count();
         world.reset();
     }
-    std::remove(path.c_str());
-    rmdir(folder);
     const double n = static_cast<double>(state.iterations());
     state.counters["floor_ms"] = floor_seconds / n * 1e3;
     state.counters["ours_ms"] = ours_seconds / n * 1e3;
@@ -228,17 +247,10 @@ BENCHMARK(BM_SceneChange)->UseManualTime()->Unit(benchmark::kMillisecond)->Itera
 void BM_SceneChangeAsViewer(benchmark::State& state) {
     constexpr auto kSetUpDelay = std::chrono::milliseconds(500);
     constexpr auto kFrameInterval = std::chrono::microseconds(16667);
-    char folder[] = "/tmp/viewer360-bench-XXXXXX";
-    if (!mkdtemp(folder)) {
-        state.SkipWithError("mkdtemp failed");
-        return;
-    }
-    const std::string path = std::string(folder) + "/scene.jpg";
-    const std::vector<uint8_t> jpeg = panorama_jpeg();
-    if (!platform::write_bytes_atomic(path, jpeg).ok()) {
-        state.SkipWithError("cannot write the panorama");
-        return;
-    }
+    PanoramaFile file;
+    if (!file.write(state)) return;
+    const std::string& path = file.path;
+    const std::vector<uint8_t>& jpeg = file.jpeg;
     auto context = platform::OffscreenGlContext::create();
     if (!context.ok()) {
         state.SkipWithError(context.error().describe().c_str());
@@ -306,8 +318,6 @@ void BM_SceneChangeAsViewer(benchmark::State& state) {
         tjDestroy(handle);
         world.reset();
     }
-    std::remove(path.c_str());
-    rmdir(folder);
     waits.report(state, "wait_past_delay_");
     cpu.report(state, "cpu_");
     delay_cpu.report(state, "delay_cpu_");

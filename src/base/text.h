@@ -47,5 +47,8 @@ std::vector<std::string> split(std::string_view text, char separator);
 std::string_view after_last(std::string_view text, char separator);
 std::string to_lower_ascii(std::string_view text);
 std::string to_upper_ascii(std::string_view text);
+// Appends the UTF-8 bytes of `code`, a Unicode scalar value (at most
+// U+10FFFF, no surrogate): the caller has checked it.
+void append_utf8(std::string& out, uint32_t code);
 
 }  // namespace base

@@ -44,24 +44,6 @@ int media_id_of(std::string_view field) {
 
 namespace {
 
-void append_utf8(std::string& out, uint32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 // The code point of a numeric entity body ("#47", "#x2F"); absent when it is
 // not one, is 0, a surrogate or beyond Unicode.
 std::optional<uint32_t> numeric_entity(std::string_view body) {
@@ -106,7 +88,7 @@ std::string html_decode(std::string_view text) {
                 else if (body == "nbsp") code = 0xA0;
                 else code = numeric_entity(body);
                 if (code) {
-                    append_utf8(out, *code);
+                    base::append_utf8(out, *code);
                     at = end + 1;
                     continue;
                 }

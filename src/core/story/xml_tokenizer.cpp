@@ -18,6 +18,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "base/text.h"
 #include "core/story/record_filler.h"
 
 namespace story_xml {
@@ -97,24 +98,6 @@ std::string hex_code(uint32_t code) {
     char text[16];
     std::snprintf(text, sizeof text, "U+%04X", code);
     return text;
-}
-
-void put_utf8(uint32_t code, std::string& out) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 // The first byte of text that needs a look: '<', '&', ']', or below 0x20
@@ -466,7 +449,7 @@ typename XmlTokenizer<Sink>::Step XmlTokenizer<Sink>::reference(const char*& p, 
         if (code > 0x10FFFF) return fail_at(at, "character reference out of range");
         if (!is_xml_char(static_cast<uint32_t>(code)))
             return fail_at(at, "character reference to " + hex_code(static_cast<uint32_t>(code)) + ", which is not allowed");
-        if (out) put_utf8(static_cast<uint32_t>(code), *out);
+        if (out) base::append_utf8(*out, static_cast<uint32_t>(code));
         p = q + 1;
         return Step::Ok;
     }
