@@ -74,6 +74,16 @@ void find_canvases(const Object& object, std::vector<const Canvas*>& found) {
     for (const Object* child : object.children()) find_canvases(*child, found);
 }
 
+// The canvases under `roots` in the order they are laid out and drawn: by
+// sorting order, scene order among equals.
+std::vector<const Canvas*> canvases_in_order(const std::vector<Object*>& roots) {
+    std::vector<const Canvas*> found;
+    for (const Object* root : roots) find_canvases(*root, found);
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sorting_order < b->sorting_order; });
+    return found;
+}
+
 bool live(const Object* object) { return object && !object->destroying() && object->active_in_hierarchy(); }
 
 bool takes_pointer(const Object& object) {
@@ -439,10 +449,7 @@ void UiLayout::run(const std::vector<Object*>& roots, Vec2 screen_size, std::uin
     screen_size_ = screen_size;
     revision_ = revision;
     laid_out_ = true;
-    std::vector<const Canvas*> found;
-    for (const Object* root : roots) find_canvases(*root, found);
-    std::stable_sort(found.begin(), found.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sorting_order < b->sorting_order; });
+    const std::vector<const Canvas*> found = canvases_in_order(roots);
     for (const Canvas* canvas : found) lay_out_canvas(*canvas, static_cast<int>(canvases_.size()), screen_size);
 }
 
@@ -599,10 +606,7 @@ void UiLayout::rebuild(const std::vector<Object*>& roots, Vec2 screen_size, std:
     screen_size_ = screen_size;
     revision_ = revision;
     laid_out_ = true;
-    std::vector<const Canvas*> found;
-    for (const Object* root : roots) find_canvases(*root, found);
-    std::stable_sort(found.begin(), found.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sorting_order < b->sorting_order; });
+    const std::vector<const Canvas*> found = canvases_in_order(roots);
     std::unordered_map<const Canvas*, std::size_t> old_index;
     for (std::size_t i = 0; i < old_canvases.size(); ++i)
         if (const Canvas* c = old_canvases[i].canvas.get()) old_index.emplace(c, i);

@@ -101,6 +101,35 @@ TEST(UiLayout, AMovedTransformKeepsItsPlace) {
     EXPECT_EQ(label.get_component<RectTransform>()->anchored_position(), (Vec2{-120, -5}));
 }
 
+// A kept layout agrees canvas for canvas and node for node with a fresh one.
+void expect_same_layout(const engine::UiLayout& kept, const engine::UiLayout& fresh) {
+    ASSERT_EQ(kept.canvases().size(), fresh.canvases().size());
+    ASSERT_EQ(kept.nodes().size(), fresh.nodes().size());
+    for (std::size_t i = 0; i < fresh.canvases().size(); ++i) {
+        EXPECT_EQ(kept.canvases()[i].canvas.get(), fresh.canvases()[i].canvas.get());
+        EXPECT_EQ(kept.canvases()[i].first_node, fresh.canvases()[i].first_node);
+        EXPECT_EQ(kept.canvases()[i].world.origin, fresh.canvases()[i].world.origin);
+    }
+    for (std::size_t i = 0; i < fresh.nodes().size(); ++i) {
+        const engine::UiNode& a = kept.nodes()[i];
+        const engine::UiNode& b = fresh.nodes()[i];
+        EXPECT_EQ(a.object.get(), b.object.get()) << i;
+        EXPECT_EQ(a.canvas, b.canvas) << i;
+        EXPECT_EQ(a.parent, b.parent) << i;
+        EXPECT_EQ(a.size, b.size) << i;
+        EXPECT_EQ(a.to_canvas.origin, b.to_canvas.origin) << i;
+        EXPECT_EQ(a.to_canvas.x, b.to_canvas.x) << i;
+        EXPECT_EQ(a.clip.has_value(), b.clip.has_value()) << i;
+        EXPECT_EQ(a.hidden, b.hidden) << i;
+        EXPECT_EQ(a.blocks, b.blocks) << i;
+        EXPECT_EQ(a.target, b.target) << i;
+        ASSERT_EQ(a.widget_count, b.widget_count) << i;
+        for (std::uint32_t w = 0; w < a.widget_count; ++w)
+            EXPECT_EQ(kept.widgets()[a.first_widget + w].component, fresh.widgets()[b.first_widget + w].component)
+                << i;
+    }
+}
+
 // The drawing's pass (World::lay_out_ui) after the input phase's: what an
 // update changed in between is laid out again - only its canvas, unless
 // what exists or is active changed - and the result is the layout a fresh
@@ -133,27 +162,7 @@ struct ChangedAfterInput {
         engine::UiLayout fresh;
         fresh.run(roots, world.screen_size());
         const engine::UiLayout& kept = world.ui_layout();
-        ASSERT_EQ(kept.canvases().size(), fresh.canvases().size());
-        ASSERT_EQ(kept.nodes().size(), fresh.nodes().size());
-        for (std::size_t i = 0; i < fresh.canvases().size(); ++i) {
-            EXPECT_EQ(kept.canvases()[i].canvas.get(), fresh.canvases()[i].canvas.get());
-            EXPECT_EQ(kept.canvases()[i].first_node, fresh.canvases()[i].first_node);
-            EXPECT_EQ(kept.canvases()[i].world.origin, fresh.canvases()[i].world.origin);
-        }
-        for (std::size_t i = 0; i < fresh.nodes().size(); ++i) {
-            const engine::UiNode& a = kept.nodes()[i];
-            const engine::UiNode& b = fresh.nodes()[i];
-            EXPECT_EQ(a.object.get(), b.object.get()) << i;
-            EXPECT_EQ(a.parent, b.parent) << i;
-            EXPECT_EQ(a.size, b.size) << i;
-            EXPECT_EQ(a.to_canvas.origin, b.to_canvas.origin) << i;
-            EXPECT_EQ(a.hidden, b.hidden) << i;
-            EXPECT_EQ(a.blocks, b.blocks) << i;
-            EXPECT_EQ(a.target, b.target) << i;
-            ASSERT_EQ(a.widget_count, b.widget_count) << i;
-            for (std::uint32_t w = 0; w < a.widget_count; ++w)
-                EXPECT_EQ(kept.widgets()[a.first_widget + w].component, fresh.widgets()[b.first_widget + w].component);
-        }
+        expect_same_layout(kept, fresh);
         const std::string* shown = kept.shown_text(*label);
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ(*shown, field->display_text());
@@ -252,27 +261,7 @@ struct ManyGroups {
     void expect_fresh() {
         engine::UiLayout fresh;
         fresh.run(roots, world.screen_size());
-        const engine::UiLayout& kept = world.ui_layout();
-        ASSERT_EQ(kept.canvases().size(), fresh.canvases().size());
-        ASSERT_EQ(kept.nodes().size(), fresh.nodes().size());
-        for (std::size_t i = 0; i < fresh.nodes().size(); ++i) {
-            const engine::UiNode& a = kept.nodes()[i];
-            const engine::UiNode& b = fresh.nodes()[i];
-            EXPECT_EQ(a.object.get(), b.object.get()) << i;
-            EXPECT_EQ(a.canvas, b.canvas) << i;
-            EXPECT_EQ(a.parent, b.parent) << i;
-            EXPECT_EQ(a.size, b.size) << i;
-            EXPECT_EQ(a.to_canvas.origin, b.to_canvas.origin) << i;
-            EXPECT_EQ(a.to_canvas.x, b.to_canvas.x) << i;
-            EXPECT_EQ(a.clip.has_value(), b.clip.has_value()) << i;
-            EXPECT_EQ(a.hidden, b.hidden) << i;
-            EXPECT_EQ(a.blocks, b.blocks) << i;
-            EXPECT_EQ(a.target, b.target) << i;
-            ASSERT_EQ(a.widget_count, b.widget_count) << i;
-            for (std::uint32_t w = 0; w < a.widget_count; ++w)
-                EXPECT_EQ(kept.widgets()[a.first_widget + w].component, fresh.widgets()[b.first_widget + w].component)
-                    << i;
-        }
+        expect_same_layout(world.ui_layout(), fresh);
     }
 
     World world;
