@@ -69,6 +69,7 @@
 #include "support/demo_content.h"
 #include "support/temp_folder.h"
 #include "hotspot_popup_place.h"
+#include "view_turn.h"
 
 namespace {
 
@@ -473,22 +474,9 @@ protected:
         render_test::keep_screenshot(picture, name);
     }
 
-    // Turns the view to a point as the mouse drag would: the rig's yaw, the
-    // camera's pitch (which the drag keeps).
+    // Turns the view to a point as the mouse drag would, and draws a frame.
     void look_at(Vec3 point) {
-        engine::Camera* camera = world_->main_camera();
-        ASSERT_NE(camera, nullptr);
-        const Vec3 d = (point - camera->transform().position()).normalized();
-        const float degrees = 180.0f / 3.14159265f;
-        const float yaw = std::atan2(d.x, d.z) * degrees;
-        const float pitch = -std::asin(std::clamp(d.y, -1.0f, 1.0f)) * degrees;
-        engine::Object* rig = camera->object().parent();
-        for (engine::Object* up = rig ? rig->parent() : nullptr; up != nullptr; up = up->parent())
-            up->transform().set_rotation(engine::Quat::identity());
-        if (rig) rig->transform().set_rotation(engine::Quat::euler(0.0f, yaw, 0.0f));
-        camera->transform().set_local_rotation(rig ? engine::Quat::euler(pitch, 0.0f, 0.0f)
-                                                   : engine::Quat::euler(pitch, yaw, 0.0f));
-        if (PanoCam* drag = world_->find_component<PanoCam>()) drag->rotationY = pitch;
+        test_support::turn_view_to(*world_, point);
         frame();
     }
 
