@@ -72,7 +72,9 @@ void* counted_malloc(size_t size) {
     note_allocated(p);
     return p;
 }
-void counted_free(void* p) {
+// Kept out of line: inlined into the replaced operator delete, g++ sees
+// free() meet a pointer from operator new and warns, though both are ours.
+[[gnu::noinline]] void counted_free(void* p) {
     note_freed(p);
     std::free(p);
 }
