@@ -7,6 +7,8 @@
 #include <cmath>
 #include <filesystem>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "render/text/font_registry.h"
 #include "render/text/text_engine.h"
@@ -240,6 +242,101 @@ TEST_F(TextEngineTest, EmptyAndDegenerateInputsGiveEmptyLayouts) {
     TextStyle missing = style;
     missing.font = std::make_shared<engine::Font>(engine::Font{"x", "/nonexistent/font.ttf"});
     EXPECT_TRUE(text.layout("abc", missing, {}).quads.empty());
+}
+
+// The coverage summed over the texels of `rects` (texture coordinates) of
+// an RGBA texture.
+double coverage_in(const engine::Texture& t, const std::vector<render::GlyphQuad>& quads) {
+    double sum = 0.0;
+    for (const auto& q : quads) {
+        const int x0 = static_cast<int>(std::lround(q.uv.x * t.width));
+        const int y0 = static_cast<int>(std::lround(q.uv.y * t.height));
+        const int x1 = static_cast<int>(std::lround((q.uv.x + q.uv.width) * t.width));
+        const int y1 = static_cast<int>(std::lround((q.uv.y + q.uv.height) * t.height));
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) sum += t.pixels[(static_cast<std::size_t>(y) * t.width + x) * 4 + 3];
+    }
+    return sum;
+}
+
+// A label asked for unchanged on a later frame gets a picture: bands that
+// cover its glyph quads, hold their coverage, do not overlap, and are made
+// once; a measured text, or one that changes every frame (a field being
+// typed in), never gets one.
+TEST_F(TextEngineTest, AStillLabelGetsAPictureOfItsGlyphsOnce) {
+    const TextBox box{260.0f, 120.0f, TextAnchor::MiddleCenter, true};
+    const char* words = "Hello there, a label of three wrapped lines of words";
+    EXPECT_TRUE(text.label(words, style, box).picture.empty());  // first asked: no picture yet
+    text.layout("Only measured", style, box);
+    text.end_frame();
+    const TextLayout& layout = text.label(words, style, box);
+    ASSERT_GE(layout.line_count, 3);
+    ASSERT_EQ(layout.picture.size(), static_cast<std::size_t>(layout.line_count));
+    EXPECT_TRUE(text.layout("Only measured", style, box).picture.empty());
+    EXPECT_EQ(text.picture_count(), 1u);
+    for (const auto& q : layout.quads) {
+        const bool inside = std::any_of(layout.picture.begin(), layout.picture.end(), [&](const auto& band) {
+            return q.rect.x >= band.rect.x - 1e-4f && q.rect.y >= band.rect.y - 1e-4f &&
+                   q.rect.x + q.rect.width <= band.rect.x + band.rect.width + 1e-4f &&
+                   q.rect.y + q.rect.height <= band.rect.y + band.rect.height + 1e-4f;
+        });
+        EXPECT_TRUE(inside) << q.rect.x << ", " << q.rect.y;
+    }
+    for (std::size_t i = 1; i < layout.picture.size(); ++i)
+        EXPECT_LE(layout.picture[i - 1].rect.y + layout.picture[i - 1].rect.height, layout.picture[i].rect.y + 1e-4f);
+    // No glyph of these words overlaps another: the picture holds exactly their coverage.
+    EXPECT_DOUBLE_EQ(coverage_in(*text.label_texture(), layout.picture),
+                     coverage_in(*text.atlas_texture(), layout.quads));
+    EXPECT_EQ(text.label_texture()->pixels.size(),
+              static_cast<std::size_t>(text.label_texture()->width) * text.label_texture()->height * 4);
+
+    const std::uint64_t revision = text.label_texture()->revision;
+    std::string typed;
+    for (int frame = 0; frame < 20; ++frame) {
+        EXPECT_FALSE(text.label(words, style, box).picture.empty());
+        typed += static_cast<char>('a' + frame % 26);
+        EXPECT_TRUE(text.label(typed, style, box).picture.empty());
+        text.end_frame();
+    }
+    EXPECT_EQ(text.picture_count(), 1u);
+    EXPECT_EQ(text.label_texture()->revision, revision);
+}
+
+// The label atlas keeps its size: labels without room there draw their
+// glyph quads and it is not started over while its pictures are shown;
+// once their layouts are dropped it starts over and new labels get room.
+TEST_F(TextEngineTest, TheLabelAtlasIsBoundedAndStartsOverOnceItsPicturesAreDropped) {
+    TextStyle big = style;
+    big.font_size = 64.0f;
+    const TextBox line{0.0f, 0.0f, TextAnchor::UpperLeft, false};
+    auto name = [](int i) { return "Label number " + std::to_string(i) + " with a long tail"; };
+    std::vector<std::string> shown;
+    for (int i = 0; i < 200; ++i) {
+        shown.push_back(name(i));
+        text.label(shown.back(), big, line);  // first asked: drawn as glyphs
+        text.end_frame();
+        if (text.label(shown.back(), big, line).picture.empty()) break;  // no room left for it
+    }
+    ASSERT_GT(shown.size(), 2u);
+    ASSERT_TRUE(text.label(shown.back(), big, line).picture.empty()) << "the atlas never filled";
+    EXPECT_FALSE(text.label(shown.back(), big, line).quads.empty());
+    const engine::Texture& atlas = *text.label_texture();
+    EXPECT_EQ(atlas.pixels.size(), static_cast<std::size_t>(atlas.width) * atlas.height * 4);
+    EXPECT_LE(atlas.pixels.size(), std::size_t{8} << 20);
+    // All still shown for many frames: nothing starts over.
+    const std::uint64_t revision = atlas.revision;
+    for (int frame = 0; frame < render::TextEngine::kKeepFrames + 10; ++frame) {
+        for (const std::string& s : shown) text.label(s, big, line);
+        text.end_frame();
+    }
+    EXPECT_EQ(atlas.revision, revision);
+    EXPECT_FALSE(text.label(shown.front(), big, line).picture.empty());
+    // Gone from the screen long enough: their room comes back.
+    for (int frame = 0; frame <= render::TextEngine::kKeepFrames + 1; ++frame) text.end_frame();
+    const std::string fresh = "A label after the others went";
+    text.label(fresh, big, line);
+    text.end_frame();
+    EXPECT_FALSE(text.label(fresh, big, line).picture.empty());
 }
 
 TEST(FontRegistry, NumbersFamiliesFromOneAndResolvesStyles) {
