@@ -126,7 +126,7 @@ struct TextEngine::Impl {
     bool labels_full = false;              // a picture found no room since the last start-over
     std::uint64_t stale_picture_area = 0;  // texels of pictures whose layouts were dropped
     std::uint64_t pictures = 0;
-    std::vector<std::uint8_t> scratch;  // a picture's bands while it is composed
+    std::vector<std::uint8_t> scratch;                             // a picture's bands while it is composed
     std::unordered_map<std::string, std::unique_ptr<Face>> faces;  // by file + '\n' + pixel size
     std::vector<Face*> faces_by_id;
     std::unordered_map<std::string, bool> failed_files;  // logged once each
@@ -475,7 +475,8 @@ struct TextEngine::Impl {
         boxes.reserve(entry.glyphs.size());
         for (const PlacedGlyph& g : entry.glyphs) {
             const GlyphSlot* s = atlas.find({g.face, g.glyph});
-            if (s && s->width > 0 && s->height > 0) boxes.push_back({g.pen_x + s->bearing_x, g.pen_y + s->bearing_y - s->height, s});
+            if (s && s->width > 0 && s->height > 0)
+                boxes.push_back({g.pen_x + s->bearing_x, g.pen_y + s->bearing_y - s->height, s});
         }
         if (boxes.empty()) return;
         std::stable_sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.y < b.y; });
@@ -502,7 +503,8 @@ struct TextEngine::Impl {
         std::vector<std::size_t> band_start(bands.size());
         for (std::size_t k = 0; k < bands.size(); ++k) {
             band_start[k] = texels;
-            texels += static_cast<std::size_t>(bands[k].x1 - bands[k].x0) * static_cast<std::size_t>(bands[k].y1 - bands[k].y0);
+            texels += static_cast<std::size_t>(bands[k].x1 - bands[k].x0) *
+                      static_cast<std::size_t>(bands[k].y1 - bands[k].y0);
         }
         scratch.assign(texels, 0);
         const std::vector<std::uint8_t>& glyph_texels = atlas.texture()->pixels;
@@ -512,8 +514,8 @@ struct TextEngine::Impl {
             const GlyphSlot& s = *b.slot;
             const std::size_t band_width = static_cast<std::size_t>(band.x1 - band.x0);
             for (int row = 0; row < s.height; ++row) {
-                const std::size_t from = (static_cast<std::size_t>(s.y + row) * GlyphAtlas::kWidth +
-                                          static_cast<std::size_t>(s.x)) * 4 + 3;
+                const std::size_t from =
+                    (static_cast<std::size_t>(s.y + row) * GlyphAtlas::kWidth + static_cast<std::size_t>(s.x)) * 4 + 3;
                 std::uint8_t* to = scratch.data() + band_start[band_of[i]] +
                                    static_cast<std::size_t>(b.y - band.y0 + row) * band_width +
                                    static_cast<std::size_t>(b.x - band.x0);
@@ -532,7 +534,8 @@ struct TextEngine::Impl {
                 stale_picture_area += area;  // the bands placed already stay unused
                 return;
             }
-            area += static_cast<std::uint64_t>(band.place.width + 1) * static_cast<std::uint64_t>(band.place.height + 1);
+            area +=
+                static_cast<std::uint64_t>(band.place.width + 1) * static_cast<std::uint64_t>(band.place.height + 1);
         }
         for (std::size_t k = 0; k < bands.size(); ++k) {
             const LabelSlot& place = bands[k].place;
@@ -622,7 +625,6 @@ const TextLayout& TextEngine::label(std::string_view text, const TextStyle& styl
     }
     return entry->layout;
 }
-
 
 float TextEngine::advance(const TextStyle& style, char32_t codepoint) {
     Impl& m = *impl_;
