@@ -85,10 +85,18 @@ private:
         // Overlays rasterise at the pixels the canvas scale gives; world
         // canvases at one pixel per unit.
         const float raster_scale = canvas_.overlay ? canvas_.scale : 1.0f;
-        // What is drawn is asked for as a label (its picture once it holds
-        // still); the sizes a best fit only tries are measured.
-        const TextLayout* fitted = label.best_fit ? &text_.layout(*shown, style, box, raster_scale)
-                                                  : &text_.label(*shown, style, box, raster_scale);
+        // An overlay's label that is drawn is asked for as a label (its
+        // picture once it holds still); the sizes a best fit only tries are
+        // measured. World-space text keeps its glyph quads: seen at any size
+        // and slant, thousands of small titles in a scene, a picture's wider
+        // quads and spread-out texels cost the rasteriser more than the
+        // triangles they save.
+        const bool as_picture = canvas_.overlay;
+        auto drawn = [&]() -> const TextLayout& {
+            return as_picture ? text_.label(*shown, style, box, raster_scale)
+                              : text_.layout(*shown, style, box, raster_scale);
+        };
+        const TextLayout* fitted = label.best_fit ? &text_.layout(*shown, style, box, raster_scale) : &drawn();
         if (label.best_fit) {
             // A hair of slack, so a text measured exactly at its box fits it.
             auto fits = [&](const TextLayout& l) {
@@ -99,7 +107,7 @@ private:
                 style.font_size -= 1.0f;
                 fitted = &text_.layout(*shown, style, box, raster_scale);
             }
-            fitted = &text_.label(*shown, style, box, raster_scale);
+            fitted = &drawn();
         }
         const TextLayout& layout = *fitted;
         // A label's picture is a quad a band of lines where its glyphs are
