@@ -495,6 +495,15 @@ struct TextEngine::Impl {
             }
             band_of[i] = bands.size() - 1;
         }
+        // A band the atlas could never hold keeps the text to its glyph
+        // quads before anything is allocated for it.
+        std::uint64_t needed = 0;
+        for (const Band& band : bands) {
+            const int w = band.x1 - band.x0, h = band.y1 - band.y0;
+            if (w + 2 > LabelAtlas::kWidth || h > LabelAtlas::kMaxPlaceHeight) return;
+            needed += static_cast<std::uint64_t>(w + 1) * static_cast<std::uint64_t>(h + 1);
+        }
+        if (needed > std::uint64_t{LabelAtlas::kWidth} * LabelAtlas::kHeight) return;
         // Compose each band off to the side first: glyphs whose ink
         // overlaps blend one over the other differently from their combined
         // coverage once sampled between texels, so such a text keeps its

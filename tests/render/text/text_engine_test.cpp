@@ -310,6 +310,19 @@ TEST_F(TextEngineTest, TheLabelAtlasIsBoundedAndStartsOverOnceItsPicturesAreDrop
     big.font_size = 64.0f;
     const TextBox line{0.0f, 0.0f, TextAnchor::UpperLeft, false};
     auto name = [](int i) { return "Label number " + std::to_string(i) + " with a long tail"; };
+    // A line wider than the atlas, or a text of more lines than it holds,
+    // keeps its glyph quads and takes no room.
+    const std::string wide(3000, 'W');
+    std::string tall;
+    for (int i = 0; i < 400; ++i) tall += "Line " + std::to_string(i) + "\n";
+    const std::string* nevers[] = {&wide, &tall};
+    for (const std::string* never : nevers) {
+        text.label(*never, big, line);
+        text.end_frame();
+        EXPECT_TRUE(text.label(*never, big, line).picture.empty());
+        EXPECT_FALSE(text.label(*never, big, line).quads.empty());
+    }
+    EXPECT_EQ(text.picture_count(), 0u);
     std::vector<std::string> shown;
     for (int i = 0; i < 200; ++i) {
         shown.push_back(name(i));
