@@ -135,10 +135,10 @@ TEST_F(LabelPictureRenderTest, APictureDrawsTheSamePixelsAsItsGlyphs) {
         render::TextEngine text(fonts);
         render::UiBuilder builder(text);
         const Vec2 screen{kWidth, kHeight};
-        // The first frame draws glyph quads; the label held still, so the
-        // next draws its picture.
+        // The first frame draws glyph quads; once the label has held still
+        // for a while, its picture.
         std::vector<render::UiDrawList> glyphs{builder.build_canvas(canvas, screen)};
-        text.end_frame();
+        for (int frame = 0; frame < render::TextEngine::kStillFrames; ++frame) text.end_frame();
         std::vector<render::UiDrawList> picture{builder.build_canvas(canvas, screen)};
         ASSERT_EQ(glyphs[0].commands.size(), 1u);
         ASSERT_EQ(picture[0].commands.size(), 1u);

@@ -188,7 +188,8 @@ void BM_FrameWithUiVsBareSphere(benchmark::State& state) {
             text.end_frame();  // as the viewer's UI pass ends each frame
             benchmark::DoNotOptimize(target.read_pixel(960, 540));
         };
-        for (int i = 0; i < 3; ++i) bare_frame(), busy_frame();  // uploads, shaping
+        // Uploads, shaping, and the labels' pictures once they held still.
+        for (int i = 0; i < render::TextEngine::kStillFrames + 3; ++i) bare_frame(), busy_frame();
         side_by_side::Rounds rounds;
         side_by_side::Rounds cpu;  // the process's CPU (the rasteriser's threads too) a frame
         constexpr int kFrames = 20;  // a round: this many frames of each

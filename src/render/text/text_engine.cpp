@@ -627,10 +627,8 @@ const TextLayout& TextEngine::label(std::string_view text, const TextStyle& styl
     LayoutEntry* entry = m.entry(text, style, box, raster_scale);
     if (!entry) return m.empty;
     if (entry->picture_generation != m.labels.generation()) {
-        // A text that changes every frame never comes back to its entry on
-        // a later frame: it keeps its glyph quads and takes no room.
         entry->layout.picture.clear();
-        if (entry->first_used < m.frame) m.compose(*entry);
+        if (m.frame - entry->first_used >= static_cast<std::uint64_t>(kStillFrames)) m.compose(*entry);
     }
     return entry->layout;
 }

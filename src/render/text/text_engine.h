@@ -66,13 +66,14 @@ public:
     const TextLayout& layout(std::string_view text, const TextStyle& style, const TextBox& box,
                              float raster_scale = 1.0f);
 
-    // layout(), and for a text asked for unchanged on an earlier frame too
-    // (not one that changes every frame), its picture: its glyphs composed
-    // once into the label atlas, kept while the layout is and the atlas
-    // does not start over. The atlas is of a fixed size; a text without room
-    // there, or one whose glyphs' ink overlaps (which blended one glyph at a
-    // time looks different), draws its glyph quads. Ask this for what is drawn, layout() for
-    // what is only measured.
+    // layout(), and for a text asked for unchanged over the last
+    // kStillFrames frames, its picture: its glyphs composed once into the
+    // label atlas, kept while the layout is and the atlas does not start
+    // over. A text that changes more often (a field being typed in, a
+    // counter) keeps its glyph quads and takes no room there, nor does a
+    // text the fixed-size atlas has no room for or one whose glyphs' ink
+    // overlaps (which, blended one glyph at a time, looks different). Ask
+    // this for what is drawn, layout() for what is only measured.
     const TextLayout& label(std::string_view text, const TextStyle& style, const TextBox& box,
                             float raster_scale = 1.0f);
 
@@ -101,6 +102,10 @@ public:
     static constexpr int kMaxPixelSize = 256;
     static constexpr std::size_t kMaxTextBytes = std::size_t{1} << 24;  // far beyond any label; keeps sizes in int
     static constexpr int kKeepFrames = 120;
+    // A sixth of a second at 60 frames a second: every new picture sends the
+    // whole label atlas to the GPU again, so a text that changes faster than
+    // that does not get one.
+    static constexpr int kStillFrames = 10;
 
 private:
     struct Impl;

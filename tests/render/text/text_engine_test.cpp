@@ -259,15 +259,24 @@ double coverage_in(const engine::Texture& t, const std::vector<render::GlyphQuad
     return sum;
 }
 
-// A label asked for unchanged on a later frame gets a picture: bands that
-// cover its glyph quads, hold their coverage, do not overlap, and are made
-// once; a measured text, or one that changes every frame (a field being
-// typed in), never gets one.
+// The frames a label must hold still for before it gets a picture.
+void hold_still(render::TextEngine& text) {
+    for (int frame = 0; frame < render::TextEngine::kStillFrames; ++frame) text.end_frame();
+}
+
+// A label asked for unchanged for a while gets a picture: bands that cover
+// its glyph quads, hold their coverage, do not overlap, and are made once;
+// a measured text, or one that changes more often (a field being typed in),
+// never gets one.
 TEST_F(TextEngineTest, AStillLabelGetsAPictureOfItsGlyphsOnce) {
     const TextBox box{260.0f, 120.0f, TextAnchor::MiddleCenter, true};
     const char* words = "Hello there, a label of three wrapped lines of words";
     EXPECT_TRUE(text.label(words, style, box).picture.empty());  // first asked: no picture yet
     text.layout("Only measured", style, box);
+    for (int frame = 1; frame < render::TextEngine::kStillFrames; ++frame) {
+        text.end_frame();
+        EXPECT_TRUE(text.label(words, style, box).picture.empty());  // not still for long enough
+    }
     text.end_frame();
     const TextLayout& layout = text.label(words, style, box);
     ASSERT_GE(layout.line_count, 3);
@@ -291,12 +300,15 @@ TEST_F(TextEngineTest, AStillLabelGetsAPictureOfItsGlyphsOnce) {
               static_cast<std::size_t>(text.label_texture()->width) * text.label_texture()->height * 4);
 
     const std::uint64_t revision = text.label_texture()->revision;
+    // Typed in, a key every few frames.
     std::string typed;
-    for (int frame = 0; frame < 20; ++frame) {
-        EXPECT_FALSE(text.label(words, style, box).picture.empty());
-        typed += static_cast<char>('a' + frame % 26);
-        EXPECT_TRUE(text.label(typed, style, box).picture.empty());
-        text.end_frame();
+    for (int key = 0; key < 20; ++key) {
+        typed += static_cast<char>('a' + key % 26);
+        for (int frame = 0; frame < 4; ++frame) {
+            EXPECT_FALSE(text.label(words, style, box).picture.empty());
+            EXPECT_TRUE(text.label(typed, style, box).picture.empty());
+            text.end_frame();
+        }
     }
     EXPECT_EQ(text.picture_count(), 1u);
     EXPECT_EQ(text.label_texture()->revision, revision);
@@ -318,7 +330,7 @@ TEST_F(TextEngineTest, TheLabelAtlasIsBoundedAndStartsOverOnceItsPicturesAreDrop
     const std::string* nevers[] = {&wide, &tall};
     for (const std::string* never : nevers) {
         text.label(*never, big, line);
-        text.end_frame();
+        hold_still(text);
         EXPECT_TRUE(text.label(*never, big, line).picture.empty());
         EXPECT_FALSE(text.label(*never, big, line).quads.empty());
     }
@@ -326,8 +338,10 @@ TEST_F(TextEngineTest, TheLabelAtlasIsBoundedAndStartsOverOnceItsPicturesAreDrop
     std::vector<std::string> shown;
     for (int i = 0; i < 200; ++i) {
         shown.push_back(name(i));
-        text.label(shown.back(), big, line);  // first asked: drawn as glyphs
-        text.end_frame();
+        for (int frame = 0; frame < render::TextEngine::kStillFrames; ++frame) {
+            for (const std::string& s : shown) text.label(s, big, line);
+            text.end_frame();
+        }
         if (text.label(shown.back(), big, line).picture.empty()) break;  // no room left for it
     }
     ASSERT_GT(shown.size(), 2u);
@@ -348,7 +362,7 @@ TEST_F(TextEngineTest, TheLabelAtlasIsBoundedAndStartsOverOnceItsPicturesAreDrop
     for (int frame = 0; frame <= render::TextEngine::kKeepFrames + 1; ++frame) text.end_frame();
     const std::string fresh = "A label after the others went";
     text.label(fresh, big, line);
-    text.end_frame();
+    hold_still(text);
     EXPECT_FALSE(text.label(fresh, big, line).picture.empty());
 }
 
