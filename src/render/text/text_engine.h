@@ -43,8 +43,10 @@ struct TextLayout {
     // The same glyphs as one picture in the label atlas, drawn as one quad a
     // band of lines (rows of ink no other band has), whose uv point into
     // TextEngine::label_texture(); empty when the text has no picture (see
-    // TextEngine::label). Drawing these instead of `quads` gives the same
-    // pixels.
+    // TextEngine::label). Drawn instead of `quads` they give the same
+    // pixels, but for the half texel past a glyph's edge that bilinear
+    // sampling spreads at a fractional position: a glyph quad cuts it off,
+    // a band keeps it.
     std::vector<GlyphQuad> picture;
     int glyph_count = 0;           // shaped glyphs, spaces included
     int line_count = 0;
