@@ -185,9 +185,11 @@ void BM_FrameWithUiVsBareSphere(benchmark::State& state) {
             std::vector<render::UiDrawList> lists;
             lists.push_back(builder.build_canvas(canvas, kScreen));
             renderer.render_frame(busy, lists, target);
+            text.end_frame();  // as the viewer's UI pass ends each frame
             benchmark::DoNotOptimize(target.read_pixel(960, 540));
         };
-        for (int i = 0; i < 3; ++i) bare_frame(), busy_frame();  // uploads, shaping
+        // Uploads, shaping, and the labels' pictures once they held still.
+        for (int i = 0; i < render::TextEngine::kStillFrames + 3; ++i) bare_frame(), busy_frame();
         side_by_side::Rounds rounds;
         side_by_side::Rounds cpu;  // the process's CPU (the rasteriser's threads too) a frame
         constexpr int kFrames = 20;  // a round: this many frames of each
@@ -208,6 +210,8 @@ void BM_FrameWithUiVsBareSphere(benchmark::State& state) {
         }
         rounds.report(state);
         cpu.report(state, "cpu_");
+        state.counters["pictures"] = static_cast<double>(text.picture_count());
+        state.counters["ui_triangles"] = static_cast<double>(builder.build_canvas(canvas, kScreen).indices.size() / 3);
         std::printf("frame of 200 images + 50 labels over the sphere at 1920x1080: %.2f ms, bare sphere %.2f ms, "
                     "ratio %.3f; CPU a frame %.1f ms, bare %.1f ms, ratio %.3f\n",
                     side_by_side::median(rounds.ours_seconds) * 1e3, side_by_side::median(rounds.peer_seconds) * 1e3,

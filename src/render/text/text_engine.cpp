@@ -16,6 +16,7 @@
 
 #include "base/log.h"
 #include "render/text/glyph_atlas.h"
+#include "render/text/label_atlas.h"
 
 namespace render {
 namespace {
@@ -72,7 +73,12 @@ struct LayoutEntry {
     std::vector<PlacedGlyph> glyphs;
     float units_per_pixel = 1.0f;
     std::uint64_t atlas_generation = 0;
+    std::uint64_t first_used = 0;
     std::uint64_t last_used = 0;
+    // The label atlas generation `layout.picture` was made in (or found no
+    // room in); 0: never tried.
+    std::uint64_t picture_generation = 0;
+    std::uint64_t picture_area = 0;  // texels it holds there, its padding included
 };
 
 // One shaped glyph of a paragraph, in logical order, in pixels.
@@ -116,6 +122,11 @@ struct TextEngine::Impl {
     const FontRegistry& fonts;
     FT_Library library = nullptr;
     GlyphAtlas atlas;
+    LabelAtlas labels;
+    bool labels_full = false;              // a picture found no room since the last start-over
+    std::uint64_t stale_picture_area = 0;  // texels of pictures whose layouts were dropped
+    std::uint64_t pictures = 0;
+    std::vector<std::uint8_t> scratch;                             // a picture's bands while it is composed
     std::unordered_map<std::string, std::unique_ptr<Face>> faces;  // by file + '\n' + pixel size
     std::vector<Face*> faces_by_id;
     std::unordered_map<std::string, bool> failed_files;  // logged once each
@@ -442,16 +453,132 @@ struct TextEngine::Impl {
         }
         entry.atlas_generation = atlas.generation();
     }
+
+    // Composes the entry's glyphs (all in the glyph atlas, as place_quads
+    // left them) into a picture in the label atlas, a place a band of lines:
+    // the glyphs' rows of ink merged where they overlap, as wide as their
+    // glyphs, so the empty rows between lines take no room. Glyphs sit on
+    // whole pixels, so a band holds them at the texels their quads sample
+    // and its quad lands where theirs do.
+    void compose(LayoutEntry& entry) {
+        entry.picture_generation = labels.generation();
+        entry.layout.picture.clear();
+        struct Box {
+            int x, y;  // bottom-left, pixels from the box's lower-left corner
+            const GlyphSlot* slot;
+        };
+        struct Band {
+            int x0, y0, x1, y1;  // pixels, as the boxes
+            LabelSlot place;
+        };
+        std::vector<Box> boxes;
+        boxes.reserve(entry.glyphs.size());
+        for (const PlacedGlyph& g : entry.glyphs) {
+            const GlyphSlot* s = atlas.find({g.face, g.glyph});
+            if (s && s->width > 0 && s->height > 0)
+                boxes.push_back({g.pen_x + s->bearing_x, g.pen_y + s->bearing_y - s->height, s});
+        }
+        if (boxes.empty()) return;
+        std::stable_sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.y < b.y; });
+        std::vector<Band> bands;
+        std::vector<std::size_t> band_of(boxes.size());
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            const Box& b = boxes[i];
+            const int x1 = b.x + b.slot->width, y1 = b.y + b.slot->height;
+            if (bands.empty() || b.y >= bands.back().y1) {
+                bands.push_back({b.x, b.y, x1, y1, {}});
+            } else {
+                Band& band = bands.back();
+                band.x0 = std::min(band.x0, b.x);
+                band.x1 = std::max(band.x1, x1);
+                band.y1 = std::max(band.y1, y1);
+            }
+            band_of[i] = bands.size() - 1;
+        }
+        // A band the atlas could never hold keeps the text to its glyph
+        // quads before anything is allocated for it.
+        std::uint64_t needed = 0;
+        for (const Band& band : bands) {
+            const int w = band.x1 - band.x0, h = band.y1 - band.y0;
+            if (w + 2 > LabelAtlas::kWidth || h > LabelAtlas::kMaxPlaceHeight) return;
+            needed += static_cast<std::uint64_t>(w + 1) * static_cast<std::uint64_t>(h + 1);
+        }
+        if (needed > std::uint64_t{LabelAtlas::kWidth} * LabelAtlas::kHeight) return;
+        // Compose each band off to the side first: glyphs whose ink
+        // overlaps blend one over the other differently from their combined
+        // coverage once sampled between texels, so such a text keeps its
+        // glyph quads (and takes no room).
+        std::size_t texels = 0;
+        std::vector<std::size_t> band_start(bands.size());
+        for (std::size_t k = 0; k < bands.size(); ++k) {
+            band_start[k] = texels;
+            texels += static_cast<std::size_t>(bands[k].x1 - bands[k].x0) *
+                      static_cast<std::size_t>(bands[k].y1 - bands[k].y0);
+        }
+        scratch.assign(texels, 0);
+        const std::vector<std::uint8_t>& glyph_texels = atlas.texture()->pixels;
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            const Box& b = boxes[i];
+            const Band& band = bands[band_of[i]];
+            const GlyphSlot& s = *b.slot;
+            const std::size_t band_width = static_cast<std::size_t>(band.x1 - band.x0);
+            for (int row = 0; row < s.height; ++row) {
+                const std::size_t from =
+                    (static_cast<std::size_t>(s.y + row) * GlyphAtlas::kWidth + static_cast<std::size_t>(s.x)) * 4 + 3;
+                std::uint8_t* to = scratch.data() + band_start[band_of[i]] +
+                                   static_cast<std::size_t>(b.y - band.y0 + row) * band_width +
+                                   static_cast<std::size_t>(b.x - band.x0);
+                for (int column = 0; column < s.width; ++column) {
+                    const std::uint8_t a = glyph_texels[from + static_cast<std::size_t>(column) * 4];
+                    if (a == 0) continue;
+                    if (to[column] != 0) return;
+                    to[column] = a;
+                }
+            }
+        }
+        std::uint64_t area = 0;
+        for (Band& band : bands) {
+            if (!labels.place(band.x1 - band.x0, band.y1 - band.y0, band.place)) {
+                labels_full = true;
+                stale_picture_area += area;  // the bands placed already stay unused
+                return;
+            }
+            area +=
+                static_cast<std::uint64_t>(band.place.width + 1) * static_cast<std::uint64_t>(band.place.height + 1);
+        }
+        for (std::size_t k = 0; k < bands.size(); ++k) {
+            const LabelSlot& place = bands[k].place;
+            for (int row = 0; row < place.height; ++row) {
+                const std::uint8_t* from = scratch.data() + band_start[k] +
+                                           static_cast<std::size_t>(row) * static_cast<std::size_t>(place.width);
+                for (int column = 0; column < place.width; ++column)
+                    labels.coverage(place.x + column, place.y + row) = from[column];
+            }
+        }
+        labels.changed();
+        ++pictures;
+        entry.picture_area = area;
+        const float u = entry.units_per_pixel;
+        for (const Band& band : bands)
+            entry.layout.picture.push_back(
+                {{static_cast<float>(band.x0) * u, static_cast<float>(band.y0) * u,
+                  static_cast<float>(band.x1 - band.x0) * u, static_cast<float>(band.y1 - band.y0) * u},
+                 labels.uv_rect(band.place.x, band.place.y, band.place.width, band.place.height)});
+    }
+
+    // The cached entry of a text (shaped now when it is not), its quads in
+    // the current glyph atlas; nullptr for what draws nothing.
+    LayoutEntry* entry(std::string_view text, const TextStyle& style, const TextBox& box, float raster_scale);
 };
 
 TextEngine::TextEngine(const FontRegistry& fonts) : impl_(std::make_unique<Impl>(fonts)) {}
 TextEngine::~TextEngine() = default;
 
-const TextLayout& TextEngine::layout(std::string_view text, const TextStyle& style, const TextBox& box,
+LayoutEntry* TextEngine::Impl::entry(std::string_view text, const TextStyle& style, const TextBox& box,
                                      float raster_scale) {
-    Impl& m = *impl_;
+    Impl& m = *this;
     const float size = finite_or(style.font_size, 0.0f);
-    if (text.empty() || text.size() > kMaxTextBytes || !(size > 0.0f)) return m.empty;
+    if (text.empty() || text.size() > kMaxTextBytes || !(size > 0.0f)) return nullptr;
     const float scale = finite_or(raster_scale, 1.0f) > 0.0f ? finite_or(raster_scale, 1.0f) : 1.0f;
     const int pixels = std::clamp(static_cast<int>(std::lround(std::min(size * scale, 1e6f))), 1, kMaxPixelSize);
     LayoutKey key{std::string(text),
@@ -467,10 +594,10 @@ const TextLayout& TextEngine::layout(std::string_view text, const TextStyle& sty
         LayoutEntry& entry = *it->second;
         entry.last_used = m.frame;
         if (entry.atlas_generation != m.atlas.generation()) m.place_quads(entry);
-        return entry.layout;
+        return &entry;
     }
     Face* face = m.face(key.file, pixels);
-    if (!face) return m.empty;
+    if (!face) return nullptr;
     // Characters the styled face lacks come from the family's regular face,
     // then from the default family.
     std::vector<Face*> faces{face};
@@ -482,10 +609,28 @@ const TextLayout& TextEngine::layout(std::string_view text, const TextStyle& sty
                 faces.push_back(fallback);
     auto entry = std::make_unique<LayoutEntry>();
     entry->units_per_pixel = size / static_cast<float>(pixels);
-    entry->last_used = m.frame;
+    entry->first_used = entry->last_used = m.frame;
     m.shape(faces, key, entry->units_per_pixel, *entry);
     m.place_quads(*entry);
-    return (m.cache[std::move(key)] = std::move(entry))->layout;
+    return (m.cache[std::move(key)] = std::move(entry)).get();
+}
+
+const TextLayout& TextEngine::layout(std::string_view text, const TextStyle& style, const TextBox& box,
+                                     float raster_scale) {
+    const LayoutEntry* entry = impl_->entry(text, style, box, raster_scale);
+    return entry ? entry->layout : impl_->empty;
+}
+
+const TextLayout& TextEngine::label(std::string_view text, const TextStyle& style, const TextBox& box,
+                                    float raster_scale) {
+    Impl& m = *impl_;
+    LayoutEntry* entry = m.entry(text, style, box, raster_scale);
+    if (!entry) return m.empty;
+    if (entry->picture_generation != m.labels.generation()) {
+        entry->layout.picture.clear();
+        if (m.frame - entry->first_used >= static_cast<std::uint64_t>(kStillFrames)) m.compose(*entry);
+    }
+    return entry->layout;
 }
 
 float TextEngine::advance(const TextStyle& style, char32_t codepoint) {
@@ -508,14 +653,31 @@ const engine::TextureHandle& TextEngine::atlas_texture() const { return impl_->a
 
 std::uint64_t TextEngine::shape_count() const { return impl_->shapes; }
 
+const engine::TextureHandle& TextEngine::label_texture() const { return impl_->labels.texture(); }
+
+std::uint64_t TextEngine::picture_count() const { return impl_->pictures; }
+
 void TextEngine::end_frame() {
     Impl& m = *impl_;
     ++m.frame;
     for (auto it = m.cache.begin(); it != m.cache.end();) {
-        if (m.frame - it->second->last_used > static_cast<std::uint64_t>(kKeepFrames))
+        if (m.frame - it->second->last_used > static_cast<std::uint64_t>(kKeepFrames)) {
+            if (!it->second->layout.picture.empty() && it->second->picture_generation == m.labels.generation())
+                m.stale_picture_area += it->second->picture_area;
             it = m.cache.erase(it);
-        else
+        } else {
             ++it;
+        }
+    }
+    // Start the label atlas over only when it turned a picture away and
+    // enough of it is dead: the labels still shown are composed again on
+    // their next frame, and a set of labels too large for it does not
+    // start it over every frame.
+    constexpr std::uint64_t kArea = std::uint64_t{LabelAtlas::kWidth} * LabelAtlas::kHeight;
+    if (m.labels_full && m.stale_picture_area * 4 >= kArea) {
+        m.labels.reset();
+        m.labels_full = false;
+        m.stale_picture_area = 0;
     }
 }
 

@@ -40,6 +40,14 @@ struct GlyphQuad {
 
 struct TextLayout {
     std::vector<GlyphQuad> quads;  // visible glyphs in line order (spaces have none)
+    // The same glyphs as one picture in the label atlas, drawn as one quad a
+    // band of lines (rows of ink no other band has), whose uv point into
+    // TextEngine::label_texture(); empty when the text has no picture (see
+    // TextEngine::label). Drawn instead of `quads` they give the same
+    // pixels, but for the half texel past a glyph's edge that bilinear
+    // sampling spreads at a fractional position: a glyph quad cuts it off,
+    // a band keeps it.
+    std::vector<GlyphQuad> picture;
     int glyph_count = 0;           // shaped glyphs, spaces included
     int line_count = 0;
     engine::Vec2 size;             // widest line (trailing spaces left out) x height of all lines
@@ -60,6 +68,17 @@ public:
     const TextLayout& layout(std::string_view text, const TextStyle& style, const TextBox& box,
                              float raster_scale = 1.0f);
 
+    // layout(), and for a text asked for unchanged over the last
+    // kStillFrames frames, its picture: its glyphs composed once into the
+    // label atlas, kept while the layout is and the atlas does not start
+    // over. A text that changes more often (a field being typed in, a
+    // counter) keeps its glyph quads and takes no room there, nor does a
+    // text the fixed-size atlas has no room for or one whose glyphs' ink
+    // overlaps (which, blended one glyph at a time, looks different). Ask
+    // this for what is drawn, layout() for what is only measured.
+    const TextLayout& label(std::string_view text, const TextStyle& style, const TextBox& box,
+                            float raster_scale = 1.0f);
+
     // The advance of one character in layout units at the style's size (no
     // kerning); 0 when the font lacks it.
     float advance(const TextStyle& style, char32_t codepoint);
@@ -69,14 +88,26 @@ public:
     // The glyph atlas every quad's uv points into (RGBA8, white, coverage in
     // alpha; its revision rises when it changes).
     const engine::TextureHandle& atlas_texture() const;
+    // The label atlas every picture quad's uv points into (RGBA8, white,
+    // coverage in alpha, a fixed size).
+    const engine::TextureHandle& label_texture() const;
+    // How many pictures were composed since construction.
+    std::uint64_t picture_count() const;
     // How many layouts were shaped since construction (cache misses).
     std::uint64_t shape_count() const;
-    // Drops layouts that have not been asked for in the last kKeepFrames calls.
+    // Drops layouts that have not been asked for in the last kKeepFrames
+    // calls. The label atlas starts over here (never in the middle of a
+    // frame) once it has had no room for a picture and a quarter of it
+    // holds pictures of dropped layouts.
     void end_frame();
 
     static constexpr int kMaxPixelSize = 256;
     static constexpr std::size_t kMaxTextBytes = std::size_t{1} << 24;  // far beyond any label; keeps sizes in int
     static constexpr int kKeepFrames = 120;
+    // A sixth of a second at 60 frames a second: every new picture sends the
+    // whole label atlas to the GPU again, so a text that changes faster than
+    // that does not get one.
+    static constexpr int kStillFrames = 10;
 
 private:
     struct Impl;

@@ -85,7 +85,18 @@ private:
         // Overlays rasterise at the pixels the canvas scale gives; world
         // canvases at one pixel per unit.
         const float raster_scale = canvas_.overlay ? canvas_.scale : 1.0f;
-        const TextLayout* fitted = &text_.layout(*shown, style, box, raster_scale);
+        // An overlay's label that is drawn is asked for as a label (its
+        // picture once it holds still); the sizes a best fit only tries are
+        // measured. World-space text keeps its glyph quads: seen at any size
+        // and slant, thousands of small titles in a scene, a picture's wider
+        // quads and spread-out texels cost the rasteriser more than the
+        // triangles they save.
+        const bool as_picture = canvas_.overlay;
+        auto drawn = [&]() -> const TextLayout& {
+            return as_picture ? text_.label(*shown, style, box, raster_scale)
+                              : text_.layout(*shown, style, box, raster_scale);
+        };
+        const TextLayout* fitted = label.best_fit ? &text_.layout(*shown, style, box, raster_scale) : &drawn();
         if (label.best_fit) {
             // A hair of slack, so a text measured exactly at its box fits it.
             auto fits = [&](const TextLayout& l) {
@@ -96,12 +107,16 @@ private:
                 style.font_size -= 1.0f;
                 fitted = &text_.layout(*shown, style, box, raster_scale);
             }
+            fitted = &drawn();
         }
         const TextLayout& layout = *fitted;
-        const engine::TextureHandle& atlas = text_.atlas_texture();
-        for (const GlyphQuad& q : layout.quads) {
+        // A label's picture is a quad a band of lines where its glyphs are
+        // two triangles each, the same pixels for far less to set up.
+        const bool picture = !layout.picture.empty();
+        const engine::TextureHandle& texture = picture ? text_.label_texture() : text_.atlas_texture();
+        for (const GlyphQuad& q : picture ? layout.picture : layout.quads) {
             emit_quad(node, {rect.x + q.rect.x, rect.y + q.rect.y, q.rect.width, q.rect.height}, q.uv, label.color,
-                      atlas);
+                      texture);
         }
     }
 

@@ -43,6 +43,9 @@ namespace render {
 //    centre from the top.
 //  - A canvas inside another canvas's tree makes its own list.
 //  - Each list says where its pictures were drawn (UiDrawList::drawn).
+//  - An overlay's label that was drawn unchanged on an earlier frame is
+//    drawn from its picture in the label atlas (TextEngine::label), the
+//    same pixels as its glyph quads; world-space text draws glyph quads.
 class UiBuilder {
 public:
     explicit UiBuilder(TextEngine& text) : text_(text) {}

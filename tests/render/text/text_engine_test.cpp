@@ -7,6 +7,8 @@
 #include <cmath>
 #include <filesystem>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "render/text/font_registry.h"
 #include "render/text/text_engine.h"
@@ -240,6 +242,128 @@ TEST_F(TextEngineTest, EmptyAndDegenerateInputsGiveEmptyLayouts) {
     TextStyle missing = style;
     missing.font = std::make_shared<engine::Font>(engine::Font{"x", "/nonexistent/font.ttf"});
     EXPECT_TRUE(text.layout("abc", missing, {}).quads.empty());
+}
+
+// The coverage summed over the texels of `rects` (texture coordinates) of
+// an RGBA texture.
+double coverage_in(const engine::Texture& t, const std::vector<render::GlyphQuad>& quads) {
+    double sum = 0.0;
+    for (const auto& q : quads) {
+        const int x0 = static_cast<int>(std::lround(q.uv.x * t.width));
+        const int y0 = static_cast<int>(std::lround(q.uv.y * t.height));
+        const int x1 = static_cast<int>(std::lround((q.uv.x + q.uv.width) * t.width));
+        const int y1 = static_cast<int>(std::lround((q.uv.y + q.uv.height) * t.height));
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) sum += t.pixels[(static_cast<std::size_t>(y) * t.width + x) * 4 + 3];
+    }
+    return sum;
+}
+
+// The frames a label must hold still for before it gets a picture.
+void hold_still(render::TextEngine& text) {
+    for (int frame = 0; frame < render::TextEngine::kStillFrames; ++frame) text.end_frame();
+}
+
+// A label asked for unchanged for a while gets a picture: bands that cover
+// its glyph quads, hold their coverage, do not overlap, and are made once;
+// a measured text, or one that changes more often (a field being typed in),
+// never gets one.
+TEST_F(TextEngineTest, AStillLabelGetsAPictureOfItsGlyphsOnce) {
+    const TextBox box{260.0f, 120.0f, TextAnchor::MiddleCenter, true};
+    const char* words = "Hello there, a label of three wrapped lines of words";
+    EXPECT_TRUE(text.label(words, style, box).picture.empty());  // first asked: no picture yet
+    text.layout("Only measured", style, box);
+    for (int frame = 1; frame < render::TextEngine::kStillFrames; ++frame) {
+        text.end_frame();
+        EXPECT_TRUE(text.label(words, style, box).picture.empty());  // not still for long enough
+    }
+    text.end_frame();
+    const TextLayout& layout = text.label(words, style, box);
+    ASSERT_GE(layout.line_count, 3);
+    ASSERT_EQ(layout.picture.size(), static_cast<std::size_t>(layout.line_count));
+    EXPECT_TRUE(text.layout("Only measured", style, box).picture.empty());
+    EXPECT_EQ(text.picture_count(), 1u);
+    for (const auto& q : layout.quads) {
+        const bool inside = std::any_of(layout.picture.begin(), layout.picture.end(), [&](const auto& band) {
+            return q.rect.x >= band.rect.x - 1e-4f && q.rect.y >= band.rect.y - 1e-4f &&
+                   q.rect.x + q.rect.width <= band.rect.x + band.rect.width + 1e-4f &&
+                   q.rect.y + q.rect.height <= band.rect.y + band.rect.height + 1e-4f;
+        });
+        EXPECT_TRUE(inside) << q.rect.x << ", " << q.rect.y;
+    }
+    for (std::size_t i = 1; i < layout.picture.size(); ++i)
+        EXPECT_LE(layout.picture[i - 1].rect.y + layout.picture[i - 1].rect.height, layout.picture[i].rect.y + 1e-4f);
+    // No glyph of these words overlaps another: the picture holds exactly their coverage.
+    EXPECT_DOUBLE_EQ(coverage_in(*text.label_texture(), layout.picture),
+                     coverage_in(*text.atlas_texture(), layout.quads));
+    EXPECT_EQ(text.label_texture()->pixels.size(),
+              static_cast<std::size_t>(text.label_texture()->width) * text.label_texture()->height * 4);
+
+    const std::uint64_t revision = text.label_texture()->revision;
+    // Typed in, a key every few frames.
+    std::string typed;
+    for (int key = 0; key < 20; ++key) {
+        typed += static_cast<char>('a' + key % 26);
+        for (int frame = 0; frame < 4; ++frame) {
+            EXPECT_FALSE(text.label(words, style, box).picture.empty());
+            EXPECT_TRUE(text.label(typed, style, box).picture.empty());
+            text.end_frame();
+        }
+    }
+    EXPECT_EQ(text.picture_count(), 1u);
+    EXPECT_EQ(text.label_texture()->revision, revision);
+}
+
+// The label atlas keeps its size: labels without room there draw their
+// glyph quads and it is not started over while its pictures are shown;
+// once their layouts are dropped it starts over and new labels get room.
+TEST_F(TextEngineTest, TheLabelAtlasIsBoundedAndStartsOverOnceItsPicturesAreDropped) {
+    TextStyle big = style;
+    big.font_size = 64.0f;
+    const TextBox line{0.0f, 0.0f, TextAnchor::UpperLeft, false};
+    auto name = [](int i) { return "Label number " + std::to_string(i) + " with a long tail"; };
+    // A line wider than the atlas, or a text of more lines than it holds,
+    // keeps its glyph quads and takes no room.
+    const std::string wide(3000, 'W');
+    std::string tall;
+    for (int i = 0; i < 400; ++i) tall += "Line " + std::to_string(i) + "\n";
+    const std::string* nevers[] = {&wide, &tall};
+    for (const std::string* never : nevers) {
+        text.label(*never, big, line);
+        hold_still(text);
+        EXPECT_TRUE(text.label(*never, big, line).picture.empty());
+        EXPECT_FALSE(text.label(*never, big, line).quads.empty());
+    }
+    EXPECT_EQ(text.picture_count(), 0u);
+    std::vector<std::string> shown;
+    for (int i = 0; i < 200; ++i) {
+        shown.push_back(name(i));
+        for (int frame = 0; frame < render::TextEngine::kStillFrames; ++frame) {
+            for (const std::string& s : shown) text.label(s, big, line);
+            text.end_frame();
+        }
+        if (text.label(shown.back(), big, line).picture.empty()) break;  // no room left for it
+    }
+    ASSERT_GT(shown.size(), 2u);
+    ASSERT_TRUE(text.label(shown.back(), big, line).picture.empty()) << "the atlas never filled";
+    EXPECT_FALSE(text.label(shown.back(), big, line).quads.empty());
+    const engine::Texture& atlas = *text.label_texture();
+    EXPECT_EQ(atlas.pixels.size(), static_cast<std::size_t>(atlas.width) * atlas.height * 4);
+    EXPECT_LE(atlas.pixels.size(), std::size_t{8} << 20);
+    // All still shown for many frames: nothing starts over.
+    const std::uint64_t revision = atlas.revision;
+    for (int frame = 0; frame < render::TextEngine::kKeepFrames + 10; ++frame) {
+        for (const std::string& s : shown) text.label(s, big, line);
+        text.end_frame();
+    }
+    EXPECT_EQ(atlas.revision, revision);
+    EXPECT_FALSE(text.label(shown.front(), big, line).picture.empty());
+    // Gone from the screen long enough: their room comes back.
+    for (int frame = 0; frame <= render::TextEngine::kKeepFrames + 1; ++frame) text.end_frame();
+    const std::string fresh = "A label after the others went";
+    text.label(fresh, big, line);
+    hold_still(text);
+    EXPECT_FALSE(text.label(fresh, big, line).picture.empty());
 }
 
 TEST(FontRegistry, NumbersFamiliesFromOneAndResolvesStyles) {
