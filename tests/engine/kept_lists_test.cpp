@@ -160,8 +160,20 @@ std::optional<RayHit> walk_outside_ui(const World& world, const Ray& ray, float 
     return std::nullopt;
 }
 
-// Rays from the origin over the whole sphere, each cast both ways and with
-// each layer mask.
+// The whole pointer path as it was: the UI drawn in front unless that hit
+// lies farther (the gaze, the mouse and the controller ray all go this way).
+std::optional<RayHit> walk_pointer(const World& world, const Ray& ray, float max_distance, std::uint32_t mask) {
+    const std::optional<RayHit> solid = walk_outside_ui(world, ray, max_distance, mask);
+    const std::optional<engine::UiHit> ui = world.ui_layout().hit_ray(ray, solid ? solid->distance : max_distance, mask);
+    if (!ui) return solid;
+    RayHit hit;
+    hit.object = ui->target;
+    hit.distance = ui->distance;
+    return hit;
+}
+
+// Rays from the origin over the whole sphere, each with each layer mask and
+// two reaches: the physics cast and the whole pointer path.
 void expect_same_hits(const World& world, const std::string& step) {
     SCOPED_TRACE(step);
     int hits = 0;
@@ -180,6 +192,12 @@ void expect_same_hits(const World& world, const std::string& step) {
                 EXPECT_EQ(kept->object, walked->object) << "ray " << n;
                 EXPECT_EQ(kept->collider, walked->collider) << "ray " << n;
                 EXPECT_EQ(kept->distance, walked->distance) << "ray " << n;
+                const std::optional<RayHit> pointer = world.pointer_hit(ray, max_distance, mask);
+                const std::optional<RayHit> walked_pointer = walk_pointer(world, ray, max_distance, mask);
+                ASSERT_EQ(pointer.has_value(), walked_pointer.has_value()) << "ray " << n;
+                if (!pointer) continue;
+                EXPECT_EQ(pointer->object, walked_pointer->object) << "ray " << n;
+                EXPECT_EQ(pointer->distance, walked_pointer->distance) << "ray " << n;
             }
     }
     EXPECT_GT(hits, 0);  // the rays meet something: the comparison says something
