@@ -150,7 +150,10 @@ protected:
     virtual void awake() {}
     virtual void on_enable() {}
     virtual void start() {}
-    virtual void update() {}
+    // The default does nothing; a component that keeps it is taken off the
+    // World's list of components to update after its first call, so a scene
+    // of thousands of objects pays each frame only for real updates.
+    virtual void update() { update_is_empty_ = true; }
     virtual void on_disable() {}
     virtual void on_destroy() {}
     virtual void on_scene_loaded(int /*scene_index*/) {}
@@ -189,6 +192,9 @@ private:
     bool destroying_ = false;
     bool subscribed_scene_loaded_ = false;
     bool pending_build_ = false;  // made inside a scene or template build that has not finished
+    bool update_is_empty_ = false;  // its update() is the default: the World stops calling it
+    bool in_updates_ = false;       // in the World's list of components to update, or joining it
+    std::uint64_t order_ = 0;       // creation order among the World's components
 };
 
 }  // namespace engine

@@ -122,6 +122,7 @@ bool Object::set_parent(Object* new_parent, bool keep_world_pose) {
     parent_ = new_parent;
     forget_activity();
     world_->note_ui_change(this, old_parent);  // and the children it left
+    world_->physics().note_ui_placement_change();  // whether it is under a canvas
     sibling_list().push_back(this);
     if (new_parent && new_parent->destroying_ && !destroying_) destroy();
 

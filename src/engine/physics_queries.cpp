@@ -3,11 +3,20 @@
 #include <algorithm>
 
 #include "engine/object.h"
+#include "engine/pointer_hits.h"
 #include "engine/rigidbody.h"
 
 namespace engine {
 
-void PhysicsQueries::remove(Collider& collider) { std::erase(colliders_, &collider); }
+void PhysicsQueries::add(Collider& collider) {
+    colliders_.push_back(&collider);
+    ++placement_revision_;
+}
+
+void PhysicsQueries::remove(Collider& collider) {
+    std::erase(colliders_, &collider);
+    ++placement_revision_;
+}
 
 namespace {
 
@@ -31,6 +40,10 @@ void PhysicsQueries::run_triggers() {
         return !takes_part(volume) || !takes_part(other) || !is_volume(volume) ||
                !volume->world_bounds().overlaps(other->world_bounds());
     });
+    // A volume needs a Rigidbody on its object: with none in the World there
+    // is nothing to look for (a viewer's scene has thousands of colliders
+    // and no volume).
+    if (bodies_ == 0) return;
     std::vector<Weak<Collider>> volumes;
     for (Collider* collider : colliders_)
         if (takes_part(collider) && is_volume(collider)) volumes.emplace_back(collider);
@@ -82,6 +95,29 @@ std::optional<RayHit> PhysicsQueries::ray_cast(const Ray& ray, float max_distanc
     if (direction == Vec3::zero() || !(max_distance >= 0.0f)) return best;
     Ray unit{ray.origin, direction};
     for (Collider* collider : colliders_) {
+        if (!collider->is_active_and_enabled()) continue;
+        Object& object = collider->object();
+        if ((layer_bit(object.layer()) & layer_mask) == 0) continue;
+        auto distance = collider->intersect(unit, max_distance);
+        if (distance && (!best || *distance < best->distance))
+            best = RayHit{&object, collider, unit.origin + direction * *distance, *distance};
+    }
+    return best;
+}
+
+std::optional<RayHit> PhysicsQueries::ray_cast_outside_ui(const Ray& ray, float max_distance,
+                                                          std::uint32_t layer_mask) const {
+    if (outside_ui_revision_ != placement_revision_) {
+        outside_ui_.clear();
+        for (Collider* collider : colliders_)
+            if (!is_ui_object(collider->object())) outside_ui_.push_back(collider);
+        outside_ui_revision_ = placement_revision_;
+    }
+    std::optional<RayHit> best;
+    Vec3 direction = ray.direction.normalized();
+    if (direction == Vec3::zero() || !(max_distance >= 0.0f)) return best;
+    Ray unit{ray.origin, direction};
+    for (Collider* collider : outside_ui_) {
         if (!collider->is_active_and_enabled()) continue;
         Object& object = collider->object();
         if ((layer_bit(object.layer()) & layer_mask) == 0) continue;

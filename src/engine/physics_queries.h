@@ -22,6 +22,14 @@ public:
                                    std::uint32_t layer_mask = kAllLayers) const;
     std::vector<RayHit> ray_cast_all(const Ray& ray, float max_distance = 1e30f,
                                      std::uint32_t layer_mask = kAllLayers) const;  // nearest first
+    // The nearest hit as ray_cast gives it, among the colliders on objects
+    // that are not laid out as UI (is_ui_object): the first such hit of
+    // ray_cast_all. The pointers meet UI through the layout instead, so a
+    // scene of thousands of UI colliders costs them nothing here; the list
+    // of the others is kept until a component with a rect or a canvas comes
+    // or goes, or an object moves in the hierarchy.
+    std::optional<RayHit> ray_cast_outside_ui(const Ray& ray, float max_distance = 1e30f,
+                                              std::uint32_t layer_mask = kAllLayers) const;
 
     // Trigger contacts, once per frame after the updates: a trigger collider
     // on an object with an enabled Rigidbody (a trigger volume) meets every
@@ -34,8 +42,15 @@ public:
     void run_triggers();
 
     // Called by Collider as it joins and leaves the World.
-    void add(Collider& collider) { colliders_.push_back(&collider); }
+    void add(Collider& collider);
     void remove(Collider& collider);
+    // Called by Rigidbody as it joins and leaves the World: without one no
+    // collider is a volume, and the trigger pass looks at none.
+    void add_body() { ++bodies_; }
+    void remove_body() { --bodies_; }
+    // Called by the World when which objects are UI may have changed: a
+    // rect or a canvas came or went, or an object changed its parent.
+    void note_ui_placement_change() { ++placement_revision_; }
 
 private:
     struct Contact {
@@ -43,6 +58,12 @@ private:
     };
     std::vector<Collider*> colliders_;  // creation order
     std::vector<Contact> contacts_;
+    int bodies_ = 0;
+    std::uint64_t placement_revision_ = 0;
+    // The colliders outside the UI, in creation order, as of
+    // outside_ui_revision_ (placement_revision_ when it was made).
+    mutable std::vector<Collider*> outside_ui_;
+    mutable std::uint64_t outside_ui_revision_ = ~std::uint64_t{0};
 };
 
 }  // namespace engine

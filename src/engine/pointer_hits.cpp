@@ -27,12 +27,7 @@ Collider* enabled_collider(Object& object) {
 }  // namespace
 
 std::optional<RayHit> PointerHits::along(const Ray& ray, float max_distance, std::uint32_t layer_mask) const {
-    std::optional<RayHit> solid;
-    for (const RayHit& hit : physics_.ray_cast_all(ray, max_distance, layer_mask))
-        if (hit.object && !is_ui_object(*hit.object)) {
-            solid = hit;
-            break;
-        }
+    const std::optional<RayHit> solid = physics_.ray_cast_outside_ui(ray, max_distance, layer_mask);
     const std::optional<UiHit> ui = layout_.hit_ray(ray, solid ? solid->distance : max_distance, layer_mask);
     if (!ui) return solid;
     RayHit hit;

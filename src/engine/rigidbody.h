@@ -10,6 +10,11 @@ namespace engine {
 class Rigidbody : public Component {
 public:
     bool is_kinematic = true;  // kept for scene set-ups; nothing reads it
+
+protected:
+    // Counted by the World's physics queries (their trigger pass).
+    void on_world_join() override;
+    void on_world_leave() override;
 };
 
 }  // namespace engine

@@ -133,12 +133,19 @@ void World::note_ui_change(Object* object, Object* also) {
         if (o) o->ui_stamp_ = ui_structure_revision_;
 }
 
+void World::note_ui_placement(const Component& component) {
+    const UiRole role = component.ui_role();
+    if (role == UiRole::RectTransform || role == UiRole::Canvas) physics_.note_ui_placement_change();
+}
+
 // ---- Lifecycle ----
 
 void World::register_component(Component& component) {
     note_ui_change(&component.object());
     component.object().ui_roles_ |= ui_role_bit(component.ui_role());
+    note_ui_placement(component);
     components_.push_back(&component);
+    component.order_ = next_component_order_++;
     component.on_world_join();
     if (building()) {
         component.pending_build_ = true;
@@ -170,6 +177,7 @@ void World::wake(const std::vector<Component*>& components) {
             !c->object().active_in_hierarchy())
             continue;
         c->enable_delivered_ = true;
+        join_updates(*c);
         c->on_enable();
         if (!c->started_) pending_start_.emplace_back(c);
     }
@@ -229,6 +237,7 @@ void World::request_destroy(Object& object) {
         o->destroying_ = true;
         for (auto& c : o->components_) c->destroying_ = true;
     }
+    physics_.note_ui_placement_change();  // its rects and canvases are no longer found
     destroy_objects_.emplace_back(&object);
 }
 
@@ -236,6 +245,7 @@ void World::request_destroy(Component& component) {
     note_ui_change(&component.object(), component.object().parent_);
     if (component.destroying_) return;
     component.destroying_ = true;
+    note_ui_placement(component);  // a rect or canvas being destroyed is no longer found
     destroy_components_.emplace_back(&component);
 }
 
@@ -249,17 +259,75 @@ void World::run_starts() {
             Component* c = handle.get();
             if (!c || c->started_ || !c->enable_delivered_ || c->destroying_) continue;
             c->started_ = true;
+            join_updates(*c);
             c->start();
         }
     }
 }
 
+void World::join_updates(Component& component) {
+    if (component.in_updates_ || component.update_is_empty_ || !component.started_ || !component.enable_delivered_ ||
+        component.destroying_)
+        return;
+    component.in_updates_ = true;
+    joining_.push_back({component.order_, Weak<Component>(&component)});
+    const auto later = [](const Joining& a, const Joining& b) { return a.order > b.order; };
+    if (updating_) std::push_heap(joining_.begin(), joining_.end(), later);
+}
+
 void World::run_updates() {
-    const size_t count = components_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
-        if (c && c->started_ && c->enable_delivered_ && !c->destroying_) c->update();
+    // The list and the components joining it are walked together in
+    // creation order, as one walk over every component would go: one that
+    // becomes due during the phase is updated in this frame when its turn
+    // is still to come, and from the next frame when it has passed.
+    const auto later = [](const Joining& a, const Joining& b) { return a.order > b.order; };
+    std::make_heap(joining_.begin(), joining_.end(), later);
+    updating_ = true;
+    update_order_ = 0;
+    // Its update, when it is still due; false when it leaves the list.
+    const auto visit = [this](Component& c) {
+        update_order_ = c.order_;
+        if (c.destroying_ || !c.started_ || !c.enable_delivered_) {
+            c.in_updates_ = false;
+            return false;
+        }
+        c.update();
+        if (!c.update_is_empty_) return true;
+        c.in_updates_ = false;
+        return false;
+    };
+    std::vector<Component*> joined;
+    bool left = false;
+    const size_t count = updaters_.size();
+    size_t i = 0;
+    for (;;) {
+        while (i < count && !updaters_[i]) ++i;
+        const std::uint64_t next_listed = i < count ? updaters_[i]->order_ : ~std::uint64_t{0};
+        if (!joining_.empty() && joining_.front().order < next_listed) {
+            std::pop_heap(joining_.begin(), joining_.end(), later);
+            const Joining next = joining_.back();
+            joining_.pop_back();
+            Component* c = next.component.get();
+            if (!c) continue;
+            // Its turn passed before it joined: from the next frame.
+            if (next.order <= update_order_ || visit(*c)) joined.push_back(c);
+            continue;
+        }
+        if (i >= count) break;
+        if (!visit(*updaters_[i])) {
+            updaters_[i] = nullptr;
+            left = true;
+        }
+        ++i;
     }
+    updating_ = false;
+    if (left) std::erase(updaters_, nullptr);
+    if (joined.empty()) return;
+    std::sort(joined.begin(), joined.end(), [](const Component* a, const Component* b) { return a->order_ < b->order_; });
+    const size_t middle = updaters_.size();
+    updaters_.insert(updaters_.end(), joined.begin(), joined.end());
+    std::inplace_merge(updaters_.begin(), updaters_.begin() + static_cast<std::ptrdiff_t>(middle), updaters_.end(),
+                       [](const Component* a, const Component* b) { return a->order_ < b->order_; });
 }
 
 // ---- Destroy ----
@@ -276,7 +344,9 @@ void World::destroy_component_now(Component& component) {
     component.expire_life_token();
     component.on_world_leave();
     std::replace(components_.begin(), components_.end(), &component, static_cast<Component*>(nullptr));
+    std::replace(updaters_.begin(), updaters_.end(), &component, static_cast<Component*>(nullptr));
     Object& object = component.object();
+    note_ui_placement(component);  // before it is freed; the queries look again when next asked
     std::erase_if(object.components_, [&](const std::unique_ptr<Component>& c) { return c.get() == &component; });
     object.ui_roles_ = 0;
     for (const auto& c : object.components_) object.ui_roles_ |= ui_role_bit(c->ui_role());
@@ -331,6 +401,8 @@ void World::destroy_now(Object& object) {
 void World::compact() {
     std::erase(components_, nullptr);
     std::erase_if(components_, [](Component* c) { return !c->life_token().lock(); });
+    std::erase(updaters_, nullptr);
+    std::erase_if(updaters_, [](Component* c) { return !c->life_token().lock(); });
     std::erase_if(objects_, [](Object* o) { return !o->life_token().lock(); });
     // Freed last: hooks are done and every handle already reads as absent.
     std::erase_if(owned_, [](const std::unique_ptr<Object>& o) { return !o->life_token().lock(); });

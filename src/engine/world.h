@@ -250,6 +250,7 @@ private:
     void run_pumps();
     void run_input();
     void run_updates();
+    void join_updates(Component& component);  // it may be updated from now on
     void run_destroys();
     void run_scene_load();
     void build_scene(int index);  // runs the builder and wakes what it made
@@ -259,6 +260,9 @@ private:
     // (ui_structure_revision), and stamps the objects it touched with it:
     // the object whose state changed and the parent whose children did.
     void note_ui_change(Object* object, Object* also = nullptr);
+    // Tells the physics queries when a component that makes objects UI (a
+    // rect or a canvas) comes or goes.
+    void note_ui_placement(const Component& component);
 
     Clock clock_;
     std::unique_ptr<Scheduler> scheduler_;
@@ -279,6 +283,20 @@ private:
     std::vector<Object*> objects_;                // creation order
     std::vector<Object*> roots_;                  // sibling order of root objects
     std::vector<Component*> components_;          // creation order
+    // The components to update, in creation order: started, enabled on an
+    // active object, and not yet found to keep the default update. A
+    // component leaves when it is found otherwise at its turn and joins
+    // again (joining_) when it is started or enabled; a scene of thousands
+    // of hidden objects then costs the update phase nothing.
+    std::vector<Component*> updaters_;
+    struct Joining {
+        std::uint64_t order;
+        Weak<Component> component;
+    };
+    std::vector<Joining> joining_;  // a min-heap by order during the update phase
+    bool updating_ = false;
+    std::uint64_t update_order_ = 0;  // of the component whose turn it is in the update phase
+    std::uint64_t next_component_order_ = 1;
     std::vector<MeshRenderer*> mesh_renderers_;   // in the order they joined
     std::vector<Weak<Component>> pending_start_;
     std::vector<Component*> build_queue_;         // created during a build, woken after it
