@@ -16,6 +16,8 @@ namespace {
 
 // Below this alpha a picture shows nothing a user could see, so it stops no pointer.
 constexpr float kVisibleAlpha = 0.01f;
+// How many nodes ahead a check over every node asks for their objects.
+constexpr std::size_t kAhead = 8;
 
 Rect overlap(Rect a, Rect b) {
     const float x0 = std::max(a.x, b.x);
@@ -96,6 +98,15 @@ bool takes_pointer(const Object& object) {
 }
 
 bool on_layer(const Object& object, std::uint32_t layer_mask) { return (layer_bit(object.layer()) & layer_mask) != 0; }
+
+// Whether a node under the pointer takes or stops it now: its object is
+// there, active and on the layers asked, and it blocks or (checked again
+// now: a control switched off since the pass takes nothing) takes pointers.
+bool pointer_meets(const UiNode& node, std::uint32_t layer_mask) {
+    const Object* object = node.object.get();
+    if (!live(object) || !on_layer(*object, layer_mask)) return false;
+    return node.blocks || (node.target && takes_pointer(*object));
+}
 
 }  // namespace
 
@@ -778,6 +789,15 @@ bool UiLayout::root_changed(std::size_t i) const {
     return blocks != node.blocks;
 }
 
+void UiLayout::prefetch(std::size_t i) const {
+    const NodeInputs& in = inputs_[i];
+    __builtin_prefetch(&in.object->transform());
+    if (in.rect) __builtin_prefetch(&in.rect->anchor_min);
+    const UiNode& node = nodes_[i];
+    for (std::uint32_t w = node.first_widget; w < node.first_widget + node.widget_count; ++w)
+        __builtin_prefetch(widgets_[w].component);
+}
+
 std::size_t UiLayout::subtree_end(std::size_t i) const {
     // Nodes are depth first: the subtree runs on while parents lie inside it.
     std::size_t end = i + 1;
@@ -919,6 +939,9 @@ bool UiLayout::patch(const std::vector<Object*>& roots, std::uint64_t revision, 
                 i = subtree_end(i);
                 continue;
             }
+            // The objects lie all over the heap: ask for those a few nodes
+            // on while this one is looked at.
+            if (i + kAhead < end) prefetch(i + kAhead);
             // The root's own place is the canvas's (checked above).
             if (i == layout.first_node ? !root_changed(i) : !node_changed(i)) {
                 ++i;
@@ -1027,10 +1050,9 @@ std::optional<UiHit> UiLayout::hit_screen(Vec2 pixel, std::uint32_t layer_mask) 
         for (std::size_t k = c->node_count; k-- > 0;) {
             const std::size_t i = c->first_node + k;
             const UiNode& node = nodes_[i];
-            const Object* object = node.object.get();
-            if (!live(object) || !on_layer(*object, layer_mask)) continue;
-            // Checked again now: a control switched off since the pass takes nothing.
-            if (!node.blocks && !(node.target && takes_pointer(*object))) continue;
+            // What the pass left rules out most nodes; the objects are asked
+            // only about the nodes under the pointer.
+            if (!node.blocks && !node.target) continue;
             if (node.clip && !holds(*node.clip, at.x, at.y)) continue;
             const UiAffine& m = node.to_canvas;
             const float det = m.x.x * m.y.y - m.x.y * m.y.x;
@@ -1040,6 +1062,7 @@ std::optional<UiHit> UiLayout::hit_screen(Vec2 pixel, std::uint32_t layer_mask) 
             const float u = (dx * m.y.y - dy * m.y.x) / det;
             const float v = (m.x.x * dy - m.x.y * dx) / det;
             if (!holds(node.local_rect(), u, v)) continue;
+            if (!pointer_meets(node, layer_mask)) continue;
             return resolve(i, {pixel.x, pixel.y, 0.0f}, 0.0f);
         }
     }
@@ -1054,10 +1077,7 @@ std::optional<UiHit> UiLayout::hit_ray(const Ray& ray, float max_distance, std::
         for (std::size_t k = c->node_count; k-- > 0;) {
             const std::size_t i = c->first_node + k;
             const UiNode& node = nodes_[i];
-            const Object* object = node.object.get();
-            if (!live(object) || !on_layer(*object, layer_mask)) continue;
-            // Checked again now: a control switched off since the pass takes nothing.
-            if (!node.blocks && !(node.target && takes_pointer(*object))) continue;
+            if (!node.blocks && !node.target) continue;
             // The node's rect plane in the world, and where the ray meets it.
             const Vec3 x = c->world.apply_direction(node.to_canvas.x);
             const Vec3 y = c->world.apply_direction(node.to_canvas.y);
@@ -1079,6 +1099,7 @@ std::optional<UiHit> UiLayout::hit_ray(const Ray& ray, float max_distance, std::
                 const Vec3 in_canvas = node.to_canvas.apply({u, v, 0.0f});
                 if (!holds(*node.clip, in_canvas.x, in_canvas.y)) continue;
             }
+            if (!pointer_meets(node, layer_mask)) continue;
             return resolve(i, ray.origin + direction * t, t);
         }
     }

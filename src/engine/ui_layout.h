@@ -216,6 +216,8 @@ private:
     bool node_changed(std::size_t i) const;
     // The same for a canvas's root node, whose place and size are the canvas's.
     bool root_changed(std::size_t i) const;
+    // Asks the memory for what node_changed(i) reads.
+    void prefetch(std::size_t i) const;
     // One past the last node of node `i`'s subtree.
     std::size_t subtree_end(std::size_t i) const;
     // Replaces the subtree at node `i` by a new pass over its object; false
