@@ -8,7 +8,9 @@ each viewer given on a private 1280x720 Xvfb with that story, waits for the
 scene image and two seconds more, then drags the view round with xdotool for
 DRAG_S seconds (the button held, the mouse moved back and forth every 10 ms)
 and counts the frames it presents meanwhile (its debug lines "frame N
-presented").
+presented"), and the CPU time its main thread spent a frame meanwhile (from
+/proc: what the frame costs the thread that is its bound, less disturbed by
+a busy machine than the frames a second).
 Rounds interleave the builds; the figures are medians, with the load average
 beside them.
 
@@ -81,8 +83,16 @@ def free_display():
     raise SystemExit("no free display")
 
 
+def main_thread_seconds(pid):
+    """CPU time (user and system) of the process's main thread so far."""
+    with open("/proc/%d/task/%d/stat" % (pid, pid)) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
 def one_round(viewer, data, work):
-    """Frames presented while the view is dragged round for DRAG_S seconds."""
+    """Frames presented a second while the view is dragged round for DRAG_S
+    seconds, and the main thread's CPU milliseconds a frame meanwhile."""
     n = free_display()
     display = ":%d" % n
     xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "%dx%dx24" % (WIDTH, HEIGHT), "-nolisten", "tcp"],
@@ -111,6 +121,7 @@ def one_round(viewer, data, work):
             with open(log_path) as f:
                 before = len(re.findall(r"frame \d+ presented", f.read()))
             xdo("mousemove", WIDTH // 4, HEIGHT // 2, "mousedown", 1)
+            cpu_start = main_thread_seconds(proc.pid)
             start = time.monotonic()
             step = 0
             while time.monotonic() - start < DRAG_S:
@@ -121,10 +132,11 @@ def one_round(viewer, data, work):
                 step += 1
                 time.sleep(0.01)
             elapsed = time.monotonic() - start
+            cpu = main_thread_seconds(proc.pid) - cpu_start
             with open(log_path) as f:
                 after = len(re.findall(r"frame \d+ presented", f.read()))
             xdo("mouseup", 1)
-            return (after - before) / elapsed
+            return (after - before) / elapsed, cpu * 1e3 / max(after - before, 1)
         finally:
             os.killpg(proc.pid, signal.SIGINT)
             try:
@@ -156,20 +168,27 @@ def main():
         data = os.path.join(work, "data")
         make_story(args.demo_data, data, args.count)
         rates = {v: [] for v in args.viewer}
+        cpus = {v: [] for v in args.viewer}
         loads = []
         for r in range(args.rounds):
             order = args.viewer[r % len(args.viewer):] + args.viewer[:r % len(args.viewer)]
             for v in order:
-                rates[v].append(one_round(v, data, work))
+                rate, cpu = one_round(v, data, work)
+                rates[v].append(rate)
+                cpus[v].append(cpu)
                 loads.append(os.getloadavg()[0])
-                print("round %d %s: %.1f frames a second (load %.1f)" % (r + 1, v, rates[v][-1], loads[-1]),
-                      flush=True)
+                print("round %d %s: %.1f frames a second, main thread %.1f ms of CPU a frame (load %.1f)"
+                      % (r + 1, v, rate, cpu, loads[-1]), flush=True)
         for v in args.viewer:
-            print("%s: median %.1f frames a second (%.1f-%.1f)" % (v, statistics.median(rates[v]), min(rates[v]),
-                                                                    max(rates[v])))
+            print("%s: median %.1f frames a second (%.1f-%.1f), main thread %.1f ms a frame (%.1f-%.1f)"
+                  % (v, statistics.median(rates[v]), min(rates[v]), max(rates[v]), statistics.median(cpus[v]),
+                     min(cpus[v]), max(cpus[v])))
         if len(args.viewer) == 2:
             ratios = [a / b for a, b in zip(rates[args.viewer[0]], rates[args.viewer[1]])]
             print("ratio first/second: median %.2f (%.2f-%.2f)" % (statistics.median(ratios), min(ratios), max(ratios)))
+            cpu_ratios = [a / b for a, b in zip(cpus[args.viewer[0]], cpus[args.viewer[1]])]
+            print("main thread CPU a frame, first/second: median %.2f (%.2f-%.2f)"
+                  % (statistics.median(cpu_ratios), min(cpu_ratios), max(cpu_ratios)))
         print("load %.1f-%.1f" % (min(loads), max(loads)))
     finally:
         shutil.rmtree(work, ignore_errors=True)
