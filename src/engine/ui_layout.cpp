@@ -837,7 +837,8 @@ bool UiLayout::relay(std::size_t canvas_index, std::size_t at) {
             node.first_widget = static_cast<std::uint32_t>(node.first_widget + widget_shift);
         }
     if (shift != 0) {
-        canvases_[canvas_index].node_count = static_cast<std::size_t>(static_cast<long>(canvases_[canvas_index].node_count) + shift);
+        UiCanvasLayout& layout = canvases_[canvas_index];
+        layout.node_count = static_cast<std::size_t>(static_cast<long>(layout.node_count) + shift);
         for (std::size_t c = canvas_index + 1; c < canvases_.size(); ++c)
             canvases_[c].first_node = static_cast<std::size_t>(static_cast<long>(canvases_[c].first_node) + shift);
     }
@@ -872,7 +873,8 @@ bool UiLayout::patch(const std::vector<Object*>& roots, std::uint64_t revision, 
             const auto* root_rect = rect_of(root);
             if ((root_rect ? root_rect->rect_size() : Vec2{}) != layout.root_size) return false;
             const UiAffine world = world_map(root);
-            if (!same(world, layout.world)) moved.emplace_back(static_cast<std::size_t>(&layout - canvases_.data()), world);
+            if (!same(world, layout.world))
+                moved.emplace_back(static_cast<std::size_t>(&layout - canvases_.data()), world);
         }
         const auto* root_rect = rect_of(root);
         if ((root_rect ? root_rect->pivot : Vec2{0.5f, 0.5f}) != layout.root_pivot) return false;
