@@ -16,6 +16,8 @@ namespace {
 
 // Below this alpha a picture shows nothing a user could see, so it stops no pointer.
 constexpr float kVisibleAlpha = 0.01f;
+// How many nodes ahead a check over every node asks for their objects.
+constexpr std::size_t kAhead = 8;
 
 Rect overlap(Rect a, Rect b) {
     const float x0 = std::max(a.x, b.x);
@@ -96,6 +98,15 @@ bool takes_pointer(const Object& object) {
 }
 
 bool on_layer(const Object& object, std::uint32_t layer_mask) { return (layer_bit(object.layer()) & layer_mask) != 0; }
+
+// Whether a node under the pointer takes or stops it now: its object is
+// there, active and on the layers asked, and it blocks or (checked again
+// now: a control switched off since the pass takes nothing) takes pointers.
+bool pointer_meets(const UiNode& node, std::uint32_t layer_mask) {
+    const Object* object = node.object.get();
+    if (!live(object) || !on_layer(*object, layer_mask)) return false;
+    return node.blocks || (node.target && takes_pointer(*object));
+}
 
 }  // namespace
 
@@ -227,6 +238,13 @@ public:
 
     void set_first_read(std::size_t first) { first_read_ = first; }
 
+    // A pass over `object`'s subtree alone, under node `parent` of the
+    // layout: its nodes are appended at the end of the layout's.
+    void subtree(Object& object, std::size_t parent) {
+        prepare(object, false, -1);
+        visit(object, child_node(object, parent, layout_.nodes_[parent].clip), -1);
+    }
+
 private:
     UiLayout::StateRead& read(UiLayout::StateRead::Kind kind, const Component* component, float value,
                               const void* first, const void* second = nullptr) {
@@ -343,6 +361,7 @@ private:
 
     static UiLayout::NodeInputs inputs_of(const Object& object) {
         UiLayout::NodeInputs in;
+        in.object = const_cast<Object*>(&object);
         const Transform& t = object.transform();
         in.position = t.local_position();
         in.rotation = t.local_rotation();
@@ -627,11 +646,13 @@ void UiLayout::rebuild(const std::vector<Object*>& roots, Vec2 screen_size, std:
     }
 }
 
-void UiLayout::refresh(const std::vector<Object*>& roots, Vec2 screen_size, std::uint64_t revision) {
+void UiLayout::refresh(const std::vector<Object*>& roots, Vec2 screen_size, std::uint64_t revision,
+                       UiChanges changes) {
     if (!laid_out_ || screen_size != screen_size_) {
         run(roots, screen_size, revision);
         return;
     }
+    if (patch(roots, revision, changes)) return;
     if (revision != revision_) {
         rebuild(roots, screen_size, revision);
         return;
@@ -706,6 +727,263 @@ void UiLayout::refresh(const std::vector<Object*>& roots, Vec2 screen_size, std:
     }
 }
 
+namespace {
+
+// Whether the object or anything below it, active or not, holds a canvas.
+bool holds_canvas(const Object& object) {
+    if (object.ui_roles() & ui_role_bit(UiRole::Canvas)) return true;
+    for (const Object* child : object.children())
+        if (holds_canvas(*child)) return true;
+    return false;
+}
+
+// Replaces v[at, at + old_count) by the elements from `base` to the end.
+template <typename T>
+void splice(std::vector<T>& v, std::size_t at, std::size_t old_count, std::size_t base) {
+    const std::size_t added = v.size() - base;
+    const std::size_t common = std::min(added, old_count);
+    std::move(v.begin() + static_cast<long>(base), v.begin() + static_cast<long>(base + common),
+              v.begin() + static_cast<long>(at));
+    if (added > old_count) {
+        // The rest goes in after the ones that took the old places.
+        std::vector<T> rest(std::make_move_iterator(v.begin() + static_cast<long>(base + common)),
+                            std::make_move_iterator(v.end()));
+        v.erase(v.begin() + static_cast<long>(base), v.end());
+        v.insert(v.begin() + static_cast<long>(at + common), std::make_move_iterator(rest.begin()),
+                 std::make_move_iterator(rest.end()));
+    } else {
+        v.erase(v.begin() + static_cast<long>(base), v.end());
+        v.erase(v.begin() + static_cast<long>(at + common), v.begin() + static_cast<long>(at + old_count));
+    }
+}
+
+}  // namespace
+
+bool UiLayout::node_changed(std::size_t i) const {
+    const UiNode& node = nodes_[i];
+    const NodeInputs& in = inputs_[i];
+    const Transform& t = in.object->transform();
+    if (t.local_position() != in.position || t.local_rotation() != in.rotation || t.local_scale() != in.scale)
+        return true;
+    if (const RectTransform* rect = in.rect)
+        if (rect->anchor_min != in.anchor_min || rect->anchor_max != in.anchor_max || rect->pivot != in.pivot ||
+            rect->size_delta != in.size_delta)
+            return true;
+    if (node.hidden) return false;
+    bool blocks = false;
+    for (std::uint32_t w = node.first_widget; w < node.first_widget + node.widget_count && !blocks; ++w)
+        blocks = widget_blocks(widgets_[w]);
+    return blocks != node.blocks;
+}
+
+bool UiLayout::root_changed(std::size_t i) const {
+    const UiNode& node = nodes_[i];
+    const NodeInputs& in = inputs_[i];
+    // Its rect's size, pivot and the canvas's place are the canvas's: what
+    // is left is what it blocks (and anchors, which a fresh pass would store).
+    if (const RectTransform* rect = in.rect)
+        if (rect->anchor_min != in.anchor_min || rect->anchor_max != in.anchor_max) return true;
+    bool blocks = false;
+    for (std::uint32_t w = node.first_widget; w < node.first_widget + node.widget_count && !blocks; ++w)
+        blocks = widget_blocks(widgets_[w]);
+    return blocks != node.blocks;
+}
+
+void UiLayout::prefetch(std::size_t i) const {
+    const NodeInputs& in = inputs_[i];
+    __builtin_prefetch(&in.object->transform());
+    if (in.rect) __builtin_prefetch(&in.rect->anchor_min);
+    const UiNode& node = nodes_[i];
+    for (std::uint32_t w = node.first_widget; w < node.first_widget + node.widget_count; ++w)
+        __builtin_prefetch(widgets_[w].component);
+}
+
+std::size_t UiLayout::subtree_end(std::size_t i) const {
+    // Nodes are depth first: the subtree runs on while parents lie inside it.
+    std::size_t end = i + 1;
+    while (end < nodes_.size() && nodes_[end].parent >= static_cast<int>(i)) ++end;
+    return end;
+}
+
+bool UiLayout::relay(std::size_t canvas_index, std::size_t at) {
+    const std::size_t end = subtree_end(at);
+    const auto parent = static_cast<std::size_t>(nodes_[at].parent);
+    Object& object = *inputs_[at].object;
+    const std::size_t base = nodes_.size();
+    const std::size_t widget_base = widgets_.size();
+    const std::size_t reads = reads_.size();
+    UiCanvasPass pass(static_cast<int>(canvas_index), *this);
+    pass.subtree(object, parent);
+    if (reads_.size() != reads) return false;
+    const std::uint32_t first_widget = nodes_[at].first_widget;
+    const std::uint32_t widget_end = end < base ? nodes_[end].first_widget : static_cast<std::uint32_t>(widget_base);
+    // The new nodes were numbered from the end; they go where the old ones were.
+    for (std::size_t j = base; j < nodes_.size(); ++j) {
+        UiNode& node = nodes_[j];
+        if (j != base) node.parent = static_cast<int>(static_cast<std::size_t>(node.parent) - base + at);
+        node.first_widget = node.first_widget - static_cast<std::uint32_t>(widget_base) + first_widget;
+    }
+    const std::size_t added = nodes_.size() - base;
+    const std::size_t added_widgets = widgets_.size() - widget_base;
+    splice(nodes_, at, end - at, base);
+    splice(inputs_, at, end - at, base);
+    splice(widgets_, first_widget, widget_end - first_widget, widget_base);
+    const long shift = static_cast<long>(added) - static_cast<long>(end - at);
+    const long widget_shift = static_cast<long>(added_widgets) - static_cast<long>(widget_end - first_widget);
+    if (shift != 0 || widget_shift != 0)
+        for (std::size_t j = at + added; j < nodes_.size(); ++j) {
+            UiNode& node = nodes_[j];
+            if (node.parent >= static_cast<int>(end)) node.parent = static_cast<int>(node.parent + shift);
+            node.first_widget = static_cast<std::uint32_t>(node.first_widget + widget_shift);
+        }
+    if (shift != 0) {
+        UiCanvasLayout& layout = canvases_[canvas_index];
+        layout.node_count = static_cast<std::size_t>(static_cast<long>(layout.node_count) + shift);
+        for (std::size_t c = canvas_index + 1; c < canvases_.size(); ++c)
+            canvases_[c].first_node = static_cast<std::size_t>(static_cast<long>(canvases_[c].first_node) + shift);
+    }
+    return true;
+}
+
+bool UiLayout::patch(const std::vector<Object*>& roots, std::uint64_t revision, const UiChanges& changes) {
+    if (!changes.list || !changes.complete) return false;
+    // A canvas that may have come or gone (made, switched, moved or destroyed
+    // with what it held): the canvases are found again.
+    for (const UiChange& change : *changes.list) {
+        if (!change.itself) continue;
+        const Object* object = change.alive.get();
+        if (!object || holds_canvas(*object)) return false;
+    }
+    // Every canvas as the pass left it: there, on, in its place in the order,
+    // of the same size. A world canvas that moved (one that follows the
+    // view) only maps its nodes elsewhere: they lie in canvas units.
+    std::vector<std::pair<std::size_t, UiAffine>> moved;
+    for (const UiCanvasLayout& layout : canvases_) {
+        const Canvas* canvas = layout.canvas.get();
+        if (!canvas || canvas->destroying() || canvas->object().destroying() || !canvas->is_active_and_enabled() ||
+            canvas->sorting_order != layout.sorting_order ||
+            (canvas->render_mode == CanvasRenderMode::ScreenSpaceOverlay) != layout.overlay)
+            return false;
+        const Object& root = canvas->object();
+        if (layout.overlay) {
+            if (canvas->overlay_scale(screen_size_) != layout.scale ||
+                canvas->overlay_size(screen_size_) != layout.root_size)
+                return false;
+        } else {
+            const auto* root_rect = rect_of(root);
+            if ((root_rect ? root_rect->rect_size() : Vec2{}) != layout.root_size) return false;
+            const UiAffine world = world_map(root);
+            if (!same(world, layout.world))
+                moved.emplace_back(static_cast<std::size_t>(&layout - canvases_.data()), world);
+        }
+        const auto* root_rect = rect_of(root);
+        if ((root_rect ? root_rect->pivot : Vec2{0.5f, 0.5f}) != layout.root_pivot) return false;
+    }
+
+    // The nodes whose subtrees the changes reach: an object that changed
+    // itself changes its parent's list of children (the one it left and the
+    // one it is in now); one whose children changed, its own subtree.
+    std::vector<std::pair<const Object*, bool>> noted;  // (object, itself)
+    for (const UiChange& change : *changes.list) {
+        noted.emplace_back(change.object, change.itself);
+        if (change.itself)
+            if (const Object* object = change.alive.get(); object && object->parent())
+                noted.emplace_back(object->parent(), false);
+    }
+    std::sort(noted.begin(), noted.end());
+    noted.erase(std::unique(noted.begin(), noted.end()), noted.end());
+    std::vector<std::size_t> starts;
+    if (!noted.empty())
+        for (std::size_t i = 0; i < inputs_.size(); ++i) {
+            const Object* object = inputs_[i].object;
+            auto it = std::lower_bound(noted.begin(), noted.end(), std::pair<const Object*, bool>{object, false});
+            for (; it != noted.end() && it->first == object; ++it) {
+                const int start = it->second ? nodes_[i].parent : static_cast<int>(i);
+                // The canvas's root itself: the canvas is laid out whole.
+                if (start < 0 || nodes_[static_cast<std::size_t>(start)].parent < 0) return false;
+                starts.push_back(static_cast<std::size_t>(start));
+            }
+        }
+    // The outermost of them, each with its subtree's end.
+    auto outermost = [this](std::vector<std::size_t>& at) {
+        std::sort(at.begin(), at.end());
+        std::vector<std::size_t> kept;
+        std::size_t end = 0;
+        for (std::size_t i : at) {
+            if (!kept.empty() && i < end) continue;
+            kept.push_back(i);
+            end = subtree_end(i);
+        }
+        at = std::move(kept);
+    };
+    outermost(starts);
+
+    // The other nodes as they were, or their subtrees laid out again too. A
+    // canvas that reads widget states is kept only when nothing in it changed.
+    std::vector<std::size_t> all = starts;
+    std::vector<char> patched(canvases_.size(), 0);
+    for (std::size_t s : starts) {
+        const auto c = static_cast<std::size_t>(nodes_[s].canvas);
+        if (canvases_[c].read_count > 0) return false;
+        patched[c] = 1;
+    }
+    std::size_t next = 0;  // into starts
+    for (std::size_t c = 0; c < canvases_.size(); ++c) {
+        const UiCanvasLayout& layout = canvases_[c];
+        const std::size_t end = layout.first_node + layout.node_count;
+        if (layout.read_count > 0) {
+            if (freshness(c) != Freshness::Current) return false;
+            continue;
+        }
+        for (std::size_t i = layout.first_node; i < end;) {
+            while (next < starts.size() && starts[next] < i) ++next;
+            if (next < starts.size() && starts[next] == i) {
+                i = subtree_end(i);
+                continue;
+            }
+            // The objects lie all over the heap: ask for those a few nodes
+            // on while this one is looked at.
+            if (i + kAhead < end) prefetch(i + kAhead);
+            // The root's own place is the canvas's (checked above).
+            if (i == layout.first_node ? !root_changed(i) : !node_changed(i)) {
+                ++i;
+                continue;
+            }
+            if (i == layout.first_node) return false;
+            all.push_back(i);
+            patched[c] = 1;
+            i = subtree_end(i);
+        }
+    }
+    outermost(all);
+    // What is laid out again is there, where it was.
+    for (std::size_t s : all) {
+        const Object* object = inputs_[s].object;
+        if (object->destroying() || !object->active_self() ||
+            object->parent() != inputs_[static_cast<std::size_t>(nodes_[s].parent)].object)
+            return false;
+    }
+
+    // From the last, so that the places of those before stay.
+    for (std::size_t k = all.size(); k-- > 0;) {
+        if (!relay(static_cast<std::size_t>(nodes_[all[k]].canvas), all[k])) {
+            // A new part reads widget states: its canvas is read whole.
+            run(roots, screen_size_, revision);
+            return true;
+        }
+    }
+    for (const auto& [c, world] : moved) {
+        canvases_[c].world = world;
+        patched[c] = 1;
+    }
+    revision_ = revision;
+    laid_out_count_ = static_cast<std::size_t>(std::count(patched.begin(), patched.end(), 1));
+    // As a pass would, the boxes fit their rects again (a box resized by
+    // hand since is fitted back).
+    for (std::size_t i = 0; i < nodes_.size(); ++i) UiCanvasPass::fit_boxes(inputs_[i], nodes_[i]);
+    return true;
+}
+
 void UiLayout::lay_out_canvas(const Canvas& canvas, int index, Vec2 screen_size, Previous* previous) {
     // The pass places the canvas's objects: it owns their x, y.
     Object& root = const_cast<Object&>(canvas.object());
@@ -774,10 +1052,9 @@ std::optional<UiHit> UiLayout::hit_screen(Vec2 pixel, std::uint32_t layer_mask) 
         for (std::size_t k = c->node_count; k-- > 0;) {
             const std::size_t i = c->first_node + k;
             const UiNode& node = nodes_[i];
-            const Object* object = node.object.get();
-            if (!live(object) || !on_layer(*object, layer_mask)) continue;
-            // Checked again now: a control switched off since the pass takes nothing.
-            if (!node.blocks && !(node.target && takes_pointer(*object))) continue;
+            // What the pass left rules out most nodes; the objects are asked
+            // only about the nodes under the pointer.
+            if (!node.blocks && !node.target) continue;
             if (node.clip && !holds(*node.clip, at.x, at.y)) continue;
             const UiAffine& m = node.to_canvas;
             const float det = m.x.x * m.y.y - m.x.y * m.y.x;
@@ -787,6 +1064,7 @@ std::optional<UiHit> UiLayout::hit_screen(Vec2 pixel, std::uint32_t layer_mask) 
             const float u = (dx * m.y.y - dy * m.y.x) / det;
             const float v = (m.x.x * dy - m.x.y * dx) / det;
             if (!holds(node.local_rect(), u, v)) continue;
+            if (!pointer_meets(node, layer_mask)) continue;
             return resolve(i, {pixel.x, pixel.y, 0.0f}, 0.0f);
         }
     }
@@ -801,10 +1079,7 @@ std::optional<UiHit> UiLayout::hit_ray(const Ray& ray, float max_distance, std::
         for (std::size_t k = c->node_count; k-- > 0;) {
             const std::size_t i = c->first_node + k;
             const UiNode& node = nodes_[i];
-            const Object* object = node.object.get();
-            if (!live(object) || !on_layer(*object, layer_mask)) continue;
-            // Checked again now: a control switched off since the pass takes nothing.
-            if (!node.blocks && !(node.target && takes_pointer(*object))) continue;
+            if (!node.blocks && !node.target) continue;
             // The node's rect plane in the world, and where the ray meets it.
             const Vec3 x = c->world.apply_direction(node.to_canvas.x);
             const Vec3 y = c->world.apply_direction(node.to_canvas.y);
@@ -826,6 +1101,7 @@ std::optional<UiHit> UiLayout::hit_ray(const Ray& ray, float max_distance, std::
                 const Vec3 in_canvas = node.to_canvas.apply({u, v, 0.0f});
                 if (!holds(*node.clip, in_canvas.x, in_canvas.y)) continue;
             }
+            if (!pointer_meets(node, layer_mask)) continue;
             return resolve(i, ray.origin + direction * t, t);
         }
     }

@@ -91,6 +91,22 @@ struct UiCanvasLayout {
     Vec3 to_output(Vec3 canvas_point) const;
 };
 
+// The objects whose components, activity, parent or children changed since
+// the layout's last pass, as the World noted them (World::note_ui_change):
+// `object` itself changed (its subtree may hold a canvas now or no longer),
+// or only the list of its children did. `object` is for finding its node and
+// is read only while `alive` holds. `complete` is false once more changes
+// came than the list keeps: then nothing can be concluded from it.
+struct UiChange {
+    const Object* object = nullptr;
+    Weak<Object> alive;
+    bool itself = true;
+};
+struct UiChanges {
+    const std::vector<UiChange>* list = nullptr;
+    bool complete = false;
+};
+
 // What a pointer meets in the UI: the control that takes it, or none when a
 // picture that is no control (and lies in none) is in front.
 struct UiHit {
@@ -114,7 +130,10 @@ public:
     // since are laid out again; after a change of the revision every canvas
     // is, each taking over the subtrees of the last pass in which nothing
     // changed (Object::ui_stamp); with a new screen everything is laid out.
-    void refresh(const std::vector<Object*>& roots, Vec2 screen_size, std::uint64_t revision);
+    // `changes` (the World's notes since the last pass) lets it lay out
+    // again in place only the subtrees around what changed.
+    void refresh(const std::vector<Object*>& roots, Vec2 screen_size, std::uint64_t revision,
+                 UiChanges changes = {});
     // Canvases laid out by the last run or refresh (for tests and benches).
     std::size_t canvases_laid_out() const { return laid_out_count_; }
     // Lays out one canvas alone (nothing else is kept).
@@ -149,6 +168,7 @@ private:
         Quat rotation;
         Vec3 scale;
         Vec2 anchor_min, anchor_max, pivot, size_delta;
+        Object* object = nullptr;       // the node's object (read while no change note says it went)
         RectTransform* rect = nullptr;  // the object's rect transform, if any
         BoxCollider* box = nullptr;     // its first box collider, of `boxes`
         std::uint8_t boxes = 0;         // (2: two or more)
@@ -186,6 +206,23 @@ private:
     // Marks which nodes of the canvas `previous` describes are as they were.
     void judge(Previous& previous, std::uint64_t revision) const;
     Freshness freshness(std::size_t canvas_index) const;
+    // Lays out again, in place, only the subtrees around the noted changes
+    // and the nodes whose inputs changed; false (nothing touched) when the
+    // changes reach further than that (a canvas came, went or moved, a
+    // canvas reads widget states, a canvas root changed).
+    bool patch(const std::vector<Object*>& roots, std::uint64_t revision, const UiChanges& changes);
+    // Whether node `i`'s object moved, resized or changed what it blocks
+    // since the pass (its object known to be there).
+    bool node_changed(std::size_t i) const;
+    // The same for a canvas's root node, whose place and size are the canvas's.
+    bool root_changed(std::size_t i) const;
+    // Asks the memory for what node_changed(i) reads.
+    void prefetch(std::size_t i) const;
+    // One past the last node of node `i`'s subtree.
+    std::size_t subtree_end(std::size_t i) const;
+    // Replaces the subtree at node `i` by a new pass over its object; false
+    // when that pass read widget states (the canvas must be laid out whole).
+    bool relay(std::size_t canvas_index, std::size_t i);
     UiHit resolve(std::size_t node_index, Vec3 point, float distance) const;
 
     std::vector<UiCanvasLayout> canvases_;

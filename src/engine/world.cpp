@@ -60,7 +60,8 @@ World::~World() {
 // ---- Objects ----
 
 Object& World::create_object(std::string name, Object* parent) {
-    note_ui_change(parent && &parent->world() == this ? parent : nullptr);
+    // Only the parent's list of children changes: the new object holds nothing yet.
+    note_ui_change(nullptr, parent && &parent->world() == this ? parent : nullptr);
     auto owned = std::make_unique<Object>(*this, std::move(name));
     Object& object = *owned;
     object.creation_order_ = next_creation_order_++;
@@ -131,6 +132,22 @@ void World::note_ui_change(Object* object, Object* also) {
     ++ui_structure_revision_;
     for (Object* o : {object, also})
         if (o) o->ui_stamp_ = ui_structure_revision_;
+    // A scene's build notes thousands; the layout then starts over anyway.
+    constexpr std::size_t kKeptChanges = 256;
+    if (!ui_changes_complete_) return;
+    if (ui_changes_.size() + 2 > kKeptChanges) {
+        ui_changes_complete_ = false;
+        ui_changes_.clear();
+        return;
+    }
+    if (object) ui_changes_.push_back({object, Weak<Object>(object), true});
+    if (also) ui_changes_.push_back({also, Weak<Object>(also), false});
+}
+
+void World::refresh_ui_layout(Vec2 screen_size) {
+    ui_layout_.refresh(roots_, screen_size, ui_structure_revision_, UiChanges{&ui_changes_, ui_changes_complete_});
+    ui_changes_.clear();
+    ui_changes_complete_ = true;
 }
 
 void World::note_ui_placement(const Component& component) {
@@ -527,7 +544,7 @@ void World::run_input() {
     // frame's drawing pass left a layout: only what changed since (or
     // everything, after a change to what exists or where it hangs) is laid
     // out again.
-    ui_layout_.refresh(roots_, screen_size_, ui_structure_revision_);
+    refresh_ui_layout(screen_size_);
     pointer_events_.update(screen_size_);
     text_focus_.update(input_, pointer_events_.mouse_pointer());
 }

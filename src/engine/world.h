@@ -197,7 +197,7 @@ public:
     // lay_out_ui for the screen it draws on. Each lays out again only what
     // changed since the pass before (UiLayout::refresh).
     const UiLayout& ui_layout() const { return ui_layout_; }
-    void lay_out_ui(Vec2 screen_size) { ui_layout_.refresh(roots_, screen_size, ui_structure_revision_); }
+    void lay_out_ui(Vec2 screen_size) { refresh_ui_layout(screen_size); }
     // Counts changes to which objects and components exist, are active or
     // enabled, and where they hang.
     std::uint64_t ui_structure_revision() const { return ui_structure_revision_; }
@@ -263,6 +263,9 @@ private:
     // Tells the physics queries when a component that makes objects UI (a
     // rect or a canvas) comes or goes.
     void note_ui_placement(const Component& component);
+    // Brings the layout up to date, handing it the changes noted since its
+    // last pass, and starts a new list.
+    void refresh_ui_layout(Vec2 screen_size);
 
     Clock clock_;
     std::unique_ptr<Scheduler> scheduler_;
@@ -278,6 +281,10 @@ private:
     HookList present_passes_;
     Vec2 screen_size_{1280.0f, 720.0f};
     std::uint64_t ui_structure_revision_ = 0;
+    // What note_ui_change noted since the layout's last pass (bounded: past
+    // the bound the layout is told the list is incomplete).
+    std::vector<UiChange> ui_changes_;
+    bool ui_changes_complete_ = true;
 
     std::vector<std::unique_ptr<Object>> owned_;  // every live object
     std::vector<Object*> objects_;                // creation order

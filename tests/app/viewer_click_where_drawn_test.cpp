@@ -808,6 +808,53 @@ TEST_F(PlayerHotspotsTest, TheDemoStorysHotspotsAndMap) {
     walk_every_scene("demo");
 }
 
+// While the mouse rests on each of the demo story's hotspots in turn - its
+// title growing out under it - and leaves it again, the layout the frames
+// keep and bring up to date is node for node the one a fresh pass gives.
+TEST_F(PlayerHotspotsTest, TheKeptLayoutIsAFreshOneAsTheMouseComesAndGoesOverTheHotspots) {
+    enter_player("demo-story");
+    const Vec2 middle{kWidth * 0.5f, kHeight * 0.5f};
+    auto expect_fresh = [&](const std::string& step) {
+        draw_now();  // the drawing's pass
+        const engine::UiLayout& kept = world_->ui_layout();
+        engine::UiLayout fresh;
+        fresh.run(world_->root_objects(), kept.screen_size());
+        ASSERT_EQ(kept.canvases().size(), fresh.canvases().size()) << step;
+        ASSERT_EQ(kept.nodes().size(), fresh.nodes().size()) << step;
+        for (std::size_t i = 0; i < fresh.nodes().size(); ++i) {
+            const engine::UiNode& a = kept.nodes()[i];
+            const engine::UiNode& b = fresh.nodes()[i];
+            const bool same = a.object.get() == b.object.get() && a.parent == b.parent && a.size == b.size &&
+                              a.to_canvas.origin == b.to_canvas.origin && a.to_canvas.x == b.to_canvas.x &&
+                              a.blocks == b.blocks && a.target == b.target && a.widget_count == b.widget_count &&
+                              std::equal(kept.widgets().begin() + a.first_widget,
+                                         kept.widgets().begin() + a.first_widget + a.widget_count,
+                                         fresh.widgets().begin() + b.first_widget,
+                                         [](const engine::UiWidgetRef& x, const engine::UiWidgetRef& y) {
+                                             return x.component == y.component;
+                                         });
+            ASSERT_TRUE(same) << step << ": node " << i << " ("
+                              << (b.object.get() ? b.object.get()->name() : std::string("gone")) << ")";
+        }
+    };
+    int titles_shown = 0;
+    for (const Generic_Hotspot* hs : hotspots()) {
+        const engine::RectTransform* title = hs->expanded_title.get();
+        if (!title || !hs->hotspot_bg.get()) continue;
+        look_at(hs->hotspot_bg->object().transform().position());
+        world_->input().move_mouse_to(middle);
+        run_for(0.1f);
+        expect_fresh(hs->object().name() + " under the mouse");
+        run_for(0.5f);
+        if (title->object().active_in_hierarchy()) ++titles_shown;
+        expect_fresh(hs->object().name() + "'s title grown");
+        world_->input().move_mouse_to({5.0f, 5.0f});
+        run_for(0.5f);
+        expect_fresh(hs->object().name() + " left");
+    }
+    EXPECT_GT(titles_shown, 2) << "the titles grew out under the mouse";
+}
+
 TEST_F(PlayerHotspotsTest, EveryKindsIconAndPopUpTheListAndTheControls) {
     enter_player("walk-story");
 

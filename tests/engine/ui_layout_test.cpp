@@ -132,8 +132,8 @@ void expect_same_layout(const engine::UiLayout& kept, const engine::UiLayout& fr
 
 // The drawing's pass (World::lay_out_ui) after the input phase's: what an
 // update changed in between is laid out again - only its canvas, unless
-// what exists or is active changed - and the result is the layout a fresh
-// pass gives.
+// the change reaches the canvas's root or the order of the canvases - and
+// the result is the layout a fresh pass gives.
 struct ChangedAfterInput {
     ChangedAfterInput() {
         world.set_screen_size({640, 480});
@@ -208,7 +208,7 @@ TEST(UiLayout, TheDrawingPassLaysOutAgainOnlyWhatChangedSinceTheInputPhase) {
         {"a field typed into", [](ChangedAfterInput& s) { s.field->text = "typed"; }, 1},
         {"an object made", [](ChangedAfterInput& s) {
              rect_child(s.world, *s.panel_of(*s.first), "New", {10, 10});
-         }, 3},
+         }, 1},
         {"an object switched off", [](ChangedAfterInput& s) { s.panel_of(*s.second)->set_active(false); }, 3},
         {"a collider switched off", [](ChangedAfterInput& s) {
              s.panel_of(*s.first)->get_component<BoxCollider>()->set_enabled(false);
@@ -315,6 +315,46 @@ TEST(UiLayout, APassAfterAChangeInsideACanvasAgreesWithAFreshPass) {
              auto& toggle = s.groups[5]->add_component<engine::Toggle>();
              toggle.graphic = engine::Weak<Object>(&s.icon(5));
              toggle.set_without_notify(false);
+         }},
+        {"titles shown in two groups far apart", [](ManyGroups& s) {
+             s.title(2).set_active(true);
+             s.title(9).set_active(true);
+         }},
+        {"a title hidden again", [](ManyGroups& s) {
+             s.title(4).set_active(true);
+             s.world.run_frame(0.01f);
+             s.title(4).set_active(false);
+         }},
+        {"a title grown while it shows", [](ManyGroups& s) {
+             s.title(6).set_active(true);
+             s.world.run_frame(0.01f);
+             s.title(6).get_component<RectTransform>()->size_delta = {300, 40};
+         }},
+        {"an icon moved, a title shown elsewhere", [](ManyGroups& s) {
+             s.icon(11).transform().set_local_position({5, 7, -1});
+             s.title(1).set_active(true);
+         }},
+        {"a label made under a title that shows", [](ManyGroups& s) {
+             s.title(8).set_active(true);
+             s.world.run_frame(0.01f);
+             Object& label = rect_child(s.world, s.title(8), "Label", {40, 10}, {3, 0});
+             label.add_component<engine::Text>().text = "open";
+             picture(label);
+         }},
+        {"an icon destroyed", [](ManyGroups& s) {
+             s.icon(5).destroy();
+             s.world.run_frame(0.01f);
+         }},
+        {"a canvas made inside a group", [](ManyGroups& s) {
+             Object& inner = rect_child(s.world, *s.groups[6], "Inner", {30, 30});
+             inner.add_component<engine::Canvas>().render_mode = engine::CanvasRenderMode::WorldSpace;
+             picture(rect_child(s.world, inner, "InnerPicture", {10, 10}));
+         }},
+        {"a group's own canvas switched off", [](ManyGroups& s) {
+             auto& canvas = s.groups[3]->add_component<engine::Canvas>();
+             canvas.render_mode = engine::CanvasRenderMode::WorldSpace;
+             s.world.run_frame(0.01f);
+             canvas.set_enabled(false);
          }},
         {"a scroll view over a group's children", [](ManyGroups& s) {
              auto& scroll = s.groups[2]->add_component<engine::ScrollRect>();

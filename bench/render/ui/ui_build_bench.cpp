@@ -297,6 +297,100 @@ void BM_ThreeThousandHotspotPanels(benchmark::State& state) {
 }
 BENCHMARK(BM_ThreeThousandHotspotPanels)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
+// The viewer's shape of the same scene: all 3,000 hotspots on one world
+// canvas, each a hotspot object, its body, a backing picture with a
+// collider, an icon, and a title (a picture, a collider, an icon and a text)
+// that shows only while the pointer is on it: 21,000 laid-out objects. Each
+// frame the pointer moves on to the next hotspot - its title switches on,
+// the last one's off - and the shown title grows, as its animation does. A
+// frame's engine work and UI pass (nothing drawn), against the same frame
+// with the UI laid out whole once more. Ratio: ours / that frame.
+void BM_ThreeThousandHotspotsOnOneCanvas(benchmark::State& state) {
+    engine::World world;
+    world.set_screen_size({1280, 720});
+    engine::Object& camera = world.create_object("Main Camera");
+    camera.set_tag("MainCamera");
+    camera.add_component<engine::Camera>();
+    auto texture = std::make_shared<engine::Texture>(engine::Texture{"door", 64, 64, {}, 0});
+    engine::Object& root = world.create_object("Hotspots");
+    root.add_component<engine::RectTransform>().set_size({4000, 4000});
+    root.add_component<engine::Canvas>().render_mode = engine::CanvasRenderMode::WorldSpace;
+    root.transform().set_local_scale({0.01f, 0.01f, 0.01f});
+    auto rect_object = [&](const char* name, engine::Object& parent, engine::Vec2 size) -> engine::Object& {
+        engine::Object& o = world.create_object(name, &parent);
+        o.add_component<engine::RectTransform>().set_size(size);
+        return o;
+    };
+    std::vector<engine::Object*> titles;
+    for (int i = 0; i < 3000; ++i) {
+        engine::Object& hotspot = rect_object("Hotspot", root, {100, 100});
+        const float angle = static_cast<float>(i) * 0.0021f;
+        hotspot.transform().set_local_position({1000.0f * std::sin(angle), static_cast<float>(i % 7) * 100.0f - 300.0f,
+                                                1000.0f * std::cos(angle)});
+        engine::Object& body = rect_object("Body", hotspot, {100, 100});
+        engine::Object& backing = rect_object("Icon_BG", body, {100, 100});
+        backing.add_component<engine::Image>();
+        backing.add_component<engine::BoxCollider>().size = {100, 100, 5};
+        engine::Object& icon = rect_object("Icon", backing, {70, 70});
+        icon.add_component<engine::RawImage>().texture = texture;
+        engine::Object& title = rect_object("Expanded_Title", body, {350, 70});
+        title.add_component<engine::Image>();
+        title.add_component<engine::BoxCollider>().set_enabled(false);
+        rect_object("Expanded_Icon", title, {60, 60}).add_component<engine::RawImage>().texture = texture;
+        rect_object("Title_Text", title, {240, 60}).add_component<engine::Text>().text = "Door";
+        title.set_active(false);
+        titles.push_back(&title);
+    }
+    const std::vector<engine::Object*> roots{&camera, &root};
+    render::FontRegistry fonts;
+    render::TextEngine text(fonts);
+    render::UiBuilder builder(text);
+    int frame = 0;
+    auto hover_next = [&] {
+        engine::Object& last = *titles[static_cast<std::size_t>(frame % 3000)];
+        engine::Object& next = *titles[static_cast<std::size_t>(++frame % 3000)];
+        last.set_active(false);
+        next.set_active(true);
+        next.get_component<engine::BoxCollider>()->set_enabled(true);
+    };
+    auto grow = [&] {
+        engine::Object& shown = *titles[static_cast<std::size_t>(frame % 3000)];
+        shown.get_component<engine::RectTransform>()->size_delta = {350.0f + static_cast<float>(frame % 10), 70.0f};
+    };
+    // A hover and a grown title every other frame, as the pointer moves.
+    auto ours = [&] {
+        world.run_frame(1.0f / 60.0f);
+        if (frame % 2 == 0) hover_next(); else grow();
+        benchmark::DoNotOptimize(builder.build(world, world.screen_size()).size());
+    };
+    engine::UiLayout again;
+    auto laid_out_twice = [&] {
+        world.run_frame(1.0f / 60.0f);
+        if (frame % 2 == 0) hover_next(); else grow();
+        again.run(roots, world.screen_size());
+        benchmark::DoNotOptimize(builder.build(world, world.screen_size()).size());
+    };
+    for (int i = 0; i < 3; ++i) ours(), laid_out_twice();  // label shaping, first layouts
+    side_by_side::Rounds rounds;
+    constexpr int kFrames = 10;
+    for (auto _ : state) {
+        const double peer = side_by_side::seconds_of([&] {
+            for (int i = 0; i < kFrames; ++i) laid_out_twice();
+        });
+        const double mine = side_by_side::seconds_of([&] {
+            for (int i = 0; i < kFrames; ++i) ours();
+        });
+        rounds.add(peer / kFrames, mine / kFrames);
+        state.SetIterationTime(mine / kFrames);
+    }
+    rounds.report(state);
+    std::printf("3,000 hotspots on one canvas: frame (engine + UI pass) %.2f ms, with the UI laid out once more "
+                "%.2f ms, ratio %.3f\n",
+                side_by_side::median(rounds.ours_seconds) * 1e3, side_by_side::median(rounds.peer_seconds) * 1e3,
+                side_by_side::median(rounds.ratios));
+}
+BENCHMARK(BM_ThreeThousandHotspotsOnOneCanvas)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+
 }  // namespace
 
 BENCHMARK_MAIN();
