@@ -113,6 +113,11 @@ void ZarnMeshSplitter::Load_Image(const std::string& img_path) {
             DecodedImage image = ahead.get();
             texture = std::move(image.texture);
             reason = std::move(image.reason);
+        } else if (engine::RowUploader* uploader = engine::row_uploader(); uploader && sphere_material) {
+            // Decoded on a worker while this thread puts the finished bands on
+            // the GPU: the upload hides behind the decode.
+            texture = player::load_rgb_texture_file_uploading(img_path, player::kMaxSceneImagePixels, *uploader,
+                                                              &reason);
         } else {
             texture = player::load_rgb_texture_file(img_path, player::kMaxSceneImagePixels, &reason);
         }

@@ -1,7 +1,17 @@
 #include "core/player/builtin_images.h"
 
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "platform/files/file_system.h"
 #include "platform/image/image_codec.h"
@@ -9,6 +19,127 @@
 namespace player {
 
 namespace {
+
+// A band is about this many bytes (an 8192-wide panorama: 64 of its 4096
+// rows): big enough that handing one over costs little, small enough to
+// stay in the cache between its decode and its upload and that the last
+// one, uploaded after the decode ends, is a small part of the whole.
+constexpr size_t kBandBytes = size_t{2} << 20;
+// Bands in flight: one decoding, one uploading, one spare for unevenness.
+constexpr size_t kBands = 3;
+
+// The bands between the decoding worker and the drawing thread.
+class BandQueue final : public platform::RowSink {
+public:
+    struct Band {
+        int first = 0;  // the file's row, 0 the top one
+        int rows = 0;
+        const uint8_t* pixels = nullptr;
+    };
+
+    ~BandQueue() {
+        if (rooms_[0]) ::munmap(rooms_[0], room_bytes_ * kBands);
+    }
+
+    int start(int width, int height) noexcept override {
+        const size_t row_bytes = static_cast<size_t>(width) * 4;
+        const int band_rows = std::min(height, static_cast<int>(std::clamp<size_t>(kBandBytes / row_bytes, 16, 4096)));
+        // Straight from the kernel and back: malloc keeps freed blocks of
+        // this size resident in the worker's arena.
+        const size_t room_bytes = row_bytes * static_cast<size_t>(band_rows);
+        void* rooms = ::mmap(nullptr, room_bytes * kBands, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (rooms == MAP_FAILED) return 0;
+        std::lock_guard lock(mutex_);
+        room_bytes_ = room_bytes;
+        for (size_t i = 0; i < kBands; ++i) rooms_[i] = static_cast<uint8_t*>(rooms) + i * room_bytes;
+        width_ = width;
+        height_ = height;
+        started_ = true;
+        for (size_t i = 0; i < kBands; ++i) free_.push_back(i);
+        changed_.notify_all();
+        return stopped_ ? 0 : band_rows;
+    }
+    uint8_t* band(int /*rows*/) noexcept override {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return stopped_ || !free_.empty(); });
+        if (stopped_) return nullptr;
+        filling_ = free_.front();
+        free_.pop_front();
+        return rooms_[filling_];
+    }
+    void band_done(int first, int rows) noexcept override {
+        std::lock_guard lock(mutex_);
+        ready_.push_back({first, rows, filling_});
+        changed_.notify_all();
+    }
+
+    void finished() {
+        std::lock_guard lock(mutex_);
+        finished_ = true;
+        changed_.notify_all();
+    }
+    // No more bands are taken: the worker stops at its next band.
+    void stop() {
+        std::lock_guard lock(mutex_);
+        stopped_ = true;
+        changed_.notify_all();
+    }
+
+    // Waits for the decode to start (true) or end before it did (false).
+    bool wait_started(int& width, int& height) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return started_ || finished_; });
+        width = width_;
+        height = height_;
+        return started_;
+    }
+    // The next band decoded, or one with no rows once the decode ended.
+    Band next() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return finished_ || !ready_.empty(); });
+        if (ready_.empty()) return {};
+        const Ready ready = ready_.front();
+        ready_.pop_front();
+        uploading_ = ready.room;
+        return {ready.first, ready.rows, rooms_[ready.room]};
+    }
+    // The band from next() is uploaded: its room can be filled again.
+    void done_with_band() {
+        std::lock_guard lock(mutex_);
+        free_.push_back(uploading_);
+        changed_.notify_all();
+    }
+
+private:
+    struct Ready {
+        int first;
+        int rows;
+        size_t room;
+    };
+    std::array<uint8_t*, kBands> rooms_{};
+    size_t room_bytes_ = 0;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<size_t> free_;
+    std::deque<Ready> ready_;
+    size_t filling_ = 0;    // the worker's
+    size_t uploading_ = 0;  // the drawing thread's
+    int width_ = 0;
+    int height_ = 0;
+    bool started_ = false;
+    bool finished_ = false;
+    bool stopped_ = false;
+};
+
+void set_rgb_texture(engine::Texture& texture, const std::string& path, int width, int height) {
+    texture.name = path;
+    texture.width = width;
+    texture.height = height;
+    texture.format = engine::TextureFormat::Rgb8;
+    texture.mipmaps = false;
+    texture.filter = engine::FilterMode::Bilinear;
+    texture.wrap = engine::WrapMode::Clamp;
+}
 
 bool safe_name(std::string_view name) {
     if (name.empty() || name.front() == '/') return false;
@@ -39,13 +170,59 @@ engine::TextureHandle load_rgb_texture_file(const std::string& path, unsigned lo
         if (reason) *reason = decoded.error().describe();
         return nullptr;
     }
-    texture->name = path;
-    texture->width = decoded->width;
-    texture->height = decoded->height;
-    texture->format = engine::TextureFormat::Rgb8;
-    texture->mipmaps = false;
-    texture->filter = engine::FilterMode::Bilinear;
-    texture->wrap = engine::WrapMode::Clamp;
+    set_rgb_texture(*texture, path, decoded->width, decoded->height);
+    return texture;
+}
+
+engine::TextureHandle load_rgb_texture_file_uploading(const std::string& path, unsigned long long max_pixels,
+                                                      engine::RowUploader& uploader, std::string* reason) {
+    platform::DecodeOptions options;
+    options.channels = platform::ChannelChoice::Rgb;
+    options.max_pixels = max_pixels;
+    auto texture = std::make_shared<engine::Texture>();
+    BandQueue bands;
+    base::Status decoded = base::make_error(base::ErrorKind::Internal, "the decode did not run");
+    bool uploading = false;
+    bool bands_started = false;
+    int rows_uploaded = 0;
+    {
+        std::jthread worker;
+        try {
+            worker = std::jthread([&] {
+                decoded = platform::decode_image_file_rows(path, bands, options);
+                bands.finished();
+            });
+        } catch (const std::system_error&) {
+            return load_rgb_texture_file(path, max_pixels, reason);  // no thread to spare: decoded here
+        }
+        // Whatever leaves this block, the worker is stopped before it is joined.
+        struct StopFirst {
+            BandQueue& bands;
+            ~StopFirst() { bands.stop(); }
+        } stop_first{bands};
+        int width = 0, height = 0;
+        bands_started = bands.wait_started(width, height);
+        if (bands_started) {
+            set_rgb_texture(*texture, path, width, height);
+            // The GPU storage is made while the first band decodes.
+            uploading = uploader.begin_rows(texture);
+            for (BandQueue::Band band = uploading ? bands.next() : BandQueue::Band{}; band.rows > 0;
+                 band = bands.next()) {
+                // The file's rows [first, first + rows) are the texture's from height - first - rows up.
+                uploader.upload_rows(texture, height - band.first - band.rows, band.rows, band.pixels);
+                rows_uploaded += band.rows;
+                bands.done_with_band();
+            }
+        }
+    }
+    if (!uploading && bands_started)
+        return load_rgb_texture_file(path, max_pixels, reason);  // no GPU storage for it here: decoded whole
+    if (!decoded.ok()) {
+        if (uploading) uploader.end_rows(texture, false);
+        if (reason) *reason = decoded.error().describe();
+        return nullptr;
+    }
+    uploader.end_rows(texture, rows_uploaded == texture->height);
     return texture;
 }
 

@@ -33,4 +33,13 @@ private:
 engine::TextureHandle load_rgb_texture_file(const std::string& path, unsigned long long max_pixels,
                                             std::string* reason = nullptr, bool ahead = false);
 
+// The same on the thread that draws, with `uploader` (engine::row_uploader()):
+// the file decodes on a worker a band of rows at a time while this thread
+// puts the finished bands on the GPU, so the upload hides behind the decode
+// and the whole image is never in memory. The texture comes back on the GPU
+// with no pixels of its own. A decode that fails part-way gives nullptr and
+// leaves nothing of it on the GPU.
+engine::TextureHandle load_rgb_texture_file_uploading(const std::string& path, unsigned long long max_pixels,
+                                                      engine::RowUploader& uploader, std::string* reason = nullptr);
+
 }  // namespace player

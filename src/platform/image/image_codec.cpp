@@ -1,5 +1,6 @@
 #include "platform/image/image_codec.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/files/file_system.h"
@@ -131,6 +132,51 @@ base::Result<DecodedSize> decode_image_file_into(const std::string& path, std::v
         return bytes.error();
     }
     base::Result<DecodedSize> decoded = decode_image_into(bytes->data(), bytes->size(), pixels, options);
+    if (!decoded.ok()) return base::make_error(decoded.error().kind, decoded.error().reason + " (" + path + ")");
+    return decoded;
+}
+
+base::Status decode_image_file_rows(const std::string& path, RowSink& sink, const DecodeOptions& options) {
+    base::Result<std::vector<uint8_t>> bytes = read_bytes(path, kMaxImageFileBytes);
+    if (!bytes.ok()) return bytes.error();
+    base::Result<ImageKind> kind = sniff_image(bytes->data(), bytes->size());
+    if (!kind.ok()) return base::make_error(kind.error().kind, kind.error().reason + " (" + path + ")");
+    base::Status decoded;
+    if (*kind == ImageKind::Jpeg) {
+        decoded = decode_jpeg_rows(bytes->data(), bytes->size(), sink, options);
+    } else {
+        // PNGs are small beside panoramas: decoded whole, then handed over in bands.
+        base::Result<Texture> texture = decode_png(bytes->data(), bytes->size(), options);
+        const int band_rows = texture.ok() ? sink.start(texture->width(), texture->height()) : 0;
+        if (!texture.ok()) {
+            decoded = texture.error();
+        } else if (band_rows < 1) {
+            decoded = base::make_error(base::ErrorKind::Cancelled, "PNG: decode stopped");
+        } else {
+            const int height = texture->height();
+            for (int first = 0; first < height && decoded.ok(); first += band_rows) {
+                const int rows = std::min(band_rows, height - first);
+                uint8_t* band = sink.band(rows);
+                if (band == nullptr) {
+                    decoded = base::make_error(base::ErrorKind::Cancelled, "PNG: decode stopped");
+                    break;
+                }
+                // The file's rows [first, first + rows) are the texture's rows from height - first - rows up.
+                const int width = texture->width();
+                for (int r = 0; r < rows; ++r) {
+                    uint8_t* out = band + static_cast<size_t>(r) * static_cast<size_t>(width) * 4;
+                    for (int x = 0; x < width; ++x) {
+                        const Color32 c = texture->get_pixel(x, height - first - rows + r);
+                        out[4 * x] = c.r;
+                        out[4 * x + 1] = c.g;
+                        out[4 * x + 2] = c.b;
+                        out[4 * x + 3] = c.a;
+                    }
+                }
+                sink.band_done(first, rows);
+            }
+        }
+    }
     if (!decoded.ok()) return base::make_error(decoded.error().kind, decoded.error().reason + " (" + path + ")");
     return decoded;
 }
