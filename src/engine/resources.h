@@ -67,9 +67,21 @@ std::size_t texture_bytes(TextureFormat format, int width, int height);
 // its decode instead of following it. Used on the drawing thread only, by
 // whoever decodes there and waits for the result; the renderer of that
 // thread offers it (row_uploader(): null when there is none).
+class RowUploader;
+
+// A texture still decoding whose finished rows the renderer takes at the
+// start of each frame, without waiting for more.
+class RowSource {
+public:
+    virtual ~RowSource() = default;
+    virtual void feed(RowUploader& uploader) = 0;
+};
+
 class RowUploader {
 public:
     virtual ~RowUploader() = default;
+    // `source` is fed at the start of every frame while it lives.
+    virtual void feed_each_frame(std::weak_ptr<RowSource> source) = 0;
     // Makes GPU storage for `texture` (its size, format and sampling set;
     // no mipmaps). False when it cannot be uploaded in bands: it is then
     // uploaded whole when first drawn, as any texture.

@@ -331,6 +331,7 @@ struct Renderer::Impl final : engine::RowUploader {
     int wanted_width = 0;
     int wanted_height = 0;
     int wanted_frames_to_wait = 0;
+    std::vector<std::weak_ptr<engine::RowSource>> row_sources;  // fed at each frame's start
     int tile_unit = 0;                  // the unit of u_tile0 in the draw being set up
     GLuint ui_vao = 0;
     Program yuv_program;
@@ -600,12 +601,28 @@ struct Renderer::Impl final : engine::RowUploader {
     // A texture uploaded a band at a time while it decodes (engine::RowUploader):
     // its storage is made at once, its rows replaced as they come, and it is
     // drawn only once every row came.
+    void feed_each_frame(std::weak_ptr<engine::RowSource> source) override { row_sources.push_back(std::move(source)); }
+
+    // The sources still decoding get their frame's turn; those gone are dropped.
+    void feed_row_sources() {
+        for (std::size_t i = 0; i < row_sources.size();) {
+            if (std::shared_ptr<engine::RowSource> source = row_sources[i].lock()) {
+                source->feed(*this);
+                ++i;
+            } else {
+                row_sources.erase(row_sources.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+        }
+    }
+
     bool begin_rows(const engine::TextureHandle& handle) override {
         if (!handle || handle->mipmaps || handle->width <= 0 || handle->height <= 0 ||
             (handle->format != engine::TextureFormat::Rgb8 && handle->format != engine::TextureFormat::Rgba8))
             return false;
         const SplitLayout layout = split_layout(handle->width, handle->height, max_texture_size());
         if (layout.tiles() > kMaxSplitTiles) return false;
+        // The storage asked for ahead is for this texture: made here, once.
+        if (wanted_width == handle->width && wanted_height == handle->height) wanted_width = wanted_height = 0;
         GpuTexture& t = textures[handle.get()];
         release(t);
         t = GpuTexture{};
@@ -1393,6 +1410,7 @@ struct Renderer::Impl final : engine::RowUploader {
     bool frame(const engine::World& world, const std::vector<UiDrawList>& ui_lists, GLuint framebuffer, int width,
                int height, StereoView stereo, bool only_if_changed) {
         const bool released = release_dead();
+        feed_row_sources();
         make_wanted_storage();
         std::vector<DrawItem> items = collect(world);
         const bool keyed = make_key(world, items, ui_lists, framebuffer, width, height, stereo);

@@ -202,6 +202,84 @@ TEST_F(SphereRenderTest, APanoramaThatBreaksWhileItUploadsShowsNothingOfIt) {
     EXPECT_EQ(renderer().gpu_texture_count(), 1);
 }
 
+// Decoded ahead while the scene waits, its bands go up at the frames before
+// it is asked for; asked for, it shows when whole, the error path when the
+// file broke part-way, and another file when another is asked for.
+TEST_F(SphereRenderTest, APanoramaDecodedAheadGoesUpAtTheFramesBeforeItShows) {
+    const std::vector<uint8_t> jpeg = block_jpeg(8192, 200);
+    ASSERT_TRUE(platform::write_bytes_atomic(folder_ / "scene.jpg", jpeg).ok());
+    ASSERT_TRUE(platform::write_bytes_atomic(
+                    folder_ / "cut.jpg",
+                    std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(jpeg.size() * 3 / 5)))
+                    .ok());
+    write_png(folder_ / "other.png", 256, 128, [](int x, int y) { return tile_color((y / 16) * 16 + x / 16); });
+    renderer();
+    ZarnMeshSplitter& splitter = add_sphere(true);
+    engine::MeshRenderer* sphere_renderer = splitter.object().get_component<engine::MeshRenderer>();
+    struct Case {
+        const char* ahead;
+        const char* shown;
+        int frames;  // drawn between the two
+        bool shows;
+    };
+    for (const Case& c : {Case{"scene.jpg", "scene.jpg", 6, true}, Case{"scene.jpg", "scene.jpg", 0, true},
+                          Case{"cut.jpg", "cut.jpg", 6, false}, Case{"scene.jpg", "other.png", 2, true}}) {
+        SCOPED_TRACE(std::string(c.ahead) + " ahead, " + c.shown + " shown after " + std::to_string(c.frames) +
+                     " frames");
+        material_->set_main_texture(nullptr);
+        sphere_renderer->set_enabled(false);
+        splitter.Decode_Image_Ahead(folder_ / c.ahead);
+        for (int i = 0; i < c.frames; ++i) render(world_, 9, 9);
+        base::LogCapture log;
+        splitter.Load_Image(folder_ / c.shown);
+        EXPECT_EQ(sphere_renderer->enabled(), c.shows);
+        if (!c.shows) {
+            EXPECT_TRUE(log.contains("360 IMAGE COULD NOT BE DECODED"));
+            EXPECT_EQ(material_->main_texture(), nullptr);
+            EXPECT_EQ(renderer().gpu_texture_count(), 0);
+            EXPECT_TRUE(near(probe(0.5f, 0.9f), Color::black(), 0.0f));
+            continue;
+        }
+        ASSERT_NE(material_->main_texture(), nullptr);
+        EXPECT_EQ(material_->main_texture()->width, std::string(c.shown) == "scene.jpg" ? 8192 : 256);
+        for (auto [bx, by] : {std::pair{0, 0}, std::pair{5, 3}, std::pair{15, 7}, std::pair{9, 6}})
+            EXPECT_TRUE(near(probe((bx + 0.5f) / 16.0f, (by + 0.5f) / 8.0f), tile_color(by * 16 + bx)))
+                << "block " << bx << "," << by;
+        EXPECT_EQ(renderer().gpu_texture_count(), 1);
+    }
+}
+
+// A scene that goes while its image still decodes ahead takes the decode
+// with it: nothing of it is left on the GPU or running, and the next scene's
+// image shows.
+TEST_F(SphereRenderTest, ASceneThatGoesWhileItsImageDecodesAheadLeavesNothingOfIt) {
+    ASSERT_TRUE(platform::write_bytes_atomic(folder_ / "scene.jpg", block_jpeg(8192, 200)).ok());
+    renderer();
+    for (int frames : {0, 1, 3}) {
+        SCOPED_TRACE(std::to_string(frames) + " frames before it goes");
+        {
+            engine::World scene;
+            engine::Object& sphere = scene.create_object("Sphere");
+            sphere.set_active(false);
+            sphere.add_component<engine::MeshFilter>().mesh = engine::make_uv_sphere(16, 8, 10.0f);
+            sphere.add_component<engine::MeshRenderer>().materials = {material_};
+            auto& splitter = sphere.add_component<ZarnMeshSplitter>();
+            splitter.use_single_image = true;
+            splitter.sphere_material = material_;
+            sphere.set_active(true);
+            splitter.Decode_Image_Ahead(folder_ / "scene.jpg");
+            for (int i = 0; i < frames; ++i) render(scene, 9, 9);
+        }
+        render(world_, 9, 9);
+        EXPECT_EQ(renderer().gpu_texture_count(), 0);
+    }
+    ZarnMeshSplitter& splitter = add_sphere(true);
+    splitter.Decode_Image_Ahead(folder_ / "scene.jpg");
+    render(world_, 9, 9);
+    splitter.Load_Image(folder_ / "scene.jpg");
+    EXPECT_TRUE(near(probe(0.5f / 16.0f, 7.5f / 8.0f), tile_color(7 * 16)));
+}
+
 TEST_F(SphereRenderTest, APanoramaAboveTheTextureLimitIsSplitWithoutASeam) {
     // Per-texel noise: a tile off by one texel, or a clamp at a tile edge,
     // changes the sample by far more than the tolerance.

@@ -25,8 +25,6 @@ namespace {
 // stay in the cache between its decode and its upload and that the last
 // one, uploaded after the decode ends, is a small part of the whole.
 constexpr size_t kBandBytes = size_t{2} << 20;
-// Bands in flight: one decoding, one uploading, one spare for unevenness.
-constexpr size_t kBands = 3;
 
 // The bands between the decoding worker and the drawing thread.
 class BandQueue final : public platform::RowSink {
@@ -37,8 +35,9 @@ public:
         const uint8_t* pixels = nullptr;
     };
 
+    explicit BandQueue(size_t rooms) : rooms_(rooms, nullptr) {}
     ~BandQueue() {
-        if (rooms_[0]) ::munmap(rooms_[0], room_bytes_ * kBands);
+        if (rooms_[0]) ::munmap(rooms_[0], room_bytes_ * rooms_.size());
     }
 
     int start(int width, int height) noexcept override {
@@ -47,15 +46,16 @@ public:
         // Straight from the kernel and back: malloc keeps freed blocks of
         // this size resident in the worker's arena.
         const size_t room_bytes = row_bytes * static_cast<size_t>(band_rows);
-        void* rooms = ::mmap(nullptr, room_bytes * kBands, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* rooms =
+            ::mmap(nullptr, room_bytes * rooms_.size(), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (rooms == MAP_FAILED) return 0;
         std::lock_guard lock(mutex_);
         room_bytes_ = room_bytes;
-        for (size_t i = 0; i < kBands; ++i) rooms_[i] = static_cast<uint8_t*>(rooms) + i * room_bytes;
+        for (size_t i = 0; i < rooms_.size(); ++i) rooms_[i] = static_cast<uint8_t*>(rooms) + i * room_bytes;
         width_ = width;
         height_ = height;
         started_ = true;
-        for (size_t i = 0; i < kBands; ++i) free_.push_back(i);
+        for (size_t i = 0; i < rooms_.size(); ++i) free_.push_back(i);
         changed_.notify_all();
         return stopped_ ? 0 : band_rows;
     }
@@ -85,18 +85,20 @@ public:
         changed_.notify_all();
     }
 
-    // Waits for the decode to start (true) or end before it did (false).
-    bool wait_started(int& width, int& height) {
+    // True once the decode started, with the image's size; `wait`: waits
+    // for it to start or to end before it did.
+    bool started(int& width, int& height, bool wait) {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return started_ || finished_; });
+        if (wait) changed_.wait(lock, [&] { return started_ || finished_; });
         width = width_;
         height = height_;
         return started_;
     }
-    // The next band decoded, or one with no rows once the decode ended.
-    Band next() {
+    // The next band decoded, or one with no rows once the decode ended (or,
+    // without `wait`, when none is ready yet).
+    Band next(bool wait) {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return finished_ || !ready_.empty(); });
+        if (wait) changed_.wait(lock, [&] { return finished_ || !ready_.empty(); });
         if (ready_.empty()) return {};
         const Ready ready = ready_.front();
         ready_.pop_front();
@@ -116,7 +118,7 @@ private:
         int rows;
         size_t room;
     };
-    std::array<uint8_t*, kBands> rooms_{};
+    std::vector<uint8_t*> rooms_;
     size_t room_bytes_ = 0;
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -174,56 +176,96 @@ engine::TextureHandle load_rgb_texture_file(const std::string& path, unsigned lo
     return texture;
 }
 
-engine::TextureHandle load_rgb_texture_file_uploading(const std::string& path, unsigned long long max_pixels,
-                                                      engine::RowUploader& uploader, std::string* reason) {
-    platform::DecodeOptions options;
-    options.channels = platform::ChannelChoice::Rgb;
-    options.max_pixels = max_pixels;
-    auto texture = std::make_shared<engine::Texture>();
+struct BandedImageLoad::State {
+    explicit State(size_t rooms) : bands(rooms) {}
     BandQueue bands;
     base::Status decoded = base::make_error(base::ErrorKind::Internal, "the decode did not run");
-    bool uploading = false;
-    bool bands_started = false;
-    int rows_uploaded = 0;
-    {
-        std::jthread worker;
-        try {
-            worker = std::jthread([&] {
-                decoded = platform::decode_image_file_rows(path, bands, options);
-                bands.finished();
-            });
-        } catch (const std::system_error&) {
-            return load_rgb_texture_file(path, max_pixels, reason);  // no thread to spare: decoded here
-        }
-        // Whatever leaves this block, the worker is stopped before it is joined.
-        struct StopFirst {
-            BandQueue& bands;
-            ~StopFirst() { bands.stop(); }
-        } stop_first{bands};
-        int width = 0, height = 0;
-        bands_started = bands.wait_started(width, height);
-        if (bands_started) {
-            set_rgb_texture(*texture, path, width, height);
-            // The GPU storage is made while the first band decodes.
-            uploading = uploader.begin_rows(texture);
-            for (BandQueue::Band band = uploading ? bands.next() : BandQueue::Band{}; band.rows > 0;
-                 band = bands.next()) {
-                // The file's rows [first, first + rows) are the texture's from height - first - rows up.
-                uploader.upload_rows(texture, height - band.first - band.rows, band.rows, band.pixels);
-                rows_uploaded += band.rows;
-                bands.done_with_band();
-            }
-        }
-    }
-    if (!uploading && bands_started)
-        return load_rgb_texture_file(path, max_pixels, reason);  // no GPU storage for it here: decoded whole
-    if (!decoded.ok()) {
-        if (uploading) uploader.end_rows(texture, false);
-        if (reason) *reason = decoded.error().describe();
+    std::jthread worker;  // last: joined before the rest goes
+};
+
+std::shared_ptr<BandedImageLoad> BandedImageLoad::start(const std::string& path, unsigned long long max_pixels,
+                                                        int bands_in_flight) {
+    auto load = std::shared_ptr<BandedImageLoad>(new BandedImageLoad());
+    load->path_ = path;
+    load->max_pixels_ = max_pixels;
+    load->texture_ = std::make_shared<engine::Texture>();
+    load->state_ = std::make_unique<State>(static_cast<size_t>(std::max(bands_in_flight, 2)));
+    State* state = load->state_.get();
+    try {
+        state->worker = std::jthread([state, path, max_pixels] {
+            platform::DecodeOptions options;
+            options.channels = platform::ChannelChoice::Rgb;
+            options.max_pixels = max_pixels;
+            state->decoded = platform::decode_image_file_rows(path, state->bands, options);
+            state->bands.finished();
+        });
+    } catch (const std::system_error&) {
         return nullptr;
     }
-    uploader.end_rows(texture, rows_uploaded == texture->height);
-    return texture;
+    return load;
+}
+
+BandedImageLoad::~BandedImageLoad() {
+    if (state_) state_->bands.stop();
+}
+
+void BandedImageLoad::feed(engine::RowUploader& uploader) {
+    // Not at the first frame after the start: that one is not held up by
+    // making the storage (it shows the new scene's first frame).
+    if (++feeds_ > 1) take(uploader, false);
+}
+
+void BandedImageLoad::take(engine::RowUploader& uploader, bool wait) {
+    if (finished_) return;
+    if (!began_) {
+        int width = 0, height = 0;
+        if (!state_->bands.started(width, height, wait)) return;
+        began_ = true;
+        set_rgb_texture(*texture_, path_, width, height);
+        uploader_ = &uploader;
+        // The GPU storage is made while the first band decodes.
+        uploading_ = uploader.begin_rows(texture_);
+        if (!uploading_) state_->bands.stop();
+    }
+    if (!uploading_ || &uploader != uploader_) return;
+    for (BandQueue::Band band = state_->bands.next(wait); band.rows > 0; band = state_->bands.next(wait)) {
+        // The file's rows [first, first + rows) are the texture's from height - first - rows up.
+        uploader.upload_rows(texture_, texture_->height - band.first - band.rows, band.rows, band.pixels);
+        rows_uploaded_ += band.rows;
+        state_->bands.done_with_band();
+    }
+}
+
+engine::TextureHandle BandedImageLoad::finish(engine::RowUploader& uploader, std::string* reason) {
+    if (finished_) return nullptr;
+    take(uploader, true);
+    finished_ = true;
+    state_->bands.stop();
+    state_->worker = {};  // joined
+    if (began_ && (!uploading_ || &uploader != uploader_)) {
+        // No GPU storage for it here, or begun by another renderer (whose
+        // partial copy goes with the texture): decoded whole.
+        return load_rgb_texture_file(path_, max_pixels_, reason);
+    }
+    if (!state_->decoded.ok()) {
+        if (uploading_) uploader.end_rows(texture_, false);
+        if (reason) *reason = state_->decoded.error().describe();
+        return nullptr;
+    }
+    const bool complete = rows_uploaded_ == texture_->height;
+    uploader.end_rows(texture_, complete);
+    if (!complete) {
+        if (reason) *reason = "the decode gave fewer rows than the image has";
+        return nullptr;
+    }
+    return std::move(texture_);
+}
+
+engine::TextureHandle load_rgb_texture_file_uploading(const std::string& path, unsigned long long max_pixels,
+                                                      engine::RowUploader& uploader, std::string* reason) {
+    std::shared_ptr<BandedImageLoad> load = BandedImageLoad::start(path, max_pixels);
+    if (!load) return load_rgb_texture_file(path, max_pixels, reason);  // no thread to spare: decoded here
+    return load->finish(uploader, reason);
 }
 
 engine::TextureHandle BuiltinImages::load(const std::string& name) const {
