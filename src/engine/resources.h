@@ -62,11 +62,6 @@ using TextureHandle = std::shared_ptr<Texture>;
 // Bytes of the pixels of a texture of that size and format (0 for a size <= 0).
 std::size_t texture_bytes(TextureFormat format, int width, int height);
 
-// Puts a texture on the GPU a band of rows at a time while the rest of its
-// pixels are still being decoded, so that a large image's upload overlaps
-// its decode instead of following it. Used on the drawing thread only, by
-// whoever decodes there and waits for the result; the renderer of that
-// thread offers it (row_uploader(): null when there is none).
 class RowUploader;
 
 // A texture still decoding whose finished rows the renderer takes at the
@@ -77,6 +72,11 @@ public:
     virtual void feed(RowUploader& uploader) = 0;
 };
 
+// Puts a texture on the GPU a band of rows at a time while the rest of its
+// pixels are still being decoded, so that a large image's upload overlaps
+// its decode instead of following it. Used on the drawing thread only, by
+// whoever decodes there; the renderer of that thread offers it
+// (row_uploader(): null when there is none).
 class RowUploader {
 public:
     virtual ~RowUploader() = default;

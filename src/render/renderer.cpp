@@ -598,9 +598,9 @@ struct Renderer::Impl final : engine::RowUploader {
         t.opaque = source.format != engine::TextureFormat::Rgba8 || all_alpha_opaque(source.pixels);
     }
 
-    // A texture uploaded a band at a time while it decodes (engine::RowUploader):
-    // its storage is made at once, its rows replaced as they come, and it is
-    // drawn only once every row came.
+    // Textures uploaded a band at a time while they decode (engine::RowUploader):
+    // the storage is made at once, the rows replaced as they come, and the
+    // texture is drawn only once every row came.
     void feed_each_frame(std::weak_ptr<engine::RowSource> source) override { row_sources.push_back(std::move(source)); }
 
     // The sources still decoding get their frame's turn; those gone are dropped.

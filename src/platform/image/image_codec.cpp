@@ -162,15 +162,20 @@ base::Status decode_image_file_rows(const std::string& path, RowSink& sink, cons
                     break;
                 }
                 // The file's rows [first, first + rows) are the texture's rows from height - first - rows up.
-                const int width = texture->width();
+                const size_t width = static_cast<size_t>(texture->width());
+                const bool rgb = texture->format() == PixelFormat::Rgb8;
                 for (int r = 0; r < rows; ++r) {
-                    uint8_t* out = band + static_cast<size_t>(r) * static_cast<size_t>(width) * 4;
-                    for (int x = 0; x < width; ++x) {
-                        const Color32 c = texture->get_pixel(x, height - first - rows + r);
-                        out[4 * x] = c.r;
-                        out[4 * x + 1] = c.g;
-                        out[4 * x + 2] = c.b;
-                        out[4 * x + 3] = c.a;
+                    const uint8_t* in = texture->row(height - first - rows + r);
+                    uint8_t* out = band + static_cast<size_t>(r) * width * 4;
+                    if (!rgb) {
+                        std::memcpy(out, in, width * 4);
+                        continue;
+                    }
+                    for (size_t x = 0; x < width; ++x, in += 3, out += 4) {
+                        out[0] = in[0];
+                        out[1] = in[1];
+                        out[2] = in[2];
+                        out[3] = 255;
                     }
                 }
                 sink.band_done(first, rows);
