@@ -191,12 +191,23 @@ std::shared_ptr<BandedImageLoad> BandedImageLoad::start(const std::string& path,
     load->texture_ = std::make_shared<engine::Texture>();
     load->state_ = std::make_unique<State>(static_cast<size_t>(std::max(bands_in_flight, 2)));
     State* state = load->state_.get();
+    // Read here, so that its memory comes back to this thread's heap for the
+    // next image rather than stay with a worker's arena.
+    base::Result<std::vector<uint8_t>> bytes = platform::read_image_file(path);
+    if (!bytes.ok()) {
+        state->decoded = bytes.error();
+        state->bands.finished();
+        return load;
+    }
     try {
-        state->worker = std::jthread([state, path, max_pixels] {
+        state->worker = std::jthread([state, path, max_pixels, bytes = std::move(*bytes)] {
             platform::DecodeOptions options;
             options.channels = platform::ChannelChoice::Rgb;
             options.max_pixels = max_pixels;
-            state->decoded = platform::decode_image_file_rows(path, state->bands, options);
+            base::Status decoded = platform::decode_image_rows(bytes.data(), bytes.size(), state->bands, options);
+            if (!decoded.ok())
+                decoded = base::make_error(decoded.error().kind, decoded.error().reason + " (" + path + ")");
+            state->decoded = std::move(decoded);
             state->bands.finished();
         });
     } catch (const std::system_error&) {

@@ -136,17 +136,27 @@ base::Result<DecodedSize> decode_image_file_into(const std::string& path, std::v
     return decoded;
 }
 
+base::Result<std::vector<uint8_t>> read_image_file(const std::string& path) {
+    return read_bytes(path, kMaxImageFileBytes);
+}
+
 base::Status decode_image_file_rows(const std::string& path, RowSink& sink, const DecodeOptions& options) {
-    base::Result<std::vector<uint8_t>> bytes = read_bytes(path, kMaxImageFileBytes);
+    base::Result<std::vector<uint8_t>> bytes = read_image_file(path);
     if (!bytes.ok()) return bytes.error();
-    base::Result<ImageKind> kind = sniff_image(bytes->data(), bytes->size());
-    if (!kind.ok()) return base::make_error(kind.error().kind, kind.error().reason + " (" + path + ")");
+    base::Status decoded = decode_image_rows(bytes->data(), bytes->size(), sink, options);
+    if (!decoded.ok()) return base::make_error(decoded.error().kind, decoded.error().reason + " (" + path + ")");
+    return decoded;
+}
+
+base::Status decode_image_rows(const uint8_t* data, size_t size, RowSink& sink, const DecodeOptions& options) {
+    base::Result<ImageKind> kind = sniff_image(data, size);
+    if (!kind.ok()) return kind.error();
     base::Status decoded;
     if (*kind == ImageKind::Jpeg) {
-        decoded = decode_jpeg_rows(bytes->data(), bytes->size(), sink, options);
+        decoded = decode_jpeg_rows(data, size, sink, options);
     } else {
         // PNGs are small beside panoramas: decoded whole, then handed over in bands.
-        base::Result<Texture> texture = decode_png(bytes->data(), bytes->size(), options);
+        base::Result<Texture> texture = decode_png(data, size, options);
         const int band_rows = texture.ok() ? sink.start(texture->width(), texture->height()) : 0;
         if (!texture.ok()) {
             decoded = texture.error();
@@ -182,7 +192,6 @@ base::Status decode_image_file_rows(const std::string& path, RowSink& sink, cons
             }
         }
     }
-    if (!decoded.ok()) return base::make_error(decoded.error().kind, decoded.error().reason + " (" + path + ")");
     return decoded;
 }
 

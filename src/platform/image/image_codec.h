@@ -95,8 +95,12 @@ protected:
 // PNG's alpha is dropped to 255). Ok only when
 // every row was given; a stop asked by the sink is Cancelled.
 base::Status decode_jpeg_rows(const uint8_t* data, size_t size, RowSink& sink, const DecodeOptions& options = {});
-// Reads the file (a JPEG or PNG) and decodes it into `sink` as above.
+// A JPEG or PNG in memory, decoded into `sink` as above.
+base::Status decode_image_rows(const uint8_t* data, size_t size, RowSink& sink, const DecodeOptions& options = {});
+// Reads the file and decodes it into `sink` as above.
 base::Status decode_image_file_rows(const std::string& path, RowSink& sink, const DecodeOptions& options = {});
+// An image file's bytes, refused above the size an image file may have.
+base::Result<std::vector<uint8_t>> read_image_file(const std::string& path);
 
 // An 8-bit RGB or RGBA PNG, top row first as the format wants.
 base::Result<std::vector<uint8_t>> encode_png(const Texture& texture);
