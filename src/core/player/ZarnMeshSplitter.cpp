@@ -125,8 +125,8 @@ void ZarnMeshSplitter::Load_Image(const std::string& img_path) {
         } else if (uploader && sphere_material) {
             // Decoded on a worker while this thread puts the finished bands on
             // the GPU: the upload hides behind the decode.
-            texture = player::load_rgb_texture_file_uploading(img_path, player::kMaxSceneImagePixels, *uploader,
-                                                              &reason);
+            texture =
+                player::load_rgb_texture_file_uploading(img_path, player::kMaxSceneImagePixels, *uploader, &reason);
         } else {
             texture = player::load_rgb_texture_file(img_path, player::kMaxSceneImagePixels, &reason);
         }

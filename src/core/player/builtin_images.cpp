@@ -1,9 +1,6 @@
 #include "core/player/builtin_images.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
-#include <array>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -15,6 +12,7 @@
 
 #include "platform/files/file_system.h"
 #include "platform/image/image_codec.h"
+#include "platform/image/pixel_memory.h"
 
 namespace player {
 
@@ -36,22 +34,16 @@ public:
     };
 
     explicit BandQueue(size_t rooms) : rooms_(rooms, nullptr) {}
-    ~BandQueue() {
-        if (rooms_[0]) ::munmap(rooms_[0], room_bytes_ * rooms_.size());
-    }
 
     int start(int width, int height) noexcept override {
         const size_t row_bytes = static_cast<size_t>(width) * 4;
         const int band_rows = std::min(height, static_cast<int>(std::clamp<size_t>(kBandBytes / row_bytes, 16, 4096)));
-        // Straight from the kernel and back: malloc keeps freed blocks of
-        // this size resident in the worker's arena.
         const size_t room_bytes = row_bytes * static_cast<size_t>(band_rows);
-        void* rooms =
-            ::mmap(nullptr, room_bytes * rooms_.size(), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (rooms == MAP_FAILED) return 0;
+        platform::MappedPixels memory(room_bytes * rooms_.size());
+        if (memory.empty()) return 0;
         std::lock_guard lock(mutex_);
-        room_bytes_ = room_bytes;
-        for (size_t i = 0; i < rooms_.size(); ++i) rooms_[i] = static_cast<uint8_t*>(rooms) + i * room_bytes;
+        memory_ = std::move(memory);
+        for (size_t i = 0; i < rooms_.size(); ++i) rooms_[i] = memory_.data() + i * room_bytes;
         width_ = width;
         height_ = height;
         started_ = true;
@@ -118,8 +110,8 @@ private:
         int rows;
         size_t room;
     };
+    platform::MappedPixels memory_;  // the rooms, one after another
     std::vector<uint8_t*> rooms_;
-    size_t room_bytes_ = 0;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<size_t> free_;

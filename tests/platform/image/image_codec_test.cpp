@@ -336,8 +336,7 @@ public:
         return room_.data();
     }
     void band_done(int first, int rows) noexcept override {
-        in_order = in_order && first == rows_done && rows == asked_ &&
-                   (rows == band_rows_ || first + rows == height_);
+        in_order = in_order && first == rows_done && rows == asked_ && (rows == band_rows_ || first + rows == height_);
         const size_t row_bytes = static_cast<size_t>(width_) * 4;
         for (int r = 0; r < rows; ++r)  // the band's row r is the image's row height - first - rows + r
             std::copy_n(room_.data() + r * row_bytes, row_bytes,
@@ -382,9 +381,10 @@ TEST(ImageCodec, BandedDecodeGivesTheWholeDecodesPixels) {
         }
     }
     // A PNG through the file path: its alpha dropped when RGB is asked for.
-    ASSERT_TRUE(platform::write_bytes_atomic(folder / "icon.png", make_png({2, 2, 8, 6}, {{255, 0, 0, 10, 0, 255, 0, 20},
-                                                                                      {0, 0, 255, 30, 9, 9, 9, 40}}))
-                    .ok());
+    ASSERT_TRUE(
+        platform::write_bytes_atomic(
+            folder / "icon.png", make_png({2, 2, 8, 6}, {{255, 0, 0, 10, 0, 255, 0, 20}, {0, 0, 255, 30, 9, 9, 9, 40}}))
+            .ok());
     CollectingSink png(1);
     ASSERT_TRUE(platform::decode_image_file_rows(folder / "icon.png", png, {ChannelChoice::Rgb}).ok());
     EXPECT_TRUE(png.in_order);
