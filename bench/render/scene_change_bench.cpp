@@ -23,8 +23,10 @@
 //
 // The viewer itself does not load a scene image in one go: at the scene's
 // start it decodes the image on a worker and makes its GPU storage from the
-// header, draws the set-up delay's frames (0.5 s at 60 Hz) and only then
-// takes the decoded image, uploads it and draws it. BM_SceneChangeAsViewer
+// header, runs the set-up delay's frames (0.5 s at 60 Hz, drawn only when
+// they change: "delay_frames_drawn" of "delay_frames"), the decoded bands
+// going to the GPU at each, and only then takes the rest of the image and
+// draws it. BM_SceneChangeAsViewer
 // runs that path at real time: "wait_past_delay_ratio" is what the user waits
 // past the set-up delay (to the first frame with the image) against the
 // decode alone (goal <= 1.3 for the first change; "first_..." as above), and
@@ -261,7 +263,7 @@ void BM_SceneChangeAsViewer(benchmark::State& state) {
     side_by_side::Rounds waits;     // past the set-up delay, against the floor's wall time
     side_by_side::Rounds cpu;       // the whole change's CPU time, against the floor's
     side_by_side::Rounds delay_cpu;  // of it, within the set-up delay (decode, frames)
-    double frames = 0, rss_after_first = 0, rss_after_last = 0;
+    double frames = 0, frames_drawn = 0, rss_after_first = 0, rss_after_last = 0;
     {
         render::Renderer renderer;
         render::RenderTarget target(1920, 1080);
@@ -293,11 +295,12 @@ void BM_SceneChangeAsViewer(benchmark::State& state) {
                 base::Result<platform::ImageInfo> info = platform::read_image_info(head);
                 if (info.ok()) renderer.reserve_texture_storage(info->width, info->height);
             }
-            // The set-up delay's frames, at 60 Hz; the image is taken on the
-            // first frame past the delay, as a delayed call is.
+            // The set-up delay's frames, at 60 Hz, drawn as the viewer's loop
+            // draws them: only when they would show something new; the image
+            // is taken on the first frame past the delay, as a delayed call is.
             auto next_frame = start;
             while (Clock::now() < start + kSetUpDelay) {
-                renderer.render_frame(*world, {}, target);
+                if (renderer.render_changed_frame(*world, {}, target)) frames_drawn += 1;
                 frames += 1;
                 next_frame += std::chrono::duration_cast<Clock::duration>(kFrameInterval);
                 std::this_thread::sleep_until(next_frame);
@@ -330,6 +333,7 @@ void BM_SceneChangeAsViewer(benchmark::State& state) {
         state.counters["first_floor_cpu_ms"] = cpu.peer_seconds.front() * 1e3;
         state.counters["first_delay_cpu_ms"] = delay_cpu.ours_seconds.front() * 1e3;
         state.counters["delay_frames"] = frames / static_cast<double>(waits.ratios.size());
+        state.counters["delay_frames_drawn"] = frames_drawn / static_cast<double>(waits.ratios.size());
     }
     state.counters["rss_MB_first"] = rss_after_first;
     state.counters["rss_MB_last"] = rss_after_last;

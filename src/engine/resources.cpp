@@ -2,6 +2,20 @@
 
 namespace engine {
 
+namespace {
+thread_local RowUploader* current_row_uploader = nullptr;
+}  // namespace
+
+RowUploader* row_uploader() { return current_row_uploader; }
+
+void set_row_uploader(RowUploader* uploader) {
+    if (uploader) current_row_uploader = uploader;
+}
+
+void clear_row_uploader(RowUploader* uploader) {
+    if (current_row_uploader == uploader) current_row_uploader = nullptr;
+}
+
 std::size_t texture_bytes(TextureFormat format, int width, int height) {
     if (width <= 0 || height <= 0) return 0;
     const auto w = static_cast<std::size_t>(width), h = static_cast<std::size_t>(height);

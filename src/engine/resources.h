@@ -62,6 +62,45 @@ using TextureHandle = std::shared_ptr<Texture>;
 // Bytes of the pixels of a texture of that size and format (0 for a size <= 0).
 std::size_t texture_bytes(TextureFormat format, int width, int height);
 
+class RowUploader;
+
+// A texture still decoding whose finished rows the renderer takes at the
+// start of each frame, without waiting for more.
+class RowSource {
+public:
+    virtual ~RowSource() = default;
+    virtual void feed(RowUploader& uploader) = 0;
+};
+
+// Puts a texture on the GPU a band of rows at a time while the rest of its
+// pixels are still being decoded, so that a large image's upload overlaps
+// its decode instead of following it. Used on the drawing thread only, by
+// whoever decodes there; the renderer of that thread offers it
+// (row_uploader(): null when there is none).
+class RowUploader {
+public:
+    virtual ~RowUploader() = default;
+    // `source` is fed at the start of every frame while it lives.
+    virtual void feed_each_frame(std::weak_ptr<RowSource> source) = 0;
+    // Makes GPU storage for `texture` (its size, format and sampling set;
+    // no mipmaps). False when it cannot be uploaded in bands: it is then
+    // uploaded whole when first drawn, as any texture.
+    virtual bool begin_rows(const TextureHandle& texture) = 0;
+    // Rows [y, y + count) (0 is the bottom row) are final: `rows` holds them
+    // bottom row first, RGBA, width x 4 bytes a row (an RGB texture's alpha
+    // is 255). The texture's own pixels may stay empty.
+    virtual void upload_rows(const TextureHandle& texture, int y, int count, const std::uint8_t* rows) = 0;
+    // `complete`: every row was given, the texture is drawn from the GPU copy
+    // as of its current revision. Otherwise the partial copy is dropped and
+    // nothing of it is drawn.
+    virtual void end_rows(const TextureHandle& texture, bool complete) = 0;
+};
+RowUploader* row_uploader();
+// The renderer offers itself for its thread when made (the latest one made
+// wins) and withdraws when it goes (only if it is still the one offered).
+void set_row_uploader(RowUploader* uploader);
+void clear_row_uploader(RowUploader* uploader);
+
 struct Rect {
     float x = 0.0f;
     float y = 0.0f;

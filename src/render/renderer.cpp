@@ -298,7 +298,7 @@ struct DrawItem {
 
 }  // namespace
 
-struct Renderer::Impl {
+struct Renderer::Impl final : engine::RowUploader {
     RendererOptions options;
     int gpu_max_texture_size = 0;
     std::map<std::string, Program, std::less<>> programs;
@@ -331,6 +331,7 @@ struct Renderer::Impl {
     int wanted_width = 0;
     int wanted_height = 0;
     int wanted_frames_to_wait = 0;
+    std::vector<std::weak_ptr<engine::RowSource>> row_sources;  // fed at each frame's start
     int tile_unit = 0;                  // the unit of u_tile0 in the draw being set up
     GLuint ui_vao = 0;
     Program yuv_program;
@@ -597,6 +598,123 @@ struct Renderer::Impl {
         t.opaque = source.format != engine::TextureFormat::Rgba8 || all_alpha_opaque(source.pixels);
     }
 
+    // Textures uploaded a band at a time while they decode (engine::RowUploader):
+    // the storage is made at once, the rows replaced as they come, and the
+    // texture is drawn only once every row came.
+    void feed_each_frame(std::weak_ptr<engine::RowSource> source) override { row_sources.push_back(std::move(source)); }
+
+    // The sources still decoding get their frame's turn; those gone are dropped.
+    void feed_row_sources() {
+        for (std::size_t i = 0; i < row_sources.size();) {
+            if (std::shared_ptr<engine::RowSource> source = row_sources[i].lock()) {
+                source->feed(*this);
+                ++i;
+            } else {
+                row_sources.erase(row_sources.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+        }
+    }
+
+    bool begin_rows(const engine::TextureHandle& handle) override {
+        if (!handle || handle->mipmaps || handle->width <= 0 || handle->height <= 0 ||
+            (handle->format != engine::TextureFormat::Rgb8 && handle->format != engine::TextureFormat::Rgba8))
+            return false;
+        const SplitLayout layout = split_layout(handle->width, handle->height, max_texture_size());
+        if (layout.tiles() > kMaxSplitTiles) return false;
+        // The storage asked for ahead is for this texture: made here, once.
+        if (wanted_width == handle->width && wanted_height == handle->height) wanted_width = wanted_height = 0;
+        GpuTexture& t = textures[handle.get()];
+        release(t);
+        t = GpuTexture{};
+        t.source = handle;
+        t.uploaded = true;
+        t.revision = handle->revision;
+        t.width = handle->width;
+        t.height = handle->height;
+        t.format = handle->format;
+        t.filter = handle->filter;
+        t.wrap = handle->wrap;
+        t.layout = layout;
+        glActiveTexture(kScratchUnit);
+        t.tiles.assign(static_cast<std::size_t>(layout.tiles()), 0);
+        for (int ty = 0; ty < layout.y.count; ++ty) {
+            for (int tx = 0; tx < layout.x.count; ++tx) {
+                const int w = layout.x.size(tx), h = layout.y.size(ty);
+                GLuint& name = t.tiles[static_cast<std::size_t>(ty * layout.x.count + tx)];
+                const GLuint spare = take_spare(w, h);
+                name = spare;
+                if (name == 0) glGenTextures(1, &name);
+                glBindTexture(GL_TEXTURE_2D, name);
+                if (spare == 0) glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+                t.bytes += static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) * 4;
+            }
+        }
+        return true;
+    }
+
+    void upload_rows(const engine::TextureHandle& handle, int y, int count, const std::uint8_t* rows) override {
+        auto found = handle ? textures.find(handle.get()) : textures.end();
+        if (found == textures.end() || found->second.valid || found->second.tiles.empty() || rows == nullptr) return;
+        GpuTexture& t = found->second;
+        const int first = std::max(y, 0), last = std::min(y + count, t.height);
+        if (first >= last) return;
+        const std::size_t source_row = static_cast<std::size_t>(t.width) * 4;
+        glActiveTexture(kScratchUnit);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        for (int ty = 0; ty < t.layout.y.count; ++ty) {
+            const int tile_y = t.layout.y.start(ty), tile_h = t.layout.y.size(ty);
+            const int from = std::max(first, tile_y), to = std::min(last, tile_y + tile_h);
+            if (from >= to) continue;
+            for (int tx = 0; tx < t.layout.x.count; ++tx) {
+                const int x0 = t.layout.x.start(tx), w = t.layout.x.size(tx);
+                glBindTexture(GL_TEXTURE_2D, t.tiles[static_cast<std::size_t>(ty * t.layout.x.count + tx)]);
+                const std::uint8_t* band = rows + static_cast<std::size_t>(from - y) * source_row;
+                upload_band(band, t.width, 4, x0, w, from - tile_y, to - from);
+            }
+        }
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    }
+
+    void end_rows(const engine::TextureHandle& handle, bool complete) override {
+        auto found = handle ? textures.find(handle.get()) : textures.end();
+        if (found == textures.end()) return;
+        GpuTexture& t = found->second;
+        if (!complete || t.tiles.empty() || t.width != handle->width || t.height != handle->height) {
+            release(t);
+            textures.erase(found);
+            return;
+        }
+        t.revision = handle->revision;
+        apply_sampler(t);
+        t.valid = true;
+        // Rows of an RGBA texture were not kept to look at: taken as blended.
+        t.opaque = t.format == engine::TextureFormat::Rgb8;
+    }
+
+    // `count` rows of `source` (`width` texels of `channels` bytes a row,
+    // from column x0, `w` wide) into the bound texture's rows from `to_y`, as
+    // RGBA8; RGB is widened a strip at a time.
+    void upload_band(const std::uint8_t* source, int width, int channels, int x0, int w, int to_y, int count) {
+        if (channels == 4) {
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, width);
+            glPixelStorei(GL_UNPACK_SKIP_PIXELS, x0);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, to_y, w, count, GL_RGBA, GL_UNSIGNED_BYTE, source);
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+            glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+            return;
+        }
+        constexpr int kStripRows = 64;
+        staging.resize(static_cast<std::size_t>(w) * kStripRows * 4);
+        const std::size_t source_row = static_cast<std::size_t>(width) * 3;
+        for (int y = 0; y < count; y += kStripRows) {
+            const int rows = std::min(kStripRows, count - y);
+            for (int r = 0; r < rows; ++r)
+                widen_rgb_row(source + static_cast<std::size_t>(y + r) * source_row + static_cast<std::size_t>(x0) * 3,
+                              staging.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(w) * 4, w);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, to_y + y, w, rows, GL_RGBA, GL_UNSIGNED_BYTE, staging.data());
+        }
+    }
+
     // True when no RGBA8 texel of `pixels` has an alpha below 255.
     static bool all_alpha_opaque(const std::vector<std::uint8_t>& pixels) {
         std::uint8_t all = 255;
@@ -623,20 +741,9 @@ struct Renderer::Impl {
             glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
             return;
         }
-        constexpr int kStripRows = 64;
         if (!has_storage) glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        staging.resize(static_cast<std::size_t>(w) * kStripRows * 4);
-        const std::size_t source_row = static_cast<std::size_t>(source.width) * 3;
-        for (int y = 0; y < h; y += kStripRows) {
-            int rows = std::min(kStripRows, h - y);
-            for (int r = 0; r < rows; ++r) {
-                const std::uint8_t* in = source.pixels.data() + static_cast<std::size_t>(y0 + y + r) * source_row +
-                                         static_cast<std::size_t>(x0) * 3;
-                std::uint8_t* out = staging.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(w) * 4;
-                widen_rgb_row(in, out, w);
-            }
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, w, rows, GL_RGBA, GL_UNSIGNED_BYTE, staging.data());
-        }
+        upload_band(source.pixels.data() + static_cast<std::size_t>(y0) * static_cast<std::size_t>(source.width) * 3,
+                    source.width, 3, x0, w, 0, h);
     }
 
     // `count` RGB texels to RGBA with opaque alpha. Each texel but the last is
@@ -1303,6 +1410,7 @@ struct Renderer::Impl {
     bool frame(const engine::World& world, const std::vector<UiDrawList>& ui_lists, GLuint framebuffer, int width,
                int height, StereoView stereo, bool only_if_changed) {
         const bool released = release_dead();
+        feed_row_sources();
         make_wanted_storage();
         std::vector<DrawItem> items = collect(world);
         const bool keyed = make_key(world, items, ui_lists, framebuffer, width, height, stereo);
@@ -1422,6 +1530,7 @@ struct Renderer::Impl {
 
 Renderer::Renderer(RendererOptions options) : impl_(std::make_unique<Impl>()) {
     impl_->options = options;
+    engine::set_row_uploader(impl_.get());
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &impl_->gpu_max_texture_size);
     impl_->white = Impl::solid_texture(255, 255, 255);
     impl_->black = Impl::solid_texture(0, 0, 0);
@@ -1441,6 +1550,7 @@ Renderer::Renderer(RendererOptions options) : impl_(std::make_unique<Impl>()) {
 }
 
 Renderer::~Renderer() {
+    engine::clear_row_uploader(impl_.get());
     for (auto& [key, t] : impl_->textures) release(t);
     for (const Impl::SpareTile& spare : impl_->spares) glDeleteTextures(1, &spare.name);
     for (auto& [key, m] : impl_->meshes) release(m);

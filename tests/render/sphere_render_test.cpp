@@ -14,6 +14,7 @@
 #include "engine/mesh_shapes.h"
 #include "platform/files/file_system.h"
 #include "platform/image/image_codec.h"
+#include "platform/image/image_fixtures.h"
 #include "render/split_layout.h"
 #include "render_fixture.h"
 #include "support/temp_folder.h"
@@ -126,6 +127,157 @@ TEST_F(SphereRenderTest, APanoramaShowsEachRegionInItsDirection) {
     camera_->field_of_view = 90.0f;
     camera_->transform().set_rotation(engine::Quat::identity());
     render_test::keep_screenshot(render(world_, 320, 180), "panorama_blocks");
+}
+
+// 16 x 8 blocks of flat colour as a JPEG `width` x `height` (top row first).
+std::vector<uint8_t> block_jpeg(int width, int height) {
+    std::vector<uint8_t> rgb;
+    rgb.reserve(static_cast<std::size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            // The file's top row is the sphere's top: block row 7.
+            const Color c = tile_color((7 - y * 8 / height) * 16 + x * 16 / width);
+            for (float channel : {c.r, c.g, c.b}) rgb.push_back(static_cast<uint8_t>(std::lround(channel * 255)));
+        }
+    return image_fixtures::make_jpeg(width, height, rgb, 95);
+}
+
+// With a renderer drawing, a scene image goes to the GPU in bands while it
+// decodes. 8192 texels wide it comes in bands of 64 rows: 200 rows are three
+// whole bands and a part, and block rows of 25 rows straddle the bands; under
+// a limit of 128 the tiles' rows straddle them as well.
+TEST_F(SphereRenderTest, APanoramaUploadedWhileItDecodesShowsEachRegionInItsDirection) {
+    ASSERT_TRUE(platform::write_bytes_atomic(folder_ / "scene.jpg", block_jpeg(8192, 200)).ok());
+    ZarnMeshSplitter& splitter = add_sphere(true);
+    for (int limit : {0, 128}) {
+        SCOPED_TRACE("limit " + std::to_string(limit));
+        reset_renderer();
+        renderer(limit);
+        splitter.Load_Image(folder_ / "scene.jpg");
+        const engine::TextureHandle texture = material_->main_texture();
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->width, 8192);
+        EXPECT_EQ(texture->height, 200);
+        // Never whole in memory: the pixels went to the GPU band by band.
+        EXPECT_TRUE(texture->pixels.empty());
+        for (int by = 0; by < 8; ++by)
+            for (int bx = 0; bx < 16; ++bx) {
+                Color seen = probe((bx + 0.5f) / 16.0f, (by + 0.5f) / 8.0f);
+                EXPECT_TRUE(near(seen, tile_color(by * 16 + bx))) << "block " << bx << "," << by;
+            }
+        EXPECT_EQ(renderer().gpu_texture_count(), 1);
+        if (limit == 0) {
+            camera_->field_of_view = 90.0f;
+            camera_->transform().set_rotation(engine::Quat::euler(-20.0f, 30.0f, 0.0f));
+            render_test::keep_screenshot(render(world_, 320, 180), "panorama_uploaded_in_bands");
+            camera_->field_of_view = 2.0f;
+        }
+    }
+}
+
+// A file that breaks after some bands went up is an error, as a file that
+// does not decode at all: no texture, the sphere not shown, nothing of it
+// kept on the GPU; the next image shows as usual.
+TEST_F(SphereRenderTest, APanoramaThatBreaksWhileItUploadsShowsNothingOfIt) {
+    const std::vector<uint8_t> jpeg = block_jpeg(8192, 200);
+    std::vector<uint8_t> cut(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(jpeg.size() * 3 / 5));
+    ASSERT_TRUE(platform::write_bytes_atomic(folder_ / "cut.jpg", cut).ok());
+    ASSERT_TRUE(platform::write_bytes_atomic(folder_ / "scene.jpg", jpeg).ok());
+    renderer();
+    ZarnMeshSplitter& splitter = add_sphere(true);
+    engine::MeshRenderer* sphere_renderer = splitter.object().get_component<engine::MeshRenderer>();
+    {
+        base::LogCapture log;
+        splitter.Load_Image(folder_ / "cut.jpg");
+        EXPECT_TRUE(log.contains("360 IMAGE COULD NOT BE DECODED"));
+    }
+    EXPECT_EQ(material_->main_texture(), nullptr);
+    EXPECT_FALSE(sphere_renderer->enabled());
+    EXPECT_EQ(renderer().gpu_texture_count(), 0);
+    EXPECT_TRUE(near(probe(0.5f, 0.9f), Color::black(), 0.0f));
+
+    splitter.Load_Image(folder_ / "scene.jpg");
+    EXPECT_TRUE(sphere_renderer->enabled());
+    EXPECT_TRUE(near(probe(0.5f / 16.0f, 7.5f / 8.0f), tile_color(7 * 16)));
+    EXPECT_EQ(renderer().gpu_texture_count(), 1);
+}
+
+// Decoded ahead while the scene waits, its bands go up at the frames before
+// it is asked for; asked for, it shows when whole, the error path when the
+// file broke part-way, and another file when another is asked for.
+TEST_F(SphereRenderTest, APanoramaDecodedAheadGoesUpAtTheFramesBeforeItShows) {
+    const std::vector<uint8_t> jpeg = block_jpeg(8192, 200);
+    ASSERT_TRUE(platform::write_bytes_atomic(folder_ / "scene.jpg", jpeg).ok());
+    ASSERT_TRUE(platform::write_bytes_atomic(
+                    folder_ / "cut.jpg",
+                    std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(jpeg.size() * 3 / 5)))
+                    .ok());
+    write_png(folder_ / "other.png", 256, 128, [](int x, int y) { return tile_color((y / 16) * 16 + x / 16); });
+    renderer();
+    ZarnMeshSplitter& splitter = add_sphere(true);
+    engine::MeshRenderer* sphere_renderer = splitter.object().get_component<engine::MeshRenderer>();
+    struct Case {
+        const char* ahead;
+        const char* shown;
+        int frames;  // drawn between the two
+        bool shows;
+    };
+    for (const Case& c : {Case{"scene.jpg", "scene.jpg", 6, true}, Case{"scene.jpg", "scene.jpg", 0, true},
+                          Case{"cut.jpg", "cut.jpg", 6, false}, Case{"scene.jpg", "other.png", 2, true}}) {
+        SCOPED_TRACE(std::string(c.ahead) + " ahead, " + c.shown + " shown after " + std::to_string(c.frames) +
+                     " frames");
+        material_->set_main_texture(nullptr);
+        sphere_renderer->set_enabled(false);
+        splitter.Decode_Image_Ahead(folder_ / c.ahead);
+        for (int i = 0; i < c.frames; ++i) render(world_, 9, 9);
+        base::LogCapture log;
+        splitter.Load_Image(folder_ / c.shown);
+        EXPECT_EQ(sphere_renderer->enabled(), c.shows);
+        if (!c.shows) {
+            EXPECT_TRUE(log.contains("360 IMAGE COULD NOT BE DECODED"));
+            EXPECT_EQ(material_->main_texture(), nullptr);
+            EXPECT_EQ(renderer().gpu_texture_count(), 0);
+            EXPECT_TRUE(near(probe(0.5f, 0.9f), Color::black(), 0.0f));
+            continue;
+        }
+        ASSERT_NE(material_->main_texture(), nullptr);
+        EXPECT_EQ(material_->main_texture()->width, std::string(c.shown) == "scene.jpg" ? 8192 : 256);
+        for (auto [bx, by] : {std::pair{0, 0}, std::pair{5, 3}, std::pair{15, 7}, std::pair{9, 6}})
+            EXPECT_TRUE(near(probe((bx + 0.5f) / 16.0f, (by + 0.5f) / 8.0f), tile_color(by * 16 + bx)))
+                << "block " << bx << "," << by;
+        EXPECT_EQ(renderer().gpu_texture_count(), 1);
+    }
+}
+
+// A scene that goes while its image still decodes ahead takes the decode
+// with it: nothing of it is left on the GPU or running, and the next scene's
+// image shows.
+TEST_F(SphereRenderTest, ASceneThatGoesWhileItsImageDecodesAheadLeavesNothingOfIt) {
+    ASSERT_TRUE(platform::write_bytes_atomic(folder_ / "scene.jpg", block_jpeg(8192, 200)).ok());
+    renderer();
+    for (int frames : {0, 1, 3}) {
+        SCOPED_TRACE(std::to_string(frames) + " frames before it goes");
+        {
+            engine::World scene;
+            engine::Object& sphere = scene.create_object("Sphere");
+            sphere.set_active(false);
+            sphere.add_component<engine::MeshFilter>().mesh = engine::make_uv_sphere(16, 8, 10.0f);
+            sphere.add_component<engine::MeshRenderer>().materials = {material_};
+            auto& splitter = sphere.add_component<ZarnMeshSplitter>();
+            splitter.use_single_image = true;
+            splitter.sphere_material = material_;
+            sphere.set_active(true);
+            splitter.Decode_Image_Ahead(folder_ / "scene.jpg");
+            for (int i = 0; i < frames; ++i) render(scene, 9, 9);
+        }
+        render(world_, 9, 9);
+        EXPECT_EQ(renderer().gpu_texture_count(), 0);
+    }
+    ZarnMeshSplitter& splitter = add_sphere(true);
+    splitter.Decode_Image_Ahead(folder_ / "scene.jpg");
+    render(world_, 9, 9);
+    splitter.Load_Image(folder_ / "scene.jpg");
+    EXPECT_TRUE(near(probe(0.5f / 16.0f, 7.5f / 8.0f), tile_color(7 * 16)));
 }
 
 TEST_F(SphereRenderTest, APanoramaAboveTheTextureLimitIsSplitWithoutASeam) {

@@ -21,6 +21,10 @@ namespace {
 
 std::string clip_texture_name(int position) { return "_ClipTexture" + base::format_int(position); }
 
+// Bands a decode made ahead may have waiting for their upload (2 MB each):
+// about what it decodes between two frames at 60 Hz.
+constexpr int kAheadBands = 8;
+
 void report_missing_tile(const std::string& path) {
     base::log_debug("Sphere tile missing or undecodable: " + path);
     if (Notify* notify = Notify::ins.get())
@@ -108,11 +112,21 @@ void ZarnMeshSplitter::Load_Image(const std::string& img_path) {
     std::future<DecodedImage> ahead = std::move(ahead_);
     const bool decoded_ahead = ahead.valid() && ahead_path_ == img_path;
     ahead_path_.clear();
+    std::shared_ptr<player::BandedImageLoad> ahead_bands = std::move(ahead_bands_);
+    if (ahead_bands && ahead_bands->path() != img_path) ahead_bands.reset();  // stopped, its worker waited for
+    engine::RowUploader* uploader = engine::row_uploader();
     if (platform::file_exists(img_path)) {
-        if (decoded_ahead) {
+        if (ahead_bands && uploader) {
+            texture = ahead_bands->finish(*uploader, &reason);
+        } else if (decoded_ahead) {
             DecodedImage image = ahead.get();
             texture = std::move(image.texture);
             reason = std::move(image.reason);
+        } else if (uploader && sphere_material) {
+            // Decoded on a worker while this thread puts the finished bands on
+            // the GPU: the upload hides behind the decode.
+            texture =
+                player::load_rgb_texture_file_uploading(img_path, player::kMaxSceneImagePixels, *uploader, &reason);
         } else {
             texture = player::load_rgb_texture_file(img_path, player::kMaxSceneImagePixels, &reason);
         }
@@ -139,7 +153,17 @@ void ZarnMeshSplitter::Load_Image(const std::string& img_path) {
 void ZarnMeshSplitter::Decode_Image_Ahead(const std::string& img_path) {
     // An earlier decode still running is waited for and dropped.
     ahead_ = {};
+    ahead_bands_.reset();
     ahead_path_ = img_path;
+    if (engine::RowUploader* uploader = engine::row_uploader(); uploader && sphere_material) {
+        // Bands wait a frame or so for the renderer: room for a few of them
+        // keeps the decode going between frames.
+        ahead_bands_ = player::BandedImageLoad::start(img_path, player::kMaxSceneImagePixels, kAheadBands);
+        if (ahead_bands_) {
+            uploader->feed_each_frame(ahead_bands_);
+            return;
+        }
+    }
     ahead_ = std::async(std::launch::async, [img_path] {
         // Within the set-up delay a stall for huge pages costs no waiting,
         // and they make the upload after it faster.

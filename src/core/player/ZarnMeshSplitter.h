@@ -104,4 +104,7 @@ private:
     };
     std::string ahead_path_;
     std::future<DecodedImage> ahead_;
+    // With a renderer on this thread the decode ahead goes to the GPU in
+    // bands while the scene waits, instead of into ahead_.
+    std::shared_ptr<player::BandedImageLoad> ahead_bands_;
 };

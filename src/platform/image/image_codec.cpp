@@ -1,5 +1,6 @@
 #include "platform/image/image_codec.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/files/file_system.h"
@@ -132,6 +133,65 @@ base::Result<DecodedSize> decode_image_file_into(const std::string& path, std::v
     }
     base::Result<DecodedSize> decoded = decode_image_into(bytes->data(), bytes->size(), pixels, options);
     if (!decoded.ok()) return base::make_error(decoded.error().kind, decoded.error().reason + " (" + path + ")");
+    return decoded;
+}
+
+base::Result<std::vector<uint8_t>> read_image_file(const std::string& path) {
+    return read_bytes(path, kMaxImageFileBytes);
+}
+
+base::Status decode_image_file_rows(const std::string& path, RowSink& sink, const DecodeOptions& options) {
+    base::Result<std::vector<uint8_t>> bytes = read_image_file(path);
+    if (!bytes.ok()) return bytes.error();
+    base::Status decoded = decode_image_rows(bytes->data(), bytes->size(), sink, options);
+    if (!decoded.ok()) return base::make_error(decoded.error().kind, decoded.error().reason + " (" + path + ")");
+    return decoded;
+}
+
+base::Status decode_image_rows(const uint8_t* data, size_t size, RowSink& sink, const DecodeOptions& options) {
+    base::Result<ImageKind> kind = sniff_image(data, size);
+    if (!kind.ok()) return kind.error();
+    base::Status decoded;
+    if (*kind == ImageKind::Jpeg) {
+        decoded = decode_jpeg_rows(data, size, sink, options);
+    } else {
+        // PNGs are small beside panoramas: decoded whole, then handed over in bands.
+        base::Result<Texture> texture = decode_png(data, size, options);
+        const int band_rows = texture.ok() ? sink.start(texture->width(), texture->height()) : 0;
+        if (!texture.ok()) {
+            decoded = texture.error();
+        } else if (band_rows < 1) {
+            decoded = base::make_error(base::ErrorKind::Cancelled, "PNG: decode stopped");
+        } else {
+            const int height = texture->height();
+            for (int first = 0; first < height && decoded.ok(); first += band_rows) {
+                const int rows = std::min(band_rows, height - first);
+                uint8_t* band = sink.band(rows);
+                if (band == nullptr) {
+                    decoded = base::make_error(base::ErrorKind::Cancelled, "PNG: decode stopped");
+                    break;
+                }
+                // The file's rows [first, first + rows) are the texture's rows from height - first - rows up.
+                const size_t width = static_cast<size_t>(texture->width());
+                const bool rgb = texture->format() == PixelFormat::Rgb8;
+                for (int r = 0; r < rows; ++r) {
+                    const uint8_t* in = texture->row(height - first - rows + r);
+                    uint8_t* out = band + static_cast<size_t>(r) * width * 4;
+                    if (!rgb) {
+                        std::memcpy(out, in, width * 4);
+                        continue;
+                    }
+                    for (size_t x = 0; x < width; ++x, in += 3, out += 4) {
+                        out[0] = in[0];
+                        out[1] = in[1];
+                        out[2] = in[2];
+                        out[3] = 255;
+                    }
+                }
+                sink.band_done(first, rows);
+            }
+        }
+    }
     return decoded;
 }
 

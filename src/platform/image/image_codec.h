@@ -69,6 +69,39 @@ base::Result<DecodedSize> decode_image_file_into(const std::string& path, std::v
                                                  const DecodeOptions& options = {});
 base::Result<Texture> decode_png(const uint8_t* data, size_t size, const DecodeOptions& options = {});
 
+// Takes a decode's rows a band at a time on the decoding thread, so that
+// another thread can use them while the rest decodes and the whole image is
+// never in memory at once. Rows are RGBA (alpha 255 where the image has
+// none), width x 4 bytes each; in a band the lowest of its rows in the
+// picture comes first, so that a band is bottom-up like a Texture's rows.
+class RowSink {
+public:
+    // The image's size, once its header was read and its size accepted;
+    // gives the rows a band (at least 1), or 0 to stop the decode.
+    virtual int start(int width, int height) noexcept = 0;
+    // Room for `rows` rows; null stops the decode.
+    virtual uint8_t* band(int rows) noexcept = 0;
+    // The room given last holds the file's rows [first, first + rows) (0 is
+    // the top row), final.
+    virtual void band_done(int first, int rows) noexcept = 0;
+
+protected:
+    ~RowSink() = default;
+};
+
+// Decodes into `sink` in bands of the rows it asks for (the last may be
+// shorter), the file's top band first, with the limits and errors of
+// decode_image (rows are RGBA whatever options.channels says; with Rgb a
+// PNG's alpha is dropped to 255). Ok only when
+// every row was given; a stop asked by the sink is Cancelled.
+base::Status decode_jpeg_rows(const uint8_t* data, size_t size, RowSink& sink, const DecodeOptions& options = {});
+// A JPEG or PNG in memory, decoded into `sink` as above.
+base::Status decode_image_rows(const uint8_t* data, size_t size, RowSink& sink, const DecodeOptions& options = {});
+// Reads the file and decodes it into `sink` as above.
+base::Status decode_image_file_rows(const std::string& path, RowSink& sink, const DecodeOptions& options = {});
+// An image file's bytes, refused above the size an image file may have.
+base::Result<std::vector<uint8_t>> read_image_file(const std::string& path);
+
 // An 8-bit RGB or RGBA PNG, top row first as the format wants.
 base::Result<std::vector<uint8_t>> encode_png(const Texture& texture);
 

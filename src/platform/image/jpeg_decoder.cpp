@@ -45,6 +45,9 @@ struct JpegJob {
     uint8_t* (*provide)(void* target, size_t bytes, bool huge_pages);
     void (*free_pixels)(void* target, uint8_t* pixels);
     void* target;
+    // Set: the rows go to it a band at a time as RGBA, `provide` is not used.
+    RowSink* sink;
+    int band_rows;
     uint8_t* pixels;
     int width;
     int height;
@@ -126,20 +129,51 @@ void run_jpeg(JpegJob* job) {
         set_reason(job, base::ErrorKind::Unsupported, "CMYK images are not supported");
         return;
     }
-    job->format = job->choice == ChannelChoice::Rgba ? PixelFormat::Rgba8 : PixelFormat::Rgb8;
+    job->format = job->sink || job->choice == ChannelChoice::Rgba ? PixelFormat::Rgba8 : PixelFormat::Rgb8;
     info.out_color_space = job->format == PixelFormat::Rgba8 ? JCS_EXT_RGBA : JCS_EXT_RGB;
     jpeg_start_decompress(&info);
 
     const size_t row_bytes = static_cast<size_t>(info.output_width) * static_cast<size_t>(info.output_components);
     job->width = static_cast<int>(info.output_width);
     job->height = static_cast<int>(info.output_height);
+    const int rows_per_call = info.rec_outbuf_height < 16 ? info.rec_outbuf_height : 16;
+    if (job->sink) {
+        job->band_rows = job->sink->start(job->width, job->height);
+        if (job->band_rows < 1) {
+            jpeg_destroy_decompress(&info);
+            set_reason(job, base::ErrorKind::Cancelled, "decode stopped");
+            return;
+        }
+        while (info.output_scanline < info.output_height) {
+            const int first = static_cast<int>(info.output_scanline);
+            const int band_rows = job->height - first < job->band_rows ? job->height - first : job->band_rows;
+            uint8_t* band = job->sink->band(band_rows);
+            if (band == nullptr) {
+                jpeg_destroy_decompress(&info);
+                set_reason(job, base::ErrorKind::Cancelled, "decode stopped");
+                return;
+            }
+            // The band's top row (the file's first of it) goes to its last row.
+            while (static_cast<int>(info.output_scanline) < first + band_rows) {
+                const int done = static_cast<int>(info.output_scanline) - first;
+                int count = 0;
+                for (; count < rows_per_call && done + count < band_rows; ++count)
+                    rows[count] = band + static_cast<size_t>(band_rows - 1 - done - count) * row_bytes;
+                jpeg_read_scanlines(&info, rows, static_cast<JDIMENSION>(count));
+            }
+            job->sink->band_done(first, band_rows);
+        }
+        jpeg_finish_decompress(&info);
+        jpeg_destroy_decompress(&info);
+        job->ok = true;
+        return;
+    }
     job->pixels = job->provide(job->target, row_bytes * info.output_height, job->huge_pages);
     if (job->pixels == nullptr) {
         jpeg_destroy_decompress(&info);
         set_reason(job, base::ErrorKind::TooLarge, "out of memory for the pixels");
         return;
     }
-    const int rows_per_call = info.rec_outbuf_height < 16 ? info.rec_outbuf_height : 16;
     while (info.output_scanline < info.output_height) {
         // The file's top row goes to the texture's last row.
         int count = 0;
@@ -214,6 +248,15 @@ base::Result<DecodedSize> decode_jpeg_into(const uint8_t* data, size_t size, std
         return base::make_error(job.error_kind, job.reason);
     }
     return DecodedSize{job.width, job.height, job.format};
+}
+
+base::Status decode_jpeg_rows(const uint8_t* data, size_t size, RowSink& sink, const DecodeOptions& options) {
+    if (data == nullptr || size == 0) return base::make_error(base::ErrorKind::Malformed, "JPEG: no data");
+    JpegJob job = make_job(data, size, options);
+    job.sink = &sink;
+    run_jpeg(&job);
+    if (!job.ok) return base::make_error(job.error_kind, job.reason);
+    return {};
 }
 
 }  // namespace platform

@@ -76,4 +76,28 @@ void prepare_pixel_memory(void* block, size_t bytes, bool huge_pages) noexcept {
     }
 }
 
+MappedPixels::MappedPixels(size_t bytes) noexcept {
+    if (bytes == 0) return;
+    void* block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) return;
+    data_ = static_cast<unsigned char*>(block);
+    size_ = bytes;
+}
+
+MappedPixels::~MappedPixels() {
+    if (data_) ::munmap(data_, size_);
+}
+
+MappedPixels::MappedPixels(MappedPixels&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+
+MappedPixels& MappedPixels::operator=(MappedPixels&& other) noexcept {
+    if (this != &other) {
+        if (data_) ::munmap(data_, size_);
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+}
+
 }  // namespace platform

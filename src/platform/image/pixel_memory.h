@@ -27,4 +27,26 @@ inline constexpr size_t kPrefaultMinBytes = size_t{16} << 20;
 // the decoder's writes. Its content is kept. Failures only cost speed.
 void prepare_pixel_memory(void* block, size_t bytes, bool huge_pages = false) noexcept;
 
+// Pixel memory straight from the kernel and given back to it when it goes:
+// malloc keeps freed blocks of a few megabytes resident in the arena of the
+// thread that used them. Empty when there was none to have.
+class MappedPixels {
+public:
+    MappedPixels() = default;
+    explicit MappedPixels(size_t bytes) noexcept;
+    ~MappedPixels();
+    MappedPixels(MappedPixels&& other) noexcept;
+    MappedPixels& operator=(MappedPixels&& other) noexcept;
+    MappedPixels(const MappedPixels&) = delete;
+    MappedPixels& operator=(const MappedPixels&) = delete;
+
+    unsigned char* data() const { return data_; }
+    size_t size() const { return size_; }
+    bool empty() const { return data_ == nullptr; }
+
+private:
+    unsigned char* data_ = nullptr;
+    size_t size_ = 0;
+};
+
 }  // namespace platform

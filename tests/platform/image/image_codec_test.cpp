@@ -315,4 +315,125 @@ TEST(ImageCodec, DecodingIntoKeptStorageMatchesAFreshDecodeAndReusesIt) {
     EXPECT_EQ(platform::decode_image_file_into(folder / "none.jpg", pixels).error().kind, base::ErrorKind::NotFound);
 }
 
+// Puts a banded decode back together as one bottom-up RGBA image, noting
+// whether the bands came top first, each right after the last, with the
+// rows asked for; `stop_at_band` (0: at the start) stops the decode there.
+class CollectingSink final : public platform::RowSink {
+public:
+    explicit CollectingSink(int band_rows, int stop_at_band = -1) : band_rows_(band_rows), stop_at_(stop_at_band) {}
+
+    int start(int width, int height) noexcept override {
+        ++starts;
+        width_ = width;
+        height_ = height;
+        image.assign(static_cast<size_t>(width) * height * 4, 0);
+        return stop_at_ == 0 ? 0 : band_rows_;
+    }
+    uint8_t* band(int rows) noexcept override {
+        if (stop_at_ > 0 && bands == stop_at_) return nullptr;
+        asked_ = rows;
+        room_.assign(static_cast<size_t>(rows) * width_ * 4, 0xab);
+        return room_.data();
+    }
+    void band_done(int first, int rows) noexcept override {
+        in_order = in_order && first == rows_done && rows == asked_ && (rows == band_rows_ || first + rows == height_);
+        const size_t row_bytes = static_cast<size_t>(width_) * 4;
+        for (int r = 0; r < rows; ++r)  // the band's row r is the image's row height - first - rows + r
+            std::copy_n(room_.data() + r * row_bytes, row_bytes,
+                        image.data() + static_cast<size_t>(height_ - first - rows + r) * row_bytes);
+        rows_done += rows;
+        ++bands;
+    }
+
+    std::vector<uint8_t> image;
+    int starts = 0;
+    int bands = 0;
+    int rows_done = 0;
+    bool in_order = true;
+
+private:
+    int band_rows_;
+    int stop_at_;
+    int width_ = 0;
+    int height_ = 0;
+    int asked_ = 0;
+    std::vector<uint8_t> room_;
+};
+
+// Bands of any height, one not dividing the image's, and one band taller
+// than it, give the pixels of a whole decode (RGBA, bottom row first).
+TEST(ImageCodec, BandedDecodeGivesTheWholeDecodesPixels) {
+    test_support::TempFolder folder;
+    const std::vector<uint8_t> rgb = gradient_rgb(40, 37);
+    for (bool progressive : {false, true}) {
+        const std::vector<uint8_t> jpeg = image_fixtures::make_jpeg(40, 37, rgb, 90, progressive);
+        const Texture whole = platform::decode_image(jpeg, {ChannelChoice::Rgba}).value();
+        for (int band_rows : {1, 7, 16, 37, 100}) {
+            SCOPED_TRACE((progressive ? "progressive, bands of " : "baseline, bands of ") + std::to_string(band_rows));
+            CollectingSink sink(band_rows);
+            base::Status decoded = platform::decode_jpeg_rows(jpeg.data(), jpeg.size(), sink);
+            ASSERT_TRUE(decoded.ok()) << decoded.error().describe();
+            EXPECT_TRUE(sink.in_order);
+            EXPECT_EQ(sink.rows_done, 37);
+            EXPECT_EQ(sink.bands, (37 + band_rows - 1) / band_rows);
+            ASSERT_EQ(sink.image.size(), whole.size_bytes());
+            EXPECT_TRUE(std::equal(sink.image.begin(), sink.image.end(), whole.data()));
+        }
+    }
+    // A PNG through the file path: its alpha dropped when RGB is asked for.
+    ASSERT_TRUE(
+        platform::write_bytes_atomic(
+            folder / "icon.png", make_png({2, 2, 8, 6}, {{255, 0, 0, 10, 0, 255, 0, 20}, {0, 0, 255, 30, 9, 9, 9, 40}}))
+            .ok());
+    CollectingSink png(1);
+    ASSERT_TRUE(platform::decode_image_file_rows(folder / "icon.png", png, {ChannelChoice::Rgb}).ok());
+    EXPECT_TRUE(png.in_order);
+    EXPECT_EQ(png.image, (std::vector<uint8_t>{0, 0, 255, 255, 9, 9, 9, 255, 255, 0, 0, 255, 0, 255, 0, 255}));
+}
+
+// A banded decode fails as a whole one does; what it gave before the fault
+// is no image. The sink can stop it at the start or at any band.
+TEST(ImageCodec, BandedDecodeFailsCleanlyPartWay) {
+    test_support::TempFolder folder;
+    const std::vector<uint8_t> jpeg = image_fixtures::make_jpeg(64, 64, gradient_rgb(64, 64), 95);
+    std::vector<uint8_t> oversized = jpeg;
+    for (size_t at = 2; at + 9 < oversized.size(); ++at)
+        if (oversized[at] == 0xff && oversized[at + 1] == 0xc0) {
+            oversized[at + 5] = 0xfd, oversized[at + 6] = 0xe8, oversized[at + 7] = 0xfd, oversized[at + 8] = 0xe8;
+            break;
+        }
+    std::vector<uint8_t> garbage = jpeg;
+    for (size_t i = jpeg.size() * 3 / 4; i < jpeg.size() * 3 / 4 + 64; ++i) garbage[i] = 0xff;
+    const std::vector<uint8_t> cut(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(jpeg.size() * 3 / 4));
+    struct Case {
+        const char* name;
+        const std::vector<uint8_t>& bytes;
+        int stop_at_band;
+        base::ErrorKind kind;
+        bool started;
+    };
+    const Case cases[] = {
+        {"cut in its data", cut, -1, base::ErrorKind::Malformed, true},
+        {"garbage in its data", garbage, -1, base::ErrorKind::Malformed, true},
+        {"above the pixel cap", oversized, -1, base::ErrorKind::TooLarge, false},
+        {"stopped at the start", jpeg, 0, base::ErrorKind::Cancelled, true},
+        {"stopped at the second band", jpeg, 1, base::ErrorKind::Cancelled, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CollectingSink sink(8, c.stop_at_band);
+        base::Status decoded = platform::decode_jpeg_rows(c.bytes.data(), c.bytes.size(), sink);
+        ASSERT_FALSE(decoded.ok());
+        EXPECT_EQ(decoded.error().kind, c.kind) << decoded.error().describe();
+        EXPECT_EQ(sink.starts, c.started ? 1 : 0);
+        EXPECT_LT(sink.rows_done, 64);
+        EXPECT_TRUE(sink.in_order);
+    }
+    CollectingSink missing(8);
+    EXPECT_EQ(platform::decode_image_file_rows(folder / "none.jpg", missing).error().kind, base::ErrorKind::NotFound);
+    ASSERT_TRUE(platform::write_text_atomic(folder / "page.jpg", "<html>error</html>").ok());
+    EXPECT_EQ(platform::decode_image_file_rows(folder / "page.jpg", missing).error().kind, base::ErrorKind::Malformed);
+    EXPECT_EQ(missing.starts, 0);
+}
+
 }  // namespace
