@@ -89,12 +89,16 @@ std::vector<RayHit> PhysicsQueries::ray_cast_all(const Ray& ray, float max_dista
     return hits;
 }
 
-std::optional<RayHit> PhysicsQueries::ray_cast(const Ray& ray, float max_distance, std::uint32_t layer_mask) const {
+namespace {
+
+// The nearest hit among the given colliders; ties go to the one listed first.
+std::optional<RayHit> nearest_hit(const std::vector<Collider*>& colliders, const Ray& ray, float max_distance,
+                                  std::uint32_t layer_mask) {
     std::optional<RayHit> best;
     Vec3 direction = ray.direction.normalized();
     if (direction == Vec3::zero() || !(max_distance >= 0.0f)) return best;
     Ray unit{ray.origin, direction};
-    for (Collider* collider : colliders_) {
+    for (Collider* collider : colliders) {
         if (!collider->is_active_and_enabled()) continue;
         Object& object = collider->object();
         if ((layer_bit(object.layer()) & layer_mask) == 0) continue;
@@ -105,6 +109,12 @@ std::optional<RayHit> PhysicsQueries::ray_cast(const Ray& ray, float max_distanc
     return best;
 }
 
+}  // namespace
+
+std::optional<RayHit> PhysicsQueries::ray_cast(const Ray& ray, float max_distance, std::uint32_t layer_mask) const {
+    return nearest_hit(colliders_, ray, max_distance, layer_mask);
+}
+
 std::optional<RayHit> PhysicsQueries::ray_cast_outside_ui(const Ray& ray, float max_distance,
                                                           std::uint32_t layer_mask) const {
     if (outside_ui_revision_ != placement_revision_) {
@@ -113,19 +123,7 @@ std::optional<RayHit> PhysicsQueries::ray_cast_outside_ui(const Ray& ray, float 
             if (!is_ui_object(collider->object())) outside_ui_.push_back(collider);
         outside_ui_revision_ = placement_revision_;
     }
-    std::optional<RayHit> best;
-    Vec3 direction = ray.direction.normalized();
-    if (direction == Vec3::zero() || !(max_distance >= 0.0f)) return best;
-    Ray unit{ray.origin, direction};
-    for (Collider* collider : outside_ui_) {
-        if (!collider->is_active_and_enabled()) continue;
-        Object& object = collider->object();
-        if ((layer_bit(object.layer()) & layer_mask) == 0) continue;
-        auto distance = collider->intersect(unit, max_distance);
-        if (distance && (!best || *distance < best->distance))
-            best = RayHit{&object, collider, unit.origin + direction * *distance, *distance};
-    }
-    return best;
+    return nearest_hit(outside_ui_, ray, max_distance, layer_mask);
 }
 
 }  // namespace engine

@@ -227,6 +227,26 @@ BENCHMARK(BM_FrameWithUiVsBareSphere)->UseManualTime()->Unit(benchmark::kMillise
 // UiBuilder::build; nothing drawn), against the same frame with the
 // drawing's pass laying every canvas out again, as it did before the
 // drawing pass kept the input phase's layout. Ratio: ours / that frame.
+// Rounds of ten frames of each side, the peer first; a round's time is a
+// frame's.
+template <typename Ours, typename Peer>
+side_by_side::Rounds frames_side_by_side(benchmark::State& state, Ours& ours, Peer& peer_frame) {
+    side_by_side::Rounds rounds;
+    constexpr int kFrames = 10;
+    for (auto _ : state) {
+        const double peer = side_by_side::seconds_of([&] {
+            for (int i = 0; i < kFrames; ++i) peer_frame();
+        });
+        const double mine = side_by_side::seconds_of([&] {
+            for (int i = 0; i < kFrames; ++i) ours();
+        });
+        rounds.add(peer / kFrames, mine / kFrames);
+        state.SetIterationTime(mine / kFrames);
+    }
+    rounds.report(state);
+    return rounds;
+}
+
 void BM_ThreeThousandHotspotPanels(benchmark::State& state) {
     engine::World world;
     world.set_screen_size({1280, 720});
@@ -277,19 +297,7 @@ void BM_ThreeThousandHotspotPanels(benchmark::State& state) {
         benchmark::DoNotOptimize(builder.build(world, world.screen_size()).size());
     };
     for (int i = 0; i < 3; ++i) ours(), laid_out_twice();  // label shaping, first layouts
-    side_by_side::Rounds rounds;
-    constexpr int kFrames = 10;
-    for (auto _ : state) {
-        const double peer = side_by_side::seconds_of([&] {
-            for (int i = 0; i < kFrames; ++i) laid_out_twice();
-        });
-        const double mine = side_by_side::seconds_of([&] {
-            for (int i = 0; i < kFrames; ++i) ours();
-        });
-        rounds.add(peer / kFrames, mine / kFrames);
-        state.SetIterationTime(mine / kFrames);
-    }
-    rounds.report(state);
+    const side_by_side::Rounds rounds = frames_side_by_side(state, ours, laid_out_twice);
     std::printf("3,000 hotspot panels: frame (engine + UI pass) %.2f ms, with the UI laid out twice %.2f ms, "
                 "ratio %.3f\n",
                 side_by_side::median(rounds.ours_seconds) * 1e3, side_by_side::median(rounds.peer_seconds) * 1e3,
@@ -371,19 +379,7 @@ void BM_ThreeThousandHotspotsOnOneCanvas(benchmark::State& state) {
         benchmark::DoNotOptimize(builder.build(world, world.screen_size()).size());
     };
     for (int i = 0; i < 3; ++i) ours(), laid_out_twice();  // label shaping, first layouts
-    side_by_side::Rounds rounds;
-    constexpr int kFrames = 10;
-    for (auto _ : state) {
-        const double peer = side_by_side::seconds_of([&] {
-            for (int i = 0; i < kFrames; ++i) laid_out_twice();
-        });
-        const double mine = side_by_side::seconds_of([&] {
-            for (int i = 0; i < kFrames; ++i) ours();
-        });
-        rounds.add(peer / kFrames, mine / kFrames);
-        state.SetIterationTime(mine / kFrames);
-    }
-    rounds.report(state);
+    const side_by_side::Rounds rounds = frames_side_by_side(state, ours, laid_out_twice);
     std::printf("3,000 hotspots on one canvas: frame (engine + UI pass) %.2f ms, with the UI laid out once more "
                 "%.2f ms, ratio %.3f\n",
                 side_by_side::median(rounds.ours_seconds) * 1e3, side_by_side::median(rounds.peer_seconds) * 1e3,
