@@ -12,7 +12,7 @@ constexpr int kPadding = 1;
 
 }  // namespace
 
-GlyphAtlas::GlyphAtlas() : texture_(std::make_shared<engine::Texture>()) {
+GlyphAtlas::GlyphAtlas() : texture_(std::make_shared<engine::Texture>()), shelves_(kWidth, kPadding) {
     texture_->name = "glyph atlas";
     reset();
 }
@@ -27,9 +27,7 @@ void GlyphAtlas::reset() {
     ++texture_->revision;
     ++generation_;
     slots_.clear();
-    shelf_x_ = kPadding;
-    shelf_y_ = kPadding;
-    shelf_height_ = 0;
+    shelves_.restart();
 }
 
 const GlyphSlot* GlyphAtlas::find(GlyphKey key) const {
@@ -38,12 +36,8 @@ const GlyphSlot* GlyphAtlas::find(GlyphKey key) const {
 }
 
 bool GlyphAtlas::place(int width, int height, int& x, int& y) {
-    if (shelf_x_ + width + kPadding > kWidth) {  // next shelf
-        shelf_y_ += shelf_height_ + kPadding;
-        shelf_x_ = kPadding;
-        shelf_height_ = 0;
-    }
-    while (shelf_y_ + height + kPadding > texture_->height) {
+    const int rows = shelves_.rows_for(width, height);
+    while (rows > texture_->height) {
         if (texture_->height >= kMaxHeight) return false;
         // Rows are stored bottom-up, so growing appends rows above the old ones
         // and every texel keeps its place; only the v coordinates change.
@@ -56,10 +50,7 @@ bool GlyphAtlas::place(int width, int height, int& x, int& y) {
         ++texture_->revision;
         ++generation_;
     }
-    x = shelf_x_;
-    y = shelf_y_;
-    shelf_x_ += width + kPadding;
-    shelf_height_ = std::max(shelf_height_, height);
+    shelves_.take(width, height, x, y);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/resources.h"
+#include "render/text/shelf_packer.h"
 
 namespace render {
 
@@ -63,9 +64,7 @@ private:
     engine::TextureHandle texture_;
     std::uint64_t generation_ = 1;
     std::unordered_map<GlyphKey, GlyphSlot, KeyHash> slots_;
-    int shelf_x_ = 0;       // next free column on the current shelf
-    int shelf_y_ = 0;       // bottom of the current shelf
-    int shelf_height_ = 0;  // tallest glyph on the current shelf
+    ShelfPacker shelves_;
 };
 
 }  // namespace render

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "engine/resources.h"
+#include "render/text/shelf_packer.h"
 
 namespace render {
 
@@ -57,9 +58,7 @@ public:
 private:
     engine::TextureHandle texture_;
     std::uint64_t generation_ = 1;
-    int shelf_x_ = 0;
-    int shelf_y_ = 0;
-    int shelf_height_ = 0;
+    ShelfPacker shelves_;
 };
 
 }  // namespace render
