@@ -132,16 +132,37 @@ struct PanoramaFile {
     }
 };
 
-void BM_SceneChange(benchmark::State& state) {
-    PanoramaFile file;
-    if (!file.write(state)) return;
-    const std::string& path = file.path;
-    const std::vector<uint8_t>& jpeg = file.jpeg;
+// The floor: the file's JPEG decoded into fresh memory, as a plain
+// program would. False (the benchmark skipped) when the decoder fails.
+bool decode_as_the_floor(benchmark::State& state, tjhandle handle, const std::vector<uint8_t>& jpeg) {
+    auto* pixels = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(kWidth) * kHeight * 3));
+    const bool decoded =
+        pixels && tjDecompress2(handle, jpeg.data(), jpeg.size(), pixels, kWidth, 0, kHeight, TJPF_RGB, 0) == 0;
+    if (!decoded) state.SkipWithError("tjDecompress2 failed");
+    benchmark::DoNotOptimize(pixels);
+    std::free(pixels);
+    return decoded;
+}
+
+// The panorama on disk and a GL context current on this thread: what both
+// scene-change benchmarks need before their rounds. Null (the benchmark
+// skipped with the reason) when either cannot be had.
+std::unique_ptr<platform::OffscreenGlContext> prepare_scene_changes(benchmark::State& state, PanoramaFile& file) {
+    if (!file.write(state)) return nullptr;
     auto context = platform::OffscreenGlContext::create();
     if (!context.ok()) {
         state.SkipWithError(context.error().describe().c_str());
-        return;
+        return nullptr;
     }
+    return std::move(*context);
+}
+
+void BM_SceneChange(benchmark::State& state) {
+    PanoramaFile file;
+    const auto context = prepare_scene_changes(state, file);
+    if (!context) return;
+    const std::string& path = file.path;
+    const std::vector<uint8_t>& jpeg = file.jpeg;
     double floor_seconds = 0, ours_seconds = 0, load_seconds = 0, frame_seconds = 0, rss_after_first = 0, rss_after_last = 0;
     int textures_after = -1;
     {
@@ -161,13 +182,7 @@ void BM_SceneChange(benchmark::State& state) {
         changed_before = true;
         for (auto _ : state) {
             const auto floor_start = Clock::now();
-            auto* pixels = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(kWidth) * kHeight * 3));
-            if (tjDecompress2(handle, jpeg.data(), jpeg.size(), pixels, kWidth, 0, kHeight, TJPF_RGB, 0) != 0) {
-                state.SkipWithError("tjDecompress2 failed");
-                break;
-            }
-            benchmark::DoNotOptimize(pixels);
-            std::free(pixels);
+            if (!decode_as_the_floor(state, handle, jpeg)) break;
 
             const auto ours_start = Clock::now();
             world.reset();  // the old scene goes with its textures
@@ -250,14 +265,10 @@ void BM_SceneChangeAsViewer(benchmark::State& state) {
     constexpr auto kSetUpDelay = std::chrono::milliseconds(500);
     constexpr auto kFrameInterval = std::chrono::microseconds(16667);
     PanoramaFile file;
-    if (!file.write(state)) return;
+    const auto context = prepare_scene_changes(state, file);
+    if (!context) return;
     const std::string& path = file.path;
     const std::vector<uint8_t>& jpeg = file.jpeg;
-    auto context = platform::OffscreenGlContext::create();
-    if (!context.ok()) {
-        state.SkipWithError(context.error().describe().c_str());
-        return;
-    }
     state.counters["first_of_process"] = changed_before ? 0 : 1;
     changed_before = true;
     side_by_side::Rounds waits;     // past the set-up delay, against the floor's wall time
@@ -272,13 +283,7 @@ void BM_SceneChangeAsViewer(benchmark::State& state) {
         for (auto _ : state) {
             const double floor_cpu_start = side_by_side::own_cpu_seconds();
             const auto floor_start = Clock::now();
-            auto* pixels = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(kWidth) * kHeight * 3));
-            if (tjDecompress2(handle, jpeg.data(), jpeg.size(), pixels, kWidth, 0, kHeight, TJPF_RGB, 0) != 0) {
-                state.SkipWithError("tjDecompress2 failed");
-                break;
-            }
-            benchmark::DoNotOptimize(pixels);
-            std::free(pixels);
+            if (!decode_as_the_floor(state, handle, jpeg)) break;
             const double floor_seconds = std::chrono::duration<double>(Clock::now() - floor_start).count();
             const double floor_cpu = side_by_side::own_cpu_seconds() - floor_cpu_start;
 
