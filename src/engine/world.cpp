@@ -288,8 +288,7 @@ void World::join_updates(Component& component) {
         return;
     component.in_updates_ = true;
     joining_.push_back({component.order_, Weak<Component>(&component)});
-    const auto later = [](const Joining& a, const Joining& b) { return a.order > b.order; };
-    if (updating_) std::push_heap(joining_.begin(), joining_.end(), later);
+    if (updating_) std::push_heap(joining_.begin(), joining_.end(), joins_later);
 }
 
 void World::run_updates() {
@@ -297,8 +296,7 @@ void World::run_updates() {
     // creation order, as one walk over every component would go: one that
     // becomes due during the phase is updated in this frame when its turn
     // is still to come, and from the next frame when it has passed.
-    const auto later = [](const Joining& a, const Joining& b) { return a.order > b.order; };
-    std::make_heap(joining_.begin(), joining_.end(), later);
+    std::make_heap(joining_.begin(), joining_.end(), joins_later);
     updating_ = true;
     update_order_ = 0;
     // Its update, when it is still due; false when it leaves the list.
@@ -321,7 +319,7 @@ void World::run_updates() {
         while (i < count && !updaters_[i]) ++i;
         const std::uint64_t next_listed = i < count ? updaters_[i]->order_ : ~std::uint64_t{0};
         if (!joining_.empty() && joining_.front().order < next_listed) {
-            std::pop_heap(joining_.begin(), joining_.end(), later);
+            std::pop_heap(joining_.begin(), joining_.end(), joins_later);
             const Joining next = joining_.back();
             joining_.pop_back();
             Component* c = next.component.get();
@@ -340,11 +338,12 @@ void World::run_updates() {
     updating_ = false;
     if (left) std::erase(updaters_, nullptr);
     if (joined.empty()) return;
-    std::sort(joined.begin(), joined.end(), [](const Component* a, const Component* b) { return a->order_ < b->order_; });
+    const auto created_earlier = [](const Component* a, const Component* b) { return a->order_ < b->order_; };
+    std::sort(joined.begin(), joined.end(), created_earlier);
     const size_t middle = updaters_.size();
     updaters_.insert(updaters_.end(), joined.begin(), joined.end());
     std::inplace_merge(updaters_.begin(), updaters_.begin() + static_cast<std::ptrdiff_t>(middle), updaters_.end(),
-                       [](const Component* a, const Component* b) { return a->order_ < b->order_; });
+                       created_earlier);
 }
 
 // ---- Destroy ----

@@ -300,6 +300,8 @@ private:
         std::uint64_t order;
         Weak<Component> component;
     };
+    // The heap's order: the component created first on top.
+    static bool joins_later(const Joining& a, const Joining& b) { return a.order > b.order; }
     std::vector<Joining> joining_;  // a min-heap by order during the update phase
     bool updating_ = false;
     std::uint64_t update_order_ = 0;  // of the component whose turn it is in the update phase
